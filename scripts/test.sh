@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+# the whole suite, then the threaded tests again under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_BENCH=ON
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Same sources, instrumented for data races; its own database port so both builds can coexist.
+cmake -S . -B build-tsan -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_SANITIZE=thread -DVELSKAR_TEST_DB_PORT=33307
+cmake --build build-tsan --target tsan_tests -j"$jobs"
+# High mmap randomisation on newer kernels upsets the sanitizer's memory layout: run without it.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  setarch "$(uname -m)" -R ctest --test-dir build-tsan -L tsan --output-on-failure -j"$jobs"
