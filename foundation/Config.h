@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Color.h"
 #include "platform/core/IniFile.h"
-
-using TColor = int32_t;  // 0x00BBGGRR
 
 constexpr int MaxCalibratePoints = 512;  // slots; 1..511 of them are usable
 
@@ -81,7 +80,14 @@ public:
     bool AutoStartControl = true;
     bool LanServer = true;
 
+    // Writes every key in the save order, in one file write; false when that failed. The password
+    // is stored only in the protected form (PasswordVault.h), and only while SavePassword is set;
+    // turning SavePassword off removes a stored password from the file.
     bool SaveToIni(vk::TIniFile* ini);
+    // Reads every key with the field's value as default. The signal counts are written back (the
+    // lists are fixed); when that write fails the rest is still read and the result is false.
+    // A stored password in the scrambled or the protected form is read; an undecodable one
+    // reads as empty with an event.
     bool LoadFromIni(vk::TIniFile* ini);
     bool SaveSignal(vk::TIniFile* ini, const std::string& name, TSignalSet* signal);
     bool LoadSignal(vk::TIniFile* ini, const std::string& name, TSignalSet* signal);
@@ -91,7 +97,11 @@ bool SaveColorSet(const TColor colors[6], vk::TIniFile* ini, const std::string& 
 bool LoadColorSet(TColor colors[6], vk::TIniFile* ini, const std::string& section);
 
 bool SaveCalibrateTableToIni(vk::TIniFile* ini, const std::string& section, const TCalibrateTable* table);
+// A Size above 512 in the file is cut to 512 (the table's slots) with an event (flags 68); a
+// point that is missing or not a number keeps its old value, also with an event.
 bool LoadCalibrateTableFromIni(vk::TIniFile* ini, const std::string& section, TCalibrateTable* table);
+// Piecewise-linear through the points in any order, extrapolating from the two nearest points
+// on one side; 0 for a missing table, a Size outside 1..511 or an x that is not a finite number.
 double InterpolateCalibration(double x, const TCalibrateTable* table, bool clipNegative);
 
 extern TConfig AppConfig;

@@ -4,7 +4,9 @@
 // new sections go to the end of the file, new keys to the end of their section; lines end
 // with CR LF; the file is cp1251 on disk and UTF-8 through this interface. Every write goes
 // to the file at once (the file is created on the first write); a write that cannot reach the
-// disk throws EIniFileException, and reads never throw.
+// disk throws EIniFileException, and reads never throw. A line break inside a value is written
+// as a blank, so no value can add lines, keys or sections of its own; a file that exists but
+// cannot be read is never overwritten (writes throw).
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,7 +35,8 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
-    void WriteFloat(const std::string& section, const std::string& key, double value);  // FloatToStr
+    // FloatToStr; a value that is not a finite number is not written (the key keeps its old text).
+    void WriteFloat(const std::string& section, const std::string& key, double value);
 
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
@@ -42,21 +45,38 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
 
+    // Between BeginUpdate and the matching EndUpdate the writes collect in memory and go to the
+    // disk once, at the outermost EndUpdate (which throws EIniFileException when that fails):
+    // saving hundreds of keys then costs one file write instead of hundreds. Pairs may nest.
+    void BeginUpdate();
+    void EndUpdate();
+
 private:
     struct Entry {
-        std::string key;
+        std::string key;    // for a raw line: the line as it stands
         std::string value;
+        bool raw = false;   // a comment or any other line that is not key=value, kept as is
     };
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        bool preamble = false;  // the lines before the first section header
     };
-    void Load() const;  // re-reads the file, so other writers' changes are seen as on Windows
+    void Load() const;  // re-reads the file when it changed, so other writers' changes are seen
     void Save() const;
     const Section* Find(const std::string& section) const;
+    Section* FindMutable(const std::string& section);
+    const Entry* FindKey(const std::string& section, const std::string& key) const;
 
     std::string fileName_;
     mutable std::vector<Section> sections_;
+    // What was last read from or written to the disk, to skip re-reading an unchanged file.
+    mutable bool known_ = false;
+    mutable bool exists_ = false;
+    mutable bool unreadable_ = false;  // the file is there but could not be read: never overwrite it
+    mutable long long stamp_[4] = {};
+    int updateDepth_ = 0;
+    mutable bool pending_ = false;  // changes made inside an update, not yet on the disk
 };
 
 }  // namespace vk

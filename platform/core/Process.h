@@ -21,8 +21,12 @@ std::vector<std::string> RunningExecutables();
 // Sets the system clock to a local moment; false with a reason when refused (no privilege).
 bool SetSystemClock(TDateTime localMoment, std::string& error);
 
-// Asks the system to power off (fixed argument list, no shell); false with a reason.
+// Asks the system to power off (fixed argument list, no shell: systemctl poweroff, or
+// /sbin/poweroff where systemctl is missing) and waits for the command; false with a reason
+// when it cannot run or refuses.
 bool PowerOffSystem(std::string& error);
+// Replaces the power-off command (tests run a harmless program in its place).
+void SetPowerOffCommandForTests(const std::vector<std::string>& argv);
 
 // The text of the calling thread's last system error (errno).
 std::string LastSystemErrorText();

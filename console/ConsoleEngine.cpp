@@ -1,0 +1,341 @@
+#include "console/ConsoleEngine.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "foundation/Eventlog.h"
+#include "foundation/FlyAverage.h"
+#include "foundation/ICPLink.h"
+#include "foundation/WinSockServer.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Tick.h"
+
+namespace {
+
+const char* const LastSetKeys[6] = {"TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL"};
+const float LastSetDefaults[6] = {30, 70, 10, 40, 90, 10};
+
+}  // namespace
+
+TConsoleEngine::TConsoleEngine(TConfig& config)
+    : Config(config),
+      NowSource([] { return vk::Now(); }),
+      TickSource([] { return vk::GetTickCount(); }),
+      ICPLinkRead(std::make_unique<TICPLink>()),
+      ICPLinkWrite(std::make_unique<TICPLink>()),
+      ICPLinkServer(std::make_unique<TICPLink>()),
+      WinSockServer(std::make_unique<TWinSockServer>())
+{
+    ResetLastSet();
+    CreateFlyAverages();
+    WinSockServer->SetOnQuery([this](TWinSockServer* sender, std::string& query, std::string& answer) {
+        WinSockServerQuery(sender, query, answer);
+    });
+}
+
+TConsoleEngine::~TConsoleEngine()
+{
+    // Stop the network side first: its connection threads run the dispatcher on this engine.
+    if (WinSockServer) WinSockServer->Stop();
+    CSB_LinkStop = true;
+    DigOutStop = true;
+    HardReadStop = true;
+    // The workers touch this object until they end; wait for them however long that takes.
+    JoinWorker(CSB_LinkWorker);
+    JoinWorker(DigOutWorker);
+    JoinWorker(HardReadWorker);
+}
+
+// ---------------------------------------------------------------- value blocks and set points
+
+TStateValues TConsoleEngine::GetRawValues() const
+{
+    std::lock_guard<std::mutex> g(ValuesLock);
+    return RawValues;
+}
+
+TStateValues TConsoleEngine::GetInstantValues() const
+{
+    std::lock_guard<std::mutex> g(ValuesLock);
+    return InstantValues;
+}
+
+TStateValues TConsoleEngine::GetStateValues() const
+{
+    std::lock_guard<std::mutex> g(ValuesLock);
+    return StateValues;
+}
+
+void TConsoleEngine::GetModuleAnswer(int module, vk::TDateTime& moment, std::string& text) const
+{
+    moment = 0;
+    text.clear();
+    if (module < 0 || module > 1) return;
+    std::lock_guard<std::mutex> g(ValuesLock);
+    moment = ModuleAnswerMoment[module];
+    text = ModuleAnswer[module];
+}
+
+void TConsoleEngine::ResetLastSet()
+{
+    for (int kind = 0; kind < 6; ++kind)
+        for (int j = 0; j < SectionCount; ++j) LastSet[LastSetIndex(kind, j)] = LastSetDefaults[kind];
+}
+
+void TConsoleEngine::LoadLastSet(vk::TIniFile& ini)
+{
+    for (int j = 0; j < SectionCount; ++j) {
+        for (int kind = 0; kind < 6; ++kind) {
+            const std::string key = std::string(LastSetKeys[kind]) + char('1' + j);
+            std::atomic<float>& slot = LastSet[LastSetIndex(kind, j)];
+            const double v = ini.ReadFloat("LastSet", key, slot.load());
+            // A value a float cannot hold keeps the current one.
+            const float f = static_cast<float>(v);
+            if (std::isfinite(f)) slot = f;
+        }
+    }
+}
+
+void TConsoleEngine::SaveLastSet(vk::TIniFile& ini) const
+{
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind)
+            ini.WriteFloat("LastSet", std::string(LastSetKeys[kind]) + char('1' + j),
+                           static_cast<double>(LastSet[LastSetIndex(kind, j)].load()));
+}
+
+void TConsoleEngine::SetModeFlags(int group, int j, bool automatic, bool manual)
+{
+    if (j < 0 || j >= SectionCount) return;
+    std::lock_guard<std::mutex> g(ValuesLock);
+    StateValues.AutoFlag(group, j) = automatic ? 1 : 0;
+    StateValues.ManualFlag(group, j) = manual ? 1 : 0;
+}
+
+void TConsoleEngine::SetAllModeFlags(const uint8_t f[8])
+{
+    std::lock_guard<std::mutex> g(ValuesLock);
+    StateValues.F1AR = f[0] ? 1 : 0;
+    StateValues.F2AR = f[1] ? 1 : 0;
+    StateValues.F1RR = f[2] ? 1 : 0;
+    StateValues.F2RR = f[3] ? 1 : 0;
+    StateValues.F1AFL = f[4] ? 1 : 0;
+    StateValues.F2AFL = f[5] ? 1 : 0;
+    StateValues.F1RFL = f[6] ? 1 : 0;
+    StateValues.F2RFL = f[7] ? 1 : 0;
+}
+
+void TConsoleEngine::ApplyEmulation(bool on, const std::string& answer1, const std::string& answer2)
+{
+    std::lock_guard<std::mutex> g(EmulLock);
+    IcpEmulation = on;
+    Config.emul_I7017_flag[0] = on;
+    Config.emul_I7017_flag[1] = on;
+    Config.emul_I7017_rez[0] = answer1;
+    Config.emul_I7017_rez[1] = answer2;
+}
+
+bool TConsoleEngine::CreateFlyAverages()
+{
+    if (HardReadRunning) return false;
+    for (int i = 0; i < MaxSignals; ++i) {
+        FlyAverages[i].reset();
+        const TSignalSet* s = Config.ADC_signals[i];
+        if (!s) continue;
+        FlyAverages[i] = std::make_unique<TFlyAverage>();
+        FlyAverages[i]->SetSize(s->AverageSize < 1 ? 1 : s->AverageSize);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- records
+
+TMinuteRecord TConsoleEngine::GetCurrentRecord() const
+{
+    std::lock_guard<std::mutex> g(RecordsLock);
+    return CurrentRecord;
+}
+
+vk::TDateTime TConsoleEngine::CurrentRecordMoment() const
+{
+    std::lock_guard<std::mutex> g(RecordsLock);
+    return CurrentRecord.RecMoment;
+}
+
+std::vector<TMinuteRecord> TConsoleEngine::GetMinuteList() const
+{
+    std::lock_guard<std::mutex> g(RecordsLock);
+    return {MinuteList.begin(), MinuteList.end()};
+}
+
+size_t TConsoleEngine::MinuteCount() const
+{
+    std::lock_guard<std::mutex> g(RecordsLock);
+    return MinuteList.size();
+}
+
+std::vector<TMinuteRecord> TConsoleEngine::GetMinuteRecordsFrom(size_t from) const
+{
+    std::lock_guard<std::mutex> g(RecordsLock);
+    if (from >= MinuteList.size()) return {};
+    return {MinuteList.begin() + static_cast<std::ptrdiff_t>(from), MinuteList.end()};
+}
+
+bool TConsoleEngine::UpdateStateRecord()
+{
+    try {
+        TMinuteRecord rec;
+        {
+            std::lock_guard<std::mutex> g(ValuesLock);
+            rec.Values = StateValues;
+        }
+        rec.RecMoment = Now();
+        rec.Saved = 0;
+        const size_t limit = Config.MaxMinuteRecords > 0 ? static_cast<size_t>(Config.MaxMinuteRecords) : 0;
+        std::lock_guard<std::mutex> g(RecordsLock);
+        CurrentRecord = rec;
+        // A new record is due when the whole minute (date, hour and minute) changed: a pause
+        // of exactly an hour must not overwrite an unsaved record.
+        if (MinuteList.empty() || WholeMinute(MinuteList.back().RecMoment) != WholeMinute(rec.RecMoment)) {
+            while (MinuteList.size() > limit) MinuteList.pop_front();
+            MinuteList.push_back(rec);
+        } else {
+            MinuteList.back() = rec;
+        }
+        return true;
+    } catch (...) {
+        EventPost("Error in UpdateStateRecord()", 0);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- control log
+
+void TConsoleEngine::AddLogLine(const std::string& text)
+{
+    const int32_t tick = static_cast<int32_t>(Tick());
+    std::string line = vk::IntToStr(tick);
+    line += '\t';
+    line += vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", Now());
+    line += '\t';
+    line += text;
+    std::lock_guard<std::mutex> g(LogLock);
+    LogList.push_back(std::move(line));
+    while (LogList.size() > MaxLogLines) LogList.pop_front();
+}
+
+std::vector<std::string> TConsoleEngine::GetLogList() const
+{
+    std::lock_guard<std::mutex> g(LogLock);
+    return {LogList.begin(), LogList.end()};
+}
+
+// ---------------------------------------------------------------- workers
+
+bool TConsoleEngine::StartWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop,
+                                 std::atomic<vk::TDateTime>& startMoment, void (TConsoleEngine::*loop)())
+{
+    std::lock_guard<std::mutex> g(WorkerControlLock);
+    if (running) return false;
+    JoinWorker(w);  // a thread that ended on its own (or after a late stop) is collected here
+    stop = false;
+    // The flag is raised before the thread exists, so a second start in between is refused.
+    running = true;
+    {
+        std::lock_guard<std::mutex> r(ReportedLock);
+        ReportedSignals.clear();
+    }
+    try {
+        w.thread = std::thread([this, &running, loop] {
+            try {
+                (this->*loop)();
+            } catch (...) {
+                vk::MessageBeep();
+            }
+            running = false;
+        });
+    } catch (...) {
+        running = false;
+        return false;
+    }
+    startMoment = Now();
+    return true;
+}
+
+bool TConsoleEngine::StopWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop)
+{
+    std::lock_guard<std::mutex> g(WorkerControlLock);
+    stop = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (running && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (running) return false;  // still ending: collected by the next start or the destructor
+    JoinWorker(w);
+    return true;
+}
+
+void TConsoleEngine::JoinWorker(Worker& w)
+{
+    if (w.thread.joinable()) w.thread.join();
+}
+
+bool TConsoleEngine::StartPolling()
+{
+    return StartWorker(HardReadWorker, HardReadRunning, HardReadStop, HardReadStartMoment,
+                       &TConsoleEngine::HardReadLoop);
+}
+
+bool TConsoleEngine::StopPolling() { return StopWorker(HardReadWorker, HardReadRunning, HardReadStop); }
+
+bool TConsoleEngine::StartDigOut()
+{
+    return StartWorker(DigOutWorker, DigOutRunning, DigOutStop, DigOutStartMoment, &TConsoleEngine::DigOutLoop);
+}
+
+bool TConsoleEngine::StopDigOut() { return StopWorker(DigOutWorker, DigOutRunning, DigOutStop); }
+
+bool TConsoleEngine::StartCSB_Link()
+{
+    return StartWorker(CSB_LinkWorker, CSB_LinkRunning, CSB_LinkStop, CSB_LinkStartMoment,
+                       &TConsoleEngine::CSB_LinkLoop);
+}
+
+bool TConsoleEngine::StopCSB_Link() { return StopWorker(CSB_LinkWorker, CSB_LinkRunning, CSB_LinkStop); }
+
+// ---------------------------------------------------------------- signal places
+
+bool TConsoleEngine::InputSignalUsable(const TSignalSet* s)
+{
+    if (!s) return false;
+    if (s->Section >= 0 && s->Section < SectionCount && s->RecIndex >= 0 && s->RecIndex < InputSlots &&
+        s->Chanel >= 0 && s->Chanel < ModuleChannels)
+        return true;
+    std::lock_guard<std::mutex> g(ReportedLock);
+    const std::string key = "in:" + s->SignalName;
+    for (const auto& r : ReportedSignals)
+        if (r == key) return false;
+    ReportedSignals.push_back(key);
+    EventPost("Сигнал " + s->SignalName + " пропущен: секция " + vk::IntToStr(s->Section) + ", индекс " +
+                  vk::IntToStr(s->RecIndex) + ", канал " + vk::IntToStr(s->Chanel) + " вне допустимых пределов.",
+              0);
+    return false;
+}
+
+bool TConsoleEngine::OutputSignalUsable(const TSignalSet* s)
+{
+    if (!s) return false;
+    if (s->Section >= 0 && s->Section < SectionCount && s->RecIndex >= 0 && s->RecIndex < OutputSlots &&
+        s->Chanel >= 0 && s->Chanel <= 4)
+        return true;
+    std::lock_guard<std::mutex> g(ReportedLock);
+    const std::string key = "out:" + s->SignalName;
+    for (const auto& r : ReportedSignals)
+        if (r == key) return false;
+    ReportedSignals.push_back(key);
+    EventPost("Сигнал " + s->SignalName + " пропущен: секция " + vk::IntToStr(s->Section) + ", индекс " +
+                  vk::IntToStr(s->RecIndex) + ", канал " + vk::IntToStr(s->Chanel) + " вне допустимых пределов.",
+              0);
+    return false;
+}

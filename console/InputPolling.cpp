@@ -1,0 +1,110 @@
+// The input worker: polls the two input modules once a second, calibrates, updates the records
+// and runs the dosing computation.
+#include <cmath>
+
+#include "console/ConsoleEngine.h"
+#include "console/ModuleCommands.h"
+#include "foundation/Eventlog.h"
+#include "foundation/ICPLink.h"
+#include "foundation/Utils.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/Tick.h"
+
+void TConsoleEngine::HardReadLoop()
+{
+    TICPLink& link = *ICPLinkRead;
+    if (!link.GetActive()) {
+        link.SetPortName(Config.HardReadPort);
+        link.SetSpeed(Config.ReadPortSpeed);
+        link.SetStatus("");
+        link.SetActive(true);
+        if (!link.GetActive() && !IcpEmulation) {
+            EventPost("Поток приема: Не могу подключить порт " + Config.HardReadPort, 0);
+            return;
+        }
+    }
+    // Thread priority is best effort on this platform and needs privileges: left as it is.
+    while (!HardReadStop) {
+        const uint32_t t0 = vk::GetTickCount();
+        ++HardReadCycles;
+        try {
+            const bool ok = ReadI7017() && TranslateIn() && UpdateStateRecord() && CalcWorks();
+            if (!ok) ++HardReadErrors;
+        } catch (...) {
+            vk::MessageBeep();
+        }
+        vk::Sleep(50);
+        WaitUntil(t0, 980, &HardReadStop);
+    }
+    link.SetActive(false);
+}
+
+bool TConsoleEngine::ReadI7017()
+{
+    const bool first = ReadI7017Module(0);
+    const bool second = ReadI7017Module(1);
+    return first || second;
+}
+
+bool TConsoleEngine::ReadI7017Module(int module)
+{
+    if (module < 0 || module > 1) return false;
+    const int address = module == 0 ? Config.I7017_1_addr : Config.I7017_2_addr;
+    TICPLink& link = *ICPLinkRead;
+    link.SetCmdString(I7017ReadCommand(address));
+
+    bool emulated;
+    std::string answer;
+    {
+        std::lock_guard<std::mutex> g(EmulLock);
+        emulated = Config.emul_I7017_flag[module];
+        if (emulated) answer = Config.emul_I7017_rez[module];
+    }
+    if (!emulated) {
+        if (!link.GetActive() || !link.SendCommand(answer)) return false;
+    }
+    {
+        std::lock_guard<std::mutex> g(ValuesLock);
+        ModuleAnswerMoment[module] = Now();
+        ModuleAnswer[module] = answer;
+    }
+    double values[ModuleChannels];
+    if (!ParseI7017Answer(answer, values)) return false;
+
+    std::lock_guard<std::mutex> g(ValuesLock);
+    for (int i = 0; i < MaxSignals; ++i) {
+        const TSignalSet* s = Config.ADC_signals[i];
+        if (!s || s->Section != module || !InputSignalUsable(s)) continue;
+        RawValues.In[module][s->RecIndex] = static_cast<float>(values[s->Chanel]);
+    }
+    return true;
+}
+
+bool TConsoleEngine::TranslateIn()
+{
+    try {
+        const TStateValues raw = GetRawValues();
+        float calibrated[SectionCount][InputSlots];
+        bool have[SectionCount][InputSlots] = {};
+        for (int i = 0; i < MaxSignals; ++i) {
+            const TSignalSet* s = Config.ADC_signals[i];
+            if (!s || !InputSignalUsable(s)) continue;
+            const double v = InterpolateCalibration(static_cast<double>(raw.In[s->Section][s->RecIndex]),
+                                                    &s->CalibrateTable, false);
+            const float f = static_cast<float>(v);
+            // A table that yields no number (or none a float holds) fails the cycle rather than
+            // sending "NAN" or "INF" down the line.
+            if (!std::isfinite(f)) throw std::domain_error("calibration gives no number");
+            calibrated[s->Section][s->RecIndex] = f;
+            have[s->Section][s->RecIndex] = true;
+        }
+        std::lock_guard<std::mutex> g(ValuesLock);
+        for (int j = 0; j < SectionCount; ++j)
+            for (int k = 0; k < InputSlots; ++k)
+                if (have[j][k]) InstantValues.In[j][k] = calibrated[j][k];
+        return true;
+    } catch (...) {
+        EventPost("Error in TranslateIn()", 0);
+        return false;
+    }
+}

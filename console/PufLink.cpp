@@ -1,0 +1,115 @@
+#include "console/PufLink.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/FloatFormat.h"
+
+std::string CommandChecksum(std::string_view text)
+{
+    uint16_t sum = 0;
+    for (unsigned char c : text) sum = static_cast<uint16_t>(sum + c);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "<%04X>", static_cast<unsigned>(sum));
+    return buf;
+}
+
+std::string TrimLinkLine(std::string_view line)
+{
+    size_t b = 0, e = line.size();
+    while (b < e && static_cast<unsigned char>(line[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(line[e - 1]) <= 32) --e;
+    return std::string(line.substr(b, e - b));
+}
+
+namespace {
+
+// Only digits, signs, separators and an exponent mark: this keeps words such as "inf" and
+// "nan" and hexadecimal floats out whatever the number reader underneath would accept.
+bool PlainNumberText(const std::string& s)
+{
+    for (char c : s) {
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E'))
+            return false;
+    }
+    return true;
+}
+
+bool Convert(const std::string& s, double& out)
+{
+    double v = 0;
+    if (!PlainNumberText(s) || !vk::TryStrToFloat(s, v) || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseNumber(const std::string& text, double& value)
+{
+    std::string s = TrimLinkLine(text);
+    if (s.empty()) return false;
+    if (Convert(s, value)) return true;
+    size_t p = s.find('.');
+    if (p != std::string::npos) {
+        s[p] = ',';
+    } else {
+        p = s.find(',');
+        if (p == std::string::npos) return false;
+        s[p] = '.';
+    }
+    return Convert(s, value);
+}
+
+void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual)
+{
+    automatic = number == 2 ? 1 : 0;
+    manual = number == 1 ? 1 : 0;
+}
+
+int32_t TruncateMode(double number)
+{
+    if (!(number > -2147483649.0 && number < 2147483648.0)) return 0;
+    return static_cast<int32_t>(std::trunc(number));
+}
+
+TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix)
+{
+    TLinkRequest r;
+    if (line.size() < prefix.size() + 10) return r;
+    const size_t lt = line.find('<');
+    // 1-based position p of "<" must be above 8, and the code "<XXXX>" must be complete.
+    if (lt == std::string_view::npos || lt + 1 <= 8) return r;
+    if (line.size() < lt + 6 || line[lt + 5] != '>') return r;
+    const std::string_view body = line.substr(0, lt);
+    const bool crcOk = line.substr(lt, 6) == CommandChecksum(body);
+    const size_t colon = line.find(':');
+    if (colon != prefix.size() || line.substr(0, colon) != prefix) return r;
+    if (!crcOk) {
+        r.check = TFrameCheck::BadCrc;
+        return r;
+    }
+    // The command runs from after the prefix to the next ":" of the frame's body; a command of
+    // fewer than 4 characters, or none ended by ":", is refused.
+    const std::string_view rest = body.substr(colon + 1);
+    const size_t second = rest.find(':');
+    if (second == std::string_view::npos || second < 4) {
+        r.check = TFrameCheck::BadCmd;
+        return r;
+    }
+    r.check = TFrameCheck::Accepted;
+    r.command = std::string(rest.substr(0, second));
+    r.data = TrimLinkLine(rest.substr(second + 1));
+    return r;
+}
+
+std::string FrameAnswer(std::string_view prefix, std::string_view answer)
+{
+    std::string s;
+    s.reserve(prefix.size() + answer.size() + 8);
+    s += prefix;
+    s += ':';
+    s += answer;
+    s += CommandChecksum(s);
+    return s;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The console link's frame: "prefix:command:data<XXXX>", the check code, the number reader of
+// the set commands and the mode decoding. Lines on the link are cp1251 bytes; every routine
+// here works on those bytes as they are.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "<" + four upper-case hexadecimal digits + ">": the 16-bit wrapping sum of the bytes.
+std::string CommandChecksum(std::string_view text);
+
+// Removes blanks and control characters (bytes 0..32) at both ends.
+std::string TrimLinkLine(std::string_view line);
+
+// A number from a set command's data: blanks at both ends removed, the locale's decimal
+// separator or the other of '.' and ',' accepted. Only finite plain decimal numbers count:
+// "inf", "nan" and hexadecimal floats are refused.
+bool ParseNumber(const std::string& text, double& value);
+
+// 2 automatic, 1 manual, anything else off.
+void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual);
+// The data number of a mode command truncated toward zero; a number outside the 32-bit range
+// reads as off (0) rather than being converted blindly.
+int32_t TruncateMode(double number);
+
+// Outcome of the frame checks on a trimmed request line.
+enum class TFrameCheck {
+    Drop,      // malformed, too short, or for another prefix: no answer
+    BadCrc,    // answer "Error:BAD CRC"
+    BadCmd,    // answer "Error:Cmd"
+    Accepted,  // command and data filled in
+};
+
+struct TLinkRequest {
+    TFrameCheck check = TFrameCheck::Drop;
+    std::string command;
+    std::string data;
+};
+
+// The checks of one trimmed, non-empty request line against the console's prefix.
+TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix);
+
+// prefix + ":" + answer + check code (no line end).
+std::string FrameAnswer(std::string_view prefix, std::string_view answer);

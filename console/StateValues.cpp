@@ -1,0 +1,118 @@
+#include "console/StateValues.h"
+
+#include <cmath>
+
+#include "foundation/Utils.h"
+
+uint8_t& TStateValues::AutoFlag(int group, int j)
+{
+    if (group == GroupReagent) return j == 0 ? F1AR : F2AR;
+    return j == 0 ? F1AFL : F2AFL;
+}
+
+uint8_t& TStateValues::ManualFlag(int group, int j)
+{
+    if (group == GroupReagent) return j == 0 ? F1RR : F2RR;
+    return j == 0 ? F1RFL : F2RFL;
+}
+
+uint8_t TStateValues::AutoFlag(int group, int j) const
+{
+    return const_cast<TStateValues*>(this)->AutoFlag(group, j);
+}
+
+uint8_t TStateValues::ManualFlag(int group, int j) const
+{
+    return const_cast<TStateValues*>(this)->ManualFlag(group, j);
+}
+
+float& TStateValues::Pair(int kind, int j)
+{
+    switch (kind) {
+    case KindTRRS: return TRRS[j];
+    case KindTRRP: return TRRP[j];
+    case KindTRFL: return TRFL[j];
+    case KindZRRS: return ZRRS[j];
+    case KindZRRP: return ZRRP[j];
+    default: return ZRFL[j];
+    }
+}
+
+float TStateValues::Pair(int kind, int j) const
+{
+    return const_cast<TStateValues*>(this)->Pair(kind, j);
+}
+
+TDoserMode ModeOf(uint8_t autoFlag, uint8_t manualFlag)
+{
+    if (autoFlag) return TDoserMode::Automatic;
+    if (manualFlag) return TDoserMode::Manual;
+    return TDoserMode::Off;
+}
+
+TDoserMode GroupMode(const TStateValues& v, int group, int j)
+{
+    return ModeOf(v.AutoFlag(group, j), v.ManualFlag(group, j));
+}
+
+std::string MinuteMomentText(vk::TDateTime t)
+{
+    return vk::FormatDateTime("yyyy-mm-dd hh:nn:00", t);
+}
+
+int64_t WholeMinute(vk::TDateTime t)
+{
+    int64_t ms = vk::DateTimeToMs(t);
+    int64_t m = ms / 60000;
+    if (ms < 0 && ms % 60000 != 0) --m;  // floor, also before 1899
+    return m;
+}
+
+std::string MakeStateText(const TStateRecord& record, bool minuteSeconds)
+{
+    const TStateValues& v = record.Values;
+    std::string s;
+    s.reserve(900);
+    s += "RecMoment='";
+    s += minuteSeconds ? MinuteMomentText(record.RecMoment)
+                       : vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", record.RecMoment);
+    s += "',";
+    auto item = [&s](const char* name, int n, float value) {
+        s += name;
+        s += char('0' + n);
+        s += '=';
+        s += FloatToStrDot(static_cast<double>(value));
+        s += ',';
+    };
+    for (int j = 0; j < SectionCount; ++j) {
+        const int n = j + 1;
+        item("PLF", n, v.In[j][SlotPLF]);
+        item("RVF", n, v.In[j][SlotRVF]);
+        item("URFK", n, v.In[j][SlotURFK]);
+        item("URFK12_", n, v.In[j][SlotURFK12]);
+        item("OARS", n, v.Out[j][SlotOARS]);
+        item("OARP", n, v.Out[j][SlotOARP]);
+        item("OAFL", n, v.Out[j][SlotOAFL]);
+        item("RGF", n, v.RGF[j]);
+        item("TRRS", n, v.TRRS[j]);
+        item("TRRP", n, v.TRRP[j]);
+        item("TRFL", n, v.TRFL[j]);
+        item("ZRRS", n, v.ZRRS[j]);
+        item("ZRRP", n, v.ZRRP[j]);
+        item("ZRFL", n, v.ZRFL[j]);
+    }
+    const struct {
+        const char* name;
+        uint8_t value;
+    } flags[] = {{"F1AR", v.F1AR},   {"F2AR", v.F2AR},   {"F1RR", v.F1RR},   {"F2RR", v.F2RR},
+                 {"F1AFL", v.F1AFL}, {"F2AFL", v.F2AFL}, {"F1RFL", v.F1RFL}, {"F2RFL", v.F2RFL}};
+    bool first = true;
+    for (const auto& f : flags) {
+        if (!first) s += ',';
+        first = false;
+        s += f.name;
+        s += '=';
+        s += f.value ? '1' : '0';
+    }
+    return s;
+}

@@ -1,0 +1,150 @@
+#include "platform/core/Process.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vk {
+namespace {
+
+std::mutex& PathMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& PathOverride() {
+    static std::string path;
+    return path;
+}
+std::vector<std::string>& PowerOffOverride() {
+    static std::vector<std::string> argv;
+    return argv;
+}
+
+std::string ReadLink(const std::string& link) {
+    std::string buf(4096, '\0');
+    const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    buf.resize(static_cast<size_t>(n));
+    // A program replaced on disk while it runs still counts as itself.
+    static const char kDeleted[] = " (deleted)";
+    const size_t dl = sizeof kDeleted - 1;
+    if (buf.size() > dl && buf.compare(buf.size() - dl, dl, kDeleted) == 0) buf.resize(buf.size() - dl);
+    return buf;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+    {
+        std::lock_guard<std::mutex> lock(PathMutex());
+        if (!PathOverride().empty()) return PathOverride();
+    }
+    return ReadLink("/proc/self/exe");
+}
+
+std::string ProgramDir() {
+    const std::string path = ProgramPath();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool SetCurrentDirToProgramDir() {
+    return ::chdir(ProgramDir().c_str()) == 0;
+}
+
+void SetProgramPathForTests(const std::string& path) {
+    std::lock_guard<std::mutex> lock(PathMutex());
+    PathOverride() = path;
+}
+
+std::vector<std::string> RunningExecutables() {
+    std::vector<std::string> result;
+    DIR* dir = ::opendir("/proc");
+    if (!dir) return result;
+    while (dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        bool numeric = *name != '\0';
+        for (const char* p = name; *p; ++p)
+            if (*p < '0' || *p > '9') numeric = false;
+        if (!numeric) continue;
+        // Processes of other users whose links cannot be read are passed over.
+        std::string exe = ReadLink(std::string("/proc/") + name + "/exe");
+        if (!exe.empty()) result.push_back(std::move(exe));
+    }
+    ::closedir(dir);
+    return result;
+}
+
+bool SetSystemClock(TDateTime localMoment, std::string& error) {
+    const int64_t ms = DateTimeToUnixMs(localMoment);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ms / 1000);
+    ts.tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+    if (::clock_settime(CLOCK_REALTIME, &ts) != 0) {
+        error = std::string("cannot set the system clock: ") + std::strerror(errno);
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void SetPowerOffCommandForTests(const std::vector<std::string>& argv) {
+    std::lock_guard<std::mutex> lock(PathMutex());
+    PowerOffOverride() = argv;
+}
+
+bool PowerOffSystem(std::string& error) {
+    std::vector<std::string> args;
+    {
+        std::lock_guard<std::mutex> lock(PathMutex());
+        args = PowerOffOverride();
+    }
+    if (args.empty()) {
+        struct stat st{};
+        if (::stat("/usr/bin/systemctl", &st) == 0) args = {"/usr/bin/systemctl", "poweroff"};
+        else args = {"/sbin/poweroff"};
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        error = "cannot run " + args[0] + ": " + std::strerror(rc);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = "cannot wait for " + args[0] + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = args[0] + " refused to power off (exit status " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+std::string LastSystemErrorText() {
+    const int code = errno;
+    char buf[256];
+    // The GNU form returns a pointer that may or may not be buf.
+    const char* text = ::strerror_r(code, buf, sizeof buf);
+    return text ? std::string(text) : std::string("error ") + std::to_string(code);
+}
+
+}  // namespace vk

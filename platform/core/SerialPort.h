@@ -1,0 +1,54 @@
+#pragma once
+// A raw serial port on the kernel's terminal interface: opened exclusively, set to raw 8N1
+// without flow control, any baud rate (speeds without a standard constant go through the
+// arbitrary-speed interface), reads and writes bounded by time-outs. No text handling here:
+// callers pass and receive bytes.
+#include <cstddef>
+#include <string>
+
+namespace vk {
+
+// The device behind a port name: a name holding '/' is a device path as it stands, "COMn"
+// (any letter case, n >= 1) is /dev/ttyS(n-1); anything else gives "".
+std::string SerialDevicePath(const std::string& portName);
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens an existing terminal device for reading and writing, exclusively (no second
+    // opener, in this process or another). False with LastError() set on failure.
+    bool Open(const std::string& portName);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    int LastError() const { return lastError_; }  // errno of the last failed call
+
+    // Reads the port's current line settings (kept for Configure). False on failure.
+    bool ReadSettings();
+    // Applies the settings read last with: the baud rate, 8 data bits, no parity, one stop
+    // bit, raw bytes (no echo, no line editing, no character translation), receiver on,
+    // modem lines ignored, no hardware or XON/XOFF flow control; then drops RTS (best effort,
+    // a pseudo-terminal has none). False on failure.
+    bool Configure(int baud);
+
+    // Throws away what has been received and not read yet.
+    bool FlushInput();
+
+    // Writes every byte unless timeoutMs passes first; returns how many were written.
+    size_t Write(const char* data, size_t size, int timeoutMs);
+    // Waits at most timeoutMs for data, then reads what is there, at most `size` bytes.
+    // Returns the count, 0 on time-out, -1 on a failure (closed or broken device).
+    long Read(char* buffer, size_t size, int timeoutMs);
+
+private:
+    int fd_ = -1;
+    int lastError_ = 0;
+    bool haveSettings_ = false;
+    alignas(8) unsigned char settings_[64] = {};  // the kernel's termios2 record, kept opaque here
+};
+
+}  // namespace vk

@@ -1,0 +1,470 @@
+#include "platform/core/Sql.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+
+namespace vk {
+
+namespace {
+
+void LibraryInitOnce() {
+    // The client library's global set-up is not thread-safe: run it once, before any thread
+    // opens a connection of its own.
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+std::string MomentText(TDateTime t) {
+    DateTimeParts p = DecodeDateTime(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second);
+    return buf;
+}
+
+bool ParseMomentText(const std::string& text, TDateTime& out) { return TryParseSqlDateTime(text, out); }
+
+bool ParseDouble(const std::string& text, double& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    while (b < e && (*b == ' ' || *b == '\t')) ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (b == e) return false;
+    if (*b == '+') ++b;
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+struct StmtCloser {
+    void operator()(MYSQL_STMT* s) const {
+        if (s) mysql_stmt_close(s);
+    }
+};
+
+}  // namespace
+
+bool ParseHostSetting(const std::string& setting, std::string& host, unsigned& port) {
+    std::string s = setting;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t colon = s.rfind(':');
+    unsigned p = 3306;
+    if (colon != std::string::npos) {
+        std::string digits = s.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5) return false;
+        unsigned v = 0;
+        auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+        if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || v == 0 || v > 65535)
+            return false;
+        p = v;
+        s.erase(colon);
+    }
+    if (s.empty()) return false;
+    host = s;
+    port = p;
+    return true;
+}
+
+TSqlErrorKind ClassifySqlError(unsigned code) {
+    if (code == 0) return TSqlErrorKind::None;
+    switch (code) {
+    // Refused login or rights.
+    case 1044: case 1045: case 1129: case 1130: case 1131: case 1132: case 1133: case 1142:
+    case 1143: case 1211: case 1227: case 1370: case 1698: case 1862:
+        return TSqlErrorKind::Access;
+    // The connection itself: too many, shut down, network trouble, killed.
+    case 1040: case 1053: case 1152: case 1153: case 1154: case 1155: case 1156: case 1157:
+    case 1158: case 1159: case 1160: case 1161: case 1184: case 1927: case 4031:
+        return TSqlErrorKind::Connection;
+    // Busy or failing server: locks, resources, read-only, interrupted statements.
+    case 1021: case 1030: case 1037: case 1038: case 1041: case 1114: case 1135: case 1180:
+    case 1181: case 1205: case 1213: case 1223: case 1290: case 1317: case 1836: case 1969:
+        return TSqlErrorKind::Server;
+    // The values themselves.
+    case 1048: case 1062: case 1264: case 1265: case 1292: case 1365: case 1366: case 1367:
+    case 1406: case 1411: case 1451: case 1452: case 1557: case 1586: case 1690: case 1859:
+    case 4025:
+        return TSqlErrorKind::Content;
+    default:
+        break;
+    }
+    if (code >= 2000 && code < 3000) {
+        // Client library errors: misuse of a statement handle is ours, the rest is the line.
+        if ((code >= 2030 && code <= 2036) || code == 2014 || code == 2008 || (code >= 2050 && code <= 2057))
+            return TSqlErrorKind::Statement;
+        return TSqlErrorKind::Connection;
+    }
+    return TSqlErrorKind::Statement;
+}
+
+const char* SqlErrorKindName(TSqlErrorKind kind) {
+    switch (kind) {
+    case TSqlErrorKind::None: return "none";
+    case TSqlErrorKind::Connection: return "connection";
+    case TSqlErrorKind::Access: return "access";
+    case TSqlErrorKind::Server: return "server";
+    case TSqlErrorKind::Content: return "content";
+    case TSqlErrorKind::Statement: return "statement";
+    }
+    return "?";
+}
+
+std::string TSqlError::Describe() const {
+    if (code == 0) return text;
+    return "[" + std::to_string(code) + "] " + text;
+}
+
+double TSqlValue::AsDouble(double def) const {
+    if (auto p = std::get_if<int64_t>(&v_)) return double(*p);
+    if (auto p = std::get_if<double>(&v_)) return *p;
+    if (auto p = std::get_if<std::string>(&v_)) {
+        double d;
+        return ParseDouble(*p, d) ? d : def;
+    }
+    if (auto p = std::get_if<TSqlMoment>(&v_)) return p->value;
+    return def;
+}
+
+int64_t TSqlValue::AsInt(int64_t def) const {
+    if (auto p = std::get_if<int64_t>(&v_)) return *p;
+    double d = AsDouble(NAN);
+    if (std::isnan(d) || d < -9.2e18 || d > 9.2e18) return def;
+    return int64_t(std::llround(d));
+}
+
+TDateTime TSqlValue::AsDateTime(TDateTime def) const {
+    if (auto p = std::get_if<TSqlMoment>(&v_)) return p->value;
+    if (auto p = std::get_if<std::string>(&v_)) {
+        TDateTime t;
+        return ParseMomentText(*p, t) ? t : def;
+    }
+    if (auto p = std::get_if<double>(&v_)) return *p;
+    return def;
+}
+
+std::string TSqlValue::AsString() const {
+    if (auto p = std::get_if<std::string>(&v_)) return *p;
+    if (auto p = std::get_if<int64_t>(&v_)) return std::to_string(*p);
+    if (auto p = std::get_if<double>(&v_)) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, *p);
+        return std::string(buf, r.ptr);
+    }
+    if (auto p = std::get_if<TSqlMoment>(&v_)) return MomentText(p->value);
+    return {};
+}
+
+int TSqlResult::ColumnIndex(const std::string& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (strcasecmp(columns_[i].c_str(), name.c_str()) == 0) return int(i);
+    return -1;
+}
+
+const TSqlValue& TSqlResult::Cell(size_t row, const std::string& column) const {
+    int c = ColumnIndex(column);
+    static const TSqlValue null;
+    if (c < 0) return null;
+    return Cell(row, size_t(c));
+}
+
+const TSqlValue& TSqlResult::Cell(size_t row, size_t column) const {
+    static const TSqlValue null;
+    if (row >= rows_.size() || column >= rows_[row].size()) return null;
+    return rows_[row][column];
+}
+
+TSqlConnection::TSqlConnection() = default;
+
+TSqlConnection::~TSqlConnection() { Close(); }
+
+void TSqlConnection::Close() {
+    if (mysql_) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+}
+
+void TSqlConnection::SetClientError(unsigned code, const std::string& text) {
+    error_.code = code;
+    error_.sqlState = "HY000";
+    error_.text = text;
+    error_.kind = code ? ClassifySqlError(code) : TSqlErrorKind::Statement;
+}
+
+void TSqlConnection::TakeConnectionError() {
+    error_.code = mysql_errno(mysql_);
+    error_.sqlState = mysql_sqlstate(mysql_);
+    error_.text = mysql_error(mysql_);
+    error_.kind = ClassifySqlError(error_.code);
+    if (error_.code == 0) error_.kind = TSqlErrorKind::Connection;
+}
+
+void TSqlConnection::TakeStatementError(MYSQL_STMT* stmt) {
+    error_.code = mysql_stmt_errno(stmt);
+    error_.sqlState = mysql_stmt_sqlstate(stmt);
+    error_.text = mysql_stmt_error(stmt);
+    error_.kind = ClassifySqlError(error_.code);
+    if (error_.code == 0) error_.kind = TSqlErrorKind::Statement;
+}
+
+bool TSqlConnection::Open(const TSqlConnectParams& params) {
+    Close();
+    error_ = {};
+    LibraryInitOnce();
+    mysql_ = mysql_init(nullptr);
+    if (!mysql_) {
+        SetClientError(2008, "out of memory");
+        return false;
+    }
+    unsigned ct = params.connectTimeoutSec, rt = params.readTimeoutSec, wt = params.writeTimeoutSec;
+    mysql_options(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &ct);
+    mysql_options(mysql_, MYSQL_OPT_READ_TIMEOUT, &rt);
+    mysql_options(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &wt);
+    mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const bool useSocket = !params.socket.empty() && (params.host.empty() || params.host == "localhost");
+    if (useSocket) {
+        unsigned proto = MYSQL_PROTOCOL_SOCKET;
+        mysql_options(mysql_, MYSQL_OPT_PROTOCOL, &proto);
+    } else {
+        unsigned proto = MYSQL_PROTOCOL_TCP;
+        mysql_options(mysql_, MYSQL_OPT_PROTOCOL, &proto);
+    }
+    // Affected rows count the rows an UPDATE matched, changed or not.
+    const unsigned long flags = CLIENT_FOUND_ROWS;
+    const char* db = params.database.empty() ? nullptr : params.database.c_str();
+    if (!mysql_real_connect(mysql_, useSocket ? "localhost" : params.host.c_str(), params.user.c_str(),
+                            params.password.c_str(), db, useSocket ? 0 : params.port,
+                            useSocket ? params.socket.c_str() : nullptr, flags)) {
+        TakeConnectionError();
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool TSqlConnection::ExecuteText(const std::string& sql) {
+    error_ = {};
+    if (!mysql_) {
+        SetClientError(2006, "not connected");
+        return false;
+    }
+    if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0) {
+        TakeConnectionError();
+        return false;
+    }
+    // Discard every result the text produced.
+    do {
+        if (MYSQL_RES* r = mysql_store_result(mysql_)) mysql_free_result(r);
+        else if (mysql_field_count(mysql_) != 0) {
+            TakeConnectionError();
+            return false;
+        }
+    } while (mysql_next_result(mysql_) == 0);
+    if (mysql_errno(mysql_) != 0) {
+        TakeConnectionError();
+        return false;
+    }
+    return true;
+}
+
+bool TSqlConnection::Execute(const std::string& sql, const TSqlParams& params, uint64_t* affectedRows) {
+    return Run(sql, params, nullptr, affectedRows);
+}
+
+bool TSqlConnection::Query(const std::string& sql, const TSqlParams& params, TSqlResult& result) {
+    result.Clear();
+    return Run(sql, params, &result, nullptr);
+}
+
+bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlResult* result,
+                         uint64_t* affected) {
+    error_ = {};
+    if (!mysql_) {
+        SetClientError(2006, "not connected");
+        return false;
+    }
+    std::unique_ptr<MYSQL_STMT, StmtCloser> stmt(mysql_stmt_init(mysql_));
+    if (!stmt) {
+        TakeConnectionError();
+        return false;
+    }
+    if (mysql_stmt_prepare(stmt.get(), sql.data(), sql.size()) != 0) {
+        TakeStatementError(stmt.get());
+        return false;
+    }
+    if (mysql_stmt_param_count(stmt.get()) != params.size()) {
+        SetClientError(0, "statement expects " + std::to_string(mysql_stmt_param_count(stmt.get())) +
+                              " parameters, " + std::to_string(params.size()) + " given");
+        return false;
+    }
+
+    // Parameter buffers must outlive the execution.
+    std::vector<MYSQL_BIND> binds(params.size());
+    std::vector<MYSQL_TIME> times(params.size());
+    std::vector<unsigned long> lengths(params.size());
+    std::vector<int64_t> ints(params.size());
+    std::vector<double> doubles(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        MYSQL_BIND& b = binds[i];
+        std::memset(&b, 0, sizeof b);
+        const auto& raw = params[i].Raw();
+        if (std::holds_alternative<std::monostate>(raw)) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+        } else if (auto p = std::get_if<int64_t>(&raw)) {
+            ints[i] = *p;
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &ints[i];
+        } else if (auto p = std::get_if<double>(&raw)) {
+            if (!std::isfinite(*p)) {
+                error_ = {0, "22003", "a value that is not a finite number", TSqlErrorKind::Content};
+                return false;
+            }
+            doubles[i] = *p;
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &doubles[i];
+        } else if (auto p = std::get_if<std::string>(&raw)) {
+            lengths[i] = p->size();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = const_cast<char*>(p->data());
+            b.buffer_length = p->size();
+            b.length = &lengths[i];
+        } else if (auto p = std::get_if<TSqlMoment>(&raw)) {
+            if (!std::isfinite(p->value)) {
+                error_ = {0, "22007", "a moment that is not a finite date-time", TSqlErrorKind::Content};
+                return false;
+            }
+            DateTimeParts d = DecodeDateTime(p->value);
+            MYSQL_TIME& t = times[i];
+            std::memset(&t, 0, sizeof t);
+            t.year = unsigned(d.year);
+            t.month = unsigned(d.month);
+            t.day = unsigned(d.day);
+            t.hour = unsigned(d.hour);
+            t.minute = unsigned(d.minute);
+            t.second = unsigned(d.second);
+            t.second_part = 0;
+            t.time_type = MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &t;
+        }
+    }
+    if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data())) {
+        TakeStatementError(stmt.get());
+        return false;
+    }
+    my_bool updateMax = 1;
+    mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+    if (mysql_stmt_execute(stmt.get()) != 0) {
+        TakeStatementError(stmt.get());
+        return false;
+    }
+
+    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt.get());
+    if (!meta) {
+        if (affected) *affected = mysql_stmt_affected_rows(stmt.get());
+        return true;
+    }
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
+    if (mysql_stmt_store_result(stmt.get()) != 0) {
+        TakeStatementError(stmt.get());
+        return false;
+    }
+    const unsigned n = mysql_num_fields(meta);
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+
+    enum class Kind { Int, Double, Moment, Text };
+    std::vector<Kind> kinds(n);
+    std::vector<MYSQL_BIND> out(n);
+    std::vector<int64_t> outInts(n);
+    std::vector<double> outDoubles(n);
+    std::vector<MYSQL_TIME> outTimes(n);
+    std::vector<std::vector<char>> outText(n);
+    std::vector<unsigned long> outLen(n);
+    std::vector<my_bool> outNull(n);
+    std::vector<my_bool> outErr(n);
+    std::vector<std::string> names(n);
+    for (unsigned c = 0; c < n; ++c) {
+        names[c] = fields[c].name;
+        MYSQL_BIND& b = out[c];
+        std::memset(&b, 0, sizeof b);
+        switch (fields[c].type) {
+        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
+            kinds[c] = Kind::Int;
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &outInts[c];
+            break;
+        case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
+            kinds[c] = Kind::Double;
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &outDoubles[c];
+            break;
+        case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP: case MYSQL_TYPE_DATE:
+            kinds[c] = Kind::Moment;
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &outTimes[c];
+            break;
+        default:
+            kinds[c] = Kind::Text;
+            outText[c].resize(size_t(fields[c].max_length) + 1);
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = outText[c].data();
+            b.buffer_length = outText[c].size();
+            break;
+        }
+        b.length = &outLen[c];
+        b.is_null = &outNull[c];
+        b.error = &outErr[c];
+    }
+    if (n > 0 && mysql_stmt_bind_result(stmt.get(), out.data())) {
+        TakeStatementError(stmt.get());
+        return false;
+    }
+    TSqlResult local;
+    TSqlResult& res = result ? *result : local;
+    res.columns_ = names;
+    for (;;) {
+        int rc = mysql_stmt_fetch(stmt.get());
+        if (rc == MYSQL_NO_DATA) break;
+        if (rc == 1) {
+            TakeStatementError(stmt.get());
+            return false;
+        }
+        std::vector<TSqlValue> row(n);
+        for (unsigned c = 0; c < n; ++c) {
+            if (outNull[c]) continue;
+            switch (kinds[c]) {
+            case Kind::Int: row[c] = TSqlValue(outInts[c]); break;
+            case Kind::Double: row[c] = TSqlValue(outDoubles[c]); break;
+            case Kind::Moment: {
+                const MYSQL_TIME& t = outTimes[c];
+                TDateTime v = 0;
+                // A zero date ("0000-00-00") reads as 0, as an empty moment.
+                if (!TryEncodeDateTime(int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute),
+                                       int(t.second), int(t.second_part / 1000), v))
+                    v = 0;
+                row[c] = TSqlValue::Moment(v);
+                break;
+            }
+            case Kind::Text:
+                row[c] = TSqlValue(std::string(outText[c].data(), std::min<size_t>(outLen[c], outText[c].size())));
+                break;
+            }
+        }
+        res.rows_.push_back(std::move(row));
+    }
+    if (affected) *affected = res.rows_.size();
+    return true;
+}
+
+}  // namespace vk

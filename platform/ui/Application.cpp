@@ -1,0 +1,197 @@
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFont>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+#include "platform/core/Hooks.h"
+
+namespace vk::ui {
+namespace {
+
+std::string g_title;
+MessageBoxInterceptor g_interceptor;
+std::atomic<bool> g_sessionEnd{false};
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+    g_sessionEnd.store(true);
+    if (g_signalPipe[1] >= 0) {
+        const char c = 1;
+        ssize_t r = ::write(g_signalPipe[1], &c, 1);
+        (void)r;
+    }
+}
+
+void InstallSignalHandling() {
+    if (g_signalPipe[0] >= 0) return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        QuitMessageLoop();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+// The fonts the windows name are Windows fonts; these are their installed metric twins.
+void InstallFontSubstitutes() {
+    QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+    QFont::insertSubstitution("Arial", "Liberation Sans");
+    QFont::insertSubstitution("Courier New", "Liberation Mono");
+    QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans"});
+    QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
+}
+
+int RealMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (g_interceptor) return g_interceptor(text, caption, flags);
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (flags & 0xF0u) {
+    case vk::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case vk::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case vk::MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case vk::MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    QPushButton* yes = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    switch (flags & 0x0Fu) {
+    case vk::MB_YESNO:
+        yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        cancel = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        break;
+    case vk::MB_OKCANCEL:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box.setDefaultButton(ok);
+        break;
+    default:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        break;
+    }
+    box.exec();
+    QAbstractButton* pressed = box.clickedButton();
+    if ((flags & 0x0Fu) == vk::MB_YESNO) return pressed == yes ? vk::IDYES : vk::IDNO;
+    if (cancel != nullptr && pressed == cancel) return vk::IDCANCEL;
+    return vk::IDOK;
+}
+
+void GuiBeep() {
+    if (qApp != nullptr) QApplication::beep();
+}
+
+}  // namespace
+
+bool IsGuiThread() {
+    return qApp != nullptr && QThread::currentThread() == qApp->thread();
+}
+
+QApplication* InitApplication(int& argc, char** argv) {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    auto* app = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+    vk::SetBeepHook([](unsigned) {
+        if (IsGuiThread()) {
+            GuiBeep();
+        } else if (qApp != nullptr) {
+            QMetaObject::invokeMethod(qApp, [] { GuiBeep(); }, Qt::QueuedConnection);
+        }
+    });
+    vk::SetMessageBoxHook([](const std::string& text, const std::string& caption, unsigned flags) {
+        return ShowMessageBox(text, caption, flags);
+    });
+    InstallSignalHandling();
+    return app;
+}
+
+QApplication* InitApplication() {
+    static int argc = 1;
+    static char name[] = "velskar";
+    static char* argv[] = {name, nullptr};
+    return InitApplication(argc, argv);
+}
+
+void SetApplicationTitle(const std::string& title) { g_title = title; }
+const std::string& ApplicationTitle() { return g_title; }
+
+void ProcessMessages() {
+    if (qApp != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void SleepProcessing(unsigned ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < static_cast<qint64>(ms)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+int RunMessageLoop() {
+    if (g_sessionEnd.load()) return 0;
+    return QApplication::exec();
+}
+
+void QuitMessageLoop() {
+    if (qApp != nullptr) QCoreApplication::quit();
+}
+
+bool SessionEndRequested() { return g_sessionEnd.load(); }
+
+void RequestSessionEnd() {
+    g_sessionEnd.store(true);
+    QuitMessageLoop();
+}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (qApp == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return vk::IDOK;
+    }
+    if (IsGuiThread()) return RealMessageBox(text, caption, flags);
+    QMetaObject::invokeMethod(
+        qApp, [text, caption, flags] { RealMessageBox(text, caption, flags); }, Qt::QueuedConnection);
+    return vk::IDOK;
+}
+
+void SetMessageBoxInterceptor(MessageBoxInterceptor interceptor) { g_interceptor = std::move(interceptor); }
+
+void SafeCall(const std::function<void()>& handler) {
+    if (!handler) return;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowMessageBox(e.what(), g_title, vk::MB_OK | vk::MB_ICONERROR);
+    } catch (...) {
+        ShowMessageBox("Неизвестная ошибка.", g_title, vk::MB_OK | vk::MB_ICONERROR);
+    }
+}
+
+}  // namespace vk::ui

@@ -1,0 +1,56 @@
+#pragma once
+// The program object of the window layer: the Qt application, the font substitutes, the
+// beep and message-box hooks of platform/core/Hooks.h, session end on SIGTERM/SIGINT, and
+// the guard every event handler runs in.
+#include <functional>
+#include <string>
+
+class QApplication;
+class QWidget;
+class TForm;
+
+namespace vk::ui {
+
+// Creates the Qt application (once per process), maps the font names the windows use to the
+// installed metric substitutes, installs the beep and message-box hooks and catches
+// SIGTERM/SIGINT. Safe to call again: later calls return the existing application.
+QApplication* InitApplication(int& argc, char** argv);
+// For tests: an application with no arguments.
+QApplication* InitApplication();
+
+// The title of message boxes that name none (Application->Title).
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
+
+// Runs pending window events (Application->ProcessMessages). GUI thread only.
+void ProcessMessages();
+// Waits `ms` milliseconds while window events keep being handled. GUI thread only.
+void SleepProcessing(unsigned ms);
+
+// Runs the message loop until the main window is closed or a session end arrives.
+int RunMessageLoop();
+// Ends the message loop (the main window's close does this).
+void QuitMessageLoop();
+// True once SIGTERM or SIGINT has asked for a session end.
+bool SessionEndRequested();
+// For tests: what a SIGTERM would do, without the signal.
+void RequestSessionEnd();
+
+bool IsGuiThread();
+
+// A message box with caption, icon and buttons (vk::MB_* flags); returns vk::IDOK etc.
+// On the GUI thread it is modal and returns the button pressed. From any other thread it is
+// queued to the GUI thread and the call returns vk::IDOK at once: a worker never blocks on an
+// operator (the boxes asked for off the window thread only report).
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+// Tests replace the box itself: the interceptor gets every box (on the GUI thread) and its
+// result is the box's result. An empty function restores the real box.
+using MessageBoxInterceptor = std::function<int(const std::string& text, const std::string& caption, unsigned flags)>;
+void SetMessageBoxInterceptor(MessageBoxInterceptor interceptor);
+
+// The guard around every event handler the layer calls (clicks, timers, tray, close): an
+// exception that escapes the handler is shown in the default error box, as the class library
+// does, and never crosses Qt's event loop.
+void SafeCall(const std::function<void()>& handler);
+
+}  // namespace vk::ui

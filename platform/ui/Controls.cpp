@@ -1,0 +1,500 @@
+#include "platform/ui/Controls.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "platform/ui/Form.h"
+
+namespace vk::ui {
+
+QColor ToQColor(TColor c) {
+    if (c < 0) {
+        // System colours: the classic Windows scheme, so forms look the same everywhere.
+        switch (static_cast<uint32_t>(c) & 0xFFu) {
+        case 0: return QColor(212, 208, 200);   // scrollbar
+        case 1: return QColor(58, 110, 165);    // background
+        case 2: return QColor(10, 36, 106);     // active caption
+        case 4: return QColor(212, 208, 200);   // menu
+        case 5: return QColor(255, 255, 255);   // window
+        case 6: return QColor(0, 0, 0);         // window frame
+        case 7: return QColor(0, 0, 0);         // menu text
+        case 8: return QColor(0, 0, 0);         // window text
+        case 9: return QColor(255, 255, 255);   // caption text
+        case 12: return QColor(128, 128, 128);  // app workspace
+        case 13: return QColor(10, 36, 106);    // highlight
+        case 14: return QColor(255, 255, 255);  // highlight text
+        case 15: return QColor(240, 240, 240);  // button face
+        case 16: return QColor(160, 160, 160);  // button shadow
+        case 17: return QColor(128, 128, 128);  // gray text
+        case 18: return QColor(0, 0, 0);        // button text
+        case 20: return QColor(255, 255, 255);  // button highlight
+        case 23: return QColor(0, 0, 0);        // info text
+        case 24: return QColor(255, 255, 225);  // info background
+        default: return QColor(240, 240, 240);
+        }
+    }
+    const uint32_t v = static_cast<uint32_t>(c);
+    return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu),
+                  static_cast<int>((v >> 16) & 0xFFu));
+}
+
+void RealignChildren(QWidget* parent) {
+    if (parent == nullptr) return;
+    QRect free = parent->contentsRect();
+    if (auto* box = qobject_cast<QGroupBox*>(parent)) {
+        // Leave the frame and the caption of a group box alone.
+        free.adjust(2, box->fontMetrics().height(), -2, -2);
+    }
+    const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // Edges first, in creation order, then the client-filling control into what is left.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QWidget* w : children) {
+            const QVariant v = w->property("vkAlign");
+            if (!v.isValid() || w->isHidden()) continue;
+            const auto a = static_cast<TAlign>(v.toInt());
+            if ((pass == 0) == (a == alClient)) continue;
+            switch (a) {
+            case alTop:
+                w->setGeometry(free.left(), free.top(), free.width(), w->height());
+                free.setTop(free.top() + w->height());
+                break;
+            case alBottom:
+                w->setGeometry(free.left(), free.bottom() + 1 - w->height(), free.width(), w->height());
+                free.setBottom(free.bottom() - w->height());
+                break;
+            case alLeft:
+                w->setGeometry(free.left(), free.top(), w->width(), free.height());
+                free.setLeft(free.left() + w->width());
+                break;
+            case alRight:
+                w->setGeometry(free.right() + 1 - w->width(), free.top(), w->width(), free.height());
+                free.setRight(free.right() - w->width());
+                break;
+            case alClient:
+                w->setGeometry(free.left(), free.top(), std::max(0, free.width()), std::max(0, free.height()));
+                break;
+            case alNone: break;
+            }
+        }
+    }
+}
+
+void ApplyFont(QWidget* w, const std::string& name, int height, bool bold, bool italic) {
+    QFont f = w->font();
+    f.setFamily(QStr(name));
+    if (height < 0) {
+        f.setPixelSize(-height);
+    } else if (height > 0) {
+        f.setPointSize(height);
+    }
+    f.setBold(bold);
+    f.setItalic(italic);
+    w->setFont(f);
+}
+
+void ApplyFontColor(QWidget* w, TColor color) {
+    QPalette p = w->palette();
+    const QColor c = ToQColor(color);
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+void ApplyBackground(QWidget* w, TColor color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+    w->update();
+}
+
+}  // namespace vk::ui
+
+using vk::ui::QStr;
+
+// ---- TLabel
+
+TLabel::TLabel(QWidget* parent) : TControlT<QLabel>(parent) {
+    setAutoFillBackground(false);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TLabel::SetCaption(const std::string& c) {
+    setText(QStr(c));
+    if (autoSize_ && !wordWrap()) adjustSize();
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+    Qt::Alignment h = a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(h | Qt::AlignTop);
+}
+
+void TLabel::SetAutoSize(bool a) {
+    autoSize_ = a;
+    if (a) adjustSize();
+}
+
+void TLabel::SetTransparent(bool t) {
+    setAutoFillBackground(!t);
+    if (!t) vk::ui::ApplyBackground(this, Color());
+}
+
+void TLabel::mousePressEvent(QMouseEvent* e) {
+    QLabel::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) FireClick();
+}
+
+// ---- buttons
+
+TButton::TButton(QWidget* parent) : TControlT<QPushButton>(parent) {
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
+}
+
+void TButton::Click() {
+    if (!isEnabled()) return;
+    FireClick();
+    if (modalResult_ != mrNone) {
+        if (auto* form = dynamic_cast<TForm*>(window())) form->SetModalResult(modalResult_);
+    }
+}
+
+TBitBtn::TBitBtn(QWidget* parent) : TButton(parent) {}
+
+void TBitBtn::SetGlyph(const QPixmap& glyph) {
+    setIcon(QIcon(glyph));
+    setIconSize(glyph.size());
+}
+
+void TBitBtn::SetKind(TBitBtnKind k) {
+    kind_ = k;
+    switch (k) {
+    case bkOK: SetModalResult(mrOk); SetDefault(true); break;
+    case bkCancel: SetModalResult(mrCancel); SetCancel(true); break;
+    case bkYes: SetModalResult(mrYes); SetDefault(true); break;
+    case bkNo: SetModalResult(mrNo); SetCancel(true); break;
+    case bkClose: SetModalResult(mrNone); break;
+    case bkAbort: SetModalResult(mrAbort); break;
+    case bkRetry: SetModalResult(mrRetry); break;
+    case bkIgnore: SetModalResult(mrIgnore); break;
+    default: break;
+    }
+}
+
+TSpeedButton::TSpeedButton(QWidget* parent) : TControlT<QToolButton>(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QObject::connect(this, &QToolButton::clicked, this, [this] { FireClick(); });
+}
+
+void TSpeedButton::SetGlyph(const QPixmap& glyph) {
+    setIcon(QIcon(glyph));
+    setIconSize(glyph.size());
+    if (text().isEmpty()) setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+// ---- edits and lists
+
+TEdit::TEdit(QWidget* parent) : TControlT<QLineEdit>(parent) {
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] { vk::ui::SafeCall(OnChange); });
+}
+
+void TEdit::SetPasswordChar(char c) {
+    passwordChar_ = c;
+    if (c == 0) {
+        setEchoMode(QLineEdit::Normal);
+        setStyleSheet(QString());
+    } else {
+        // What is typed is never shown, and Qt keeps it out of the clipboard as well.
+        setEchoMode(QLineEdit::Password);
+        setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                          .arg(static_cast<int>(static_cast<unsigned char>(c))));
+    }
+}
+
+TComboBox::TComboBox(QWidget* parent) : TControlT<QComboBox>(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    QObject::connect(this, &QComboBox::currentTextChanged, this, [this] { vk::ui::SafeCall(OnChange); });
+}
+
+void TComboBox::SetStyle(TComboBoxStyle s) {
+    style_ = s;
+    setEditable(s == csDropDown);
+    if (s == csDropDown) setInsertPolicy(QComboBox::NoInsert);
+}
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+    const QString keep = currentText();
+    blockSignals(true);
+    clear();
+    for (const auto& s : items) addItem(QStr(s));
+    if (style_ == csDropDown) {
+        setCurrentIndex(-1);
+        setEditText(keep);
+    } else {
+        setCurrentIndex(-1);
+    }
+    blockSignals(false);
+}
+
+std::vector<std::string> TComboBox::Items() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < count(); ++i) out.push_back(itemText(i).toStdString());
+    return out;
+}
+
+void TComboBox::SetText(const std::string& t) {
+    const QString q = QStr(t);
+    const int i = findText(q, Qt::MatchExactly);
+    if (style_ == csDropDown) {
+        setCurrentIndex(i);
+        setEditText(q);
+    } else {
+        setCurrentIndex(i);
+    }
+}
+
+TCheckBox::TCheckBox(QWidget* parent) : TControlT<QCheckBox>(parent) {
+    QObject::connect(this, &QCheckBox::clicked, this, [this] { FireClick(); });
+}
+
+TRadioButton::TRadioButton(QWidget* parent) : TControlT<QRadioButton>(parent) {
+    QObject::connect(this, &QRadioButton::clicked, this, [this] { FireClick(); });
+}
+
+TGroupBox::TGroupBox(QWidget* parent) : TControlT<QGroupBox>(parent) {}
+
+void TGroupBox::resizeEvent(QResizeEvent* e) {
+    QGroupBox::resizeEvent(e);
+    vk::ui::RealignChildren(this);
+}
+
+// ---- panel
+
+TPanel::TPanel(QWidget* parent) : TControlT<QFrame>(parent) {
+    SetColor(Color());
+    SetBevelOuter(bvRaised);
+}
+
+void TPanel::SetCaption(const std::string& c) {
+    caption_ = c;
+    update();
+}
+
+void TPanel::SetBevelOuter(TPanelBevel b) {
+    bevelOuter_ = b;
+    setFrameShape(b == bvNone ? QFrame::NoFrame : QFrame::Panel);
+    setFrameShadow(b == bvLowered ? QFrame::Sunken : QFrame::Raised);
+    setLineWidth(1);
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    if (caption_.empty()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), Qt::AlignCenter, QStr(caption_));
+}
+
+void TPanel::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    vk::ui::RealignChildren(this);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* e) {
+    QFrame::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) FireClick();
+}
+
+// ---- page control
+
+TTabSheet::TTabSheet(TPageControl* owner, const std::string& caption) : QWidget(owner), owner_(owner) {
+    setAutoFillBackground(false);
+    owner->addTab(this, QStr(caption));
+}
+
+std::string TTabSheet::Caption() const { return owner_->tabText(owner_->indexOf(this)).toStdString(); }
+void TTabSheet::SetCaption(const std::string& c) { owner_->setTabText(owner_->indexOf(this), QStr(c)); }
+int TTabSheet::PageIndex() const { return owner_->indexOf(this); }
+
+void TTabSheet::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    vk::ui::RealignChildren(this);
+}
+
+TPageControl::TPageControl(QWidget* parent) : TControlT<QTabWidget>(parent) {
+    QObject::connect(this, &QTabWidget::currentChanged, this, [this] { vk::ui::SafeCall(OnChange); });
+}
+
+TTabSheet* TPageControl::AddPage(const std::string& caption) { return new TTabSheet(this, caption); }
+TTabSheet* TPageControl::Pages(int i) const { return dynamic_cast<TTabSheet*>(widget(i)); }
+TTabSheet* TPageControl::ActivePage() const { return dynamic_cast<TTabSheet*>(currentWidget()); }
+void TPageControl::SetActivePage(TTabSheet* p) {
+    if (p != nullptr) setCurrentWidget(p);
+}
+
+// ---- shape
+
+TShape::TShape(QWidget* parent) : TControlT<QWidget>(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+void TShape::SetShape(TShapeType s) {
+    if (s == shape_) return;
+    shape_ = s;
+    update();
+}
+void TShape::SetBrushColor(TColor c) {
+    if (c == brushColor_) return;
+    brushColor_ = c;
+    update();
+}
+void TShape::SetPenColor(TColor c) {
+    if (c == penColor_) return;
+    penColor_ = c;
+    update();
+}
+void TShape::SetPenWidth(int w) {
+    if (w == penWidth_) return;
+    penWidth_ = std::max(0, w);
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(vk::ui::ToQColor(penColor_));
+    pen.setWidth(penWidth_);
+    if (penWidth_ == 0) pen.setStyle(Qt::NoPen);
+    p.setPen(pen);
+    p.setBrush(vk::ui::ToQColor(brushColor_));
+    // The outline lies inside the control, as the class library draws it.
+    const int half = penWidth_ / 2;
+    int w = width() - penWidth_;
+    int h = height() - penWidth_;
+    int x = half, y = half;
+    if (shape_ == stSquare || shape_ == stRoundSquare || shape_ == stCircle) {
+        const int side = std::min(w, h);
+        x += (w - side) / 2;
+        y += (h - side) / 2;
+        w = h = side;
+    }
+    const QRect r(x, y, std::max(0, w), std::max(0, h));
+    switch (shape_) {
+    case stRectangle:
+    case stSquare: p.drawRect(r); break;
+    case stRoundRect:
+    case stRoundSquare: {
+        const int rad = std::min(r.width(), r.height()) / 4;
+        p.drawRoundedRect(r, rad, rad);
+        break;
+    }
+    case stEllipse:
+    case stCircle: p.drawEllipse(r); break;
+    }
+}
+
+void TShape::mousePressEvent(QMouseEvent* e) {
+    QWidget::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) FireClick();
+}
+
+// ---- string grid
+
+TStringGrid::TStringGrid(QWidget* parent) : TControlT<QTableWidget>(parent) {
+    horizontalHeader()->setVisible(false);
+    verticalHeader()->setVisible(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(24);
+    horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
+    SetColCount(5);
+    SetRowCount(5);
+}
+
+void TStringGrid::SetColCount(int n) {
+    const int old = columnCount();
+    setColumnCount(std::max(1, n));
+    for (int c = old; c < columnCount(); ++c) {
+        setColumnWidth(c, defaultColWidth_);
+        for (int r = 0; r < rowCount(); ++r) StyleCell(c, r);
+    }
+}
+
+void TStringGrid::SetRowCount(int n) {
+    const int old = rowCount();
+    setRowCount(std::max(1, n));
+    for (int r = old; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
+}
+
+void TStringGrid::SetFixedRows(int n) {
+    fixedRows_ = std::max(0, n);
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
+}
+
+void TStringGrid::SetFixedCols(int n) {
+    fixedCols_ = std::max(0, n);
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
+}
+
+void TStringGrid::StyleCell(int col, int row) {
+    QTableWidgetItem* it = item(row, col);
+    if (it == nullptr) {
+        it = new QTableWidgetItem();
+        setItem(row, col, it);
+    }
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (!fixed) f |= Qt::ItemIsSelectable;
+    if (!fixed && editable_) f |= Qt::ItemIsEditable;
+    it->setFlags(f);
+    if (fixed) {
+        it->setBackground(vk::ui::ToQColor(vk::clBtnFace));
+    } else {
+        it->setBackground(QBrush());
+    }
+}
+
+std::string TStringGrid::Cells(int col, int row) const {
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return {};
+    const QTableWidgetItem* it = item(row, col);
+    return it == nullptr ? std::string() : it->text().toStdString();
+}
+
+void TStringGrid::SetCells(int col, int row, const std::string& text) {
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+    QTableWidgetItem* it = item(row, col);
+    if (it == nullptr) {
+        StyleCell(col, row);
+        it = item(row, col);
+    }
+    it->setText(QStr(text));
+}
+
+void TStringGrid::SetDefaultColWidth(int w) {
+    defaultColWidth_ = std::max(0, w);
+    horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
+    for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, defaultColWidth_);
+}
+
+void TStringGrid::SetDefaultRowHeight(int h) {
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(std::max(1, h));
+}
+
+void TStringGrid::SetEditable(bool e) {
+    editable_ = e;
+    setEditTriggers(e ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
+}

@@ -1,0 +1,319 @@
+#include "platform/ui/Form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QToolBar>
+
+#include "platform/ui/Application.h"
+
+namespace {
+QPointer<TForm> g_mainForm;
+}
+
+TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle_(style) {
+    auto* frame = dynamic_cast<TForm*>(owner);
+    if (style == fsMDIChild && frame != nullptr && frame->mdiArea_ != nullptr) {
+        subWindow_ = frame->mdiArea_->addSubWindow(this);
+        subWindow_->hide();
+        subWindow_->installEventFilter(this);
+    } else {
+        if (style == fsMDIChild) formStyle_ = fsNormal;  // no frame to live in: an ordinary window
+        if (owner != nullptr) setParent(owner, Qt::Window);
+    }
+    if (formStyle_ == fsMDIForm) {
+        mdiArea_ = new QMdiArea(this);
+        client_ = mdiArea_;
+    } else {
+        client_ = new QWidget(this);
+    }
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+    QFont f = font();
+    f.setFamily(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+    SetColor(color_);
+    ApplyWindowFlags();
+    hide();
+}
+
+TForm::~TForm() {
+    if (modalLoop_ != nullptr) modalLoop_->quit();
+    if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+QWidget* TForm::Frame() const {
+    return subWindow_ != nullptr ? static_cast<QWidget*>(subWindow_) : const_cast<TForm*>(this);
+}
+
+int TForm::Left() const { return Frame()->x(); }
+int TForm::Top() const { return Frame()->y(); }
+int TForm::Width() const { return Frame()->width(); }
+int TForm::Height() const { return Frame()->height(); }
+void TForm::SetLeft(int v) {
+    Frame()->move(v, Frame()->y());
+    placed_ = true;
+}
+void TForm::SetTop(int v) {
+    Frame()->move(Frame()->x(), v);
+    placed_ = true;
+}
+void TForm::SetBounds(int l, int t, int w, int h) {
+    Frame()->setGeometry(l, t, w, h);
+    placed_ = true;
+}
+
+void TForm::SetClientSize(int w, int h) {
+    // The bars above the client area add their height; the client keeps exactly w x h.
+    int extra = 0;
+    if (menuWidget() != nullptr) extra += menuWidget()->sizeHint().height();
+    for (auto* tb : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!tb->isHidden()) extra += tb->sizeHint().height();
+    }
+    const QSize s(w, h + extra);
+    if (subWindow_ != nullptr) {
+        resize(s);
+        subWindow_->adjustSize();
+    } else {
+        resize(s);
+    }
+    if (borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow) setFixedSize(s);
+    client_->resize(w, h);
+}
+
+void TForm::ApplyWindowFlags() {
+    if (subWindow_ != nullptr) {
+        Qt::WindowFlags f = Qt::SubWindow;
+        if (borderIcons_ == 0) {
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        } else {
+            f |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (borderIcons_ & biMinimize) f |= Qt::WindowMinimizeButtonHint;
+            if (borderIcons_ & biMaximize) f |= Qt::WindowMaximizeButtonHint;
+        }
+        if (borderStyle_ == bsNone) f = Qt::SubWindow | Qt::FramelessWindowHint;
+        subWindow_->setWindowFlags(f);
+        return;
+    }
+    const bool wasVisible = isVisible();
+    Qt::WindowFlags f = borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin ? Qt::Tool : Qt::Window;
+    if (borderStyle_ == bsNone) {
+        f |= Qt::FramelessWindowHint;
+    } else {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        const bool dialog = borderStyle_ == bsDialog || borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin;
+        if (borderIcons_ & biSystemMenu) {
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (!dialog && (borderIcons_ & biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+            if (!dialog && (borderIcons_ & biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(f);
+    if (wasVisible) show();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle s) {
+    borderStyle_ = s;
+    ApplyWindowFlags();
+    if (s == bsDialog || s == bsSingle || s == bsToolWindow) {
+        setFixedSize(size());
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TForm::SetBorderIcons(int icons) {
+    borderIcons_ = icons;
+    ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle s) {
+    // Frame and child are what the form was built as; only the stay-on-top flag can change.
+    if (s == fsMDIForm || s == fsMDIChild || formStyle_ == fsMDIForm || formStyle_ == fsMDIChild) return;
+    formStyle_ = s;
+    ApplyWindowFlags();
+}
+
+void TForm::SetColor(TColor c) {
+    color_ = c;
+    vk::ui::ApplyBackground(this, c);
+    vk::ui::ApplyBackground(client_, c);
+}
+
+void TForm::SetFont(const std::string& name, int height, bool bold, bool italic) {
+    vk::ui::ApplyFont(this, name, height, bold, italic);
+}
+
+void TForm::SetFontColor(TColor c) {
+    vk::ui::ApplyFontColor(this, c);
+    vk::ui::ApplyFontColor(client_, c);
+}
+
+TWindowState TForm::WindowState() const {
+    const Qt::WindowStates s = Frame()->windowState();
+    if (s & Qt::WindowMinimized) return wsMinimized;
+    if (s & Qt::WindowMaximized) return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState s) {
+    QWidget* w = Frame();
+    Qt::WindowStates st = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (s == wsMinimized) st |= Qt::WindowMinimized;
+    if (s == wsMaximized) st |= Qt::WindowMaximized;
+    w->setWindowState(st);
+}
+
+bool TForm::Visible() const { return subWindow_ != nullptr ? subWindow_->isVisible() && isVisible() : isVisible(); }
+
+void TForm::PlaceOnFirstShow() {
+    if (placed_) return;
+    placed_ = true;
+    if (subWindow_ != nullptr) return;
+    QRect area;
+    if (position_ == poScreenCenter || position_ == poDesktopCenter) {
+        if (QScreen* sc = QGuiApplication::primaryScreen()) area = sc->availableGeometry();
+    } else if ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) && g_mainForm != nullptr &&
+               g_mainForm != this) {
+        area = g_mainForm->frameGeometry();
+    }
+    if (area.isValid()) {
+        const QSize s = frameGeometry().size().isValid() ? frameGeometry().size() : size();
+        move(area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2);
+    }
+}
+
+void TForm::Show() {
+    PlaceOnFirstShow();
+    if (subWindow_ != nullptr) {
+        QMainWindow::show();
+        subWindow_->show();
+        if (WindowState() == wsMaximized) subWindow_->showMaximized();
+        subWindow_->raise();
+        if (auto* area = subWindow_->mdiArea()) area->setActiveSubWindow(subWindow_);
+        return;
+    }
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Hide() {
+    if (subWindow_ != nullptr) subWindow_->hide();
+    hide();
+}
+
+void TForm::Close() {
+    if (subWindow_ != nullptr) {
+        subWindow_->close();
+    } else {
+        close();
+    }
+}
+
+int TForm::ShowModal() {
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    Show();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    QPointer<TForm> self(this);
+    if (modalResult_ == mrNone && isVisible()) loop.exec(QEventLoop::DialogExec);
+    if (self == nullptr) return mrCancel;
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+    if (isVisible()) Hide();
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int r) {
+    modalResult_ = r;
+    if (r != mrNone && modalLoop_ != nullptr) {
+        Hide();
+        modalLoop_->quit();
+    }
+}
+
+void TForm::BringToFront() {
+    if (subWindow_ != nullptr) {
+        subWindow_->raise();
+        return;
+    }
+    raise();
+    activateWindow();
+}
+
+TForm* TForm::ActiveMDIChild() const {
+    if (mdiArea_ == nullptr) return nullptr;
+    QMdiSubWindow* s = mdiArea_->activeSubWindow();
+    return s != nullptr ? dynamic_cast<TForm*>(s->widget()) : nullptr;
+}
+
+void TForm::SetMainForm(TForm* f) { g_mainForm = f; }
+TForm* TForm::MainForm() { return g_mainForm.data(); }
+
+void TForm::closeEvent(QCloseEvent* e) {
+    bool canClose = true;
+    if (OnCloseQuery) vk::ui::SafeCall([&] { OnCloseQuery(canClose); });
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    TCloseAction action = formStyle_ == fsMDIChild ? caMinimize : caHide;
+    if (g_mainForm == this) action = caFree;
+    if (OnClose) vk::ui::SafeCall([&] { OnClose(action); });
+    if (action == caNone) {
+        e->ignore();
+        return;
+    }
+    e->ignore();  // what closing does is the action's business, never Qt's
+    if (modalLoop_ != nullptr) {
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        modalLoop_->quit();
+    }
+    if (g_mainForm == this) {
+        hide();
+        vk::ui::QuitMessageLoop();
+        return;
+    }
+    switch (action) {
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Hide(); deleteLater(); break;
+    default: Hide(); break;
+    }
+}
+
+bool TForm::eventFilter(QObject* o, QEvent* e) {
+    if (o == subWindow_ && e->type() == QEvent::Close) {
+        // The subwindow's close box: the child decides, as a top-level form would.
+        auto* ce = static_cast<QCloseEvent*>(e);
+        closeEvent(ce);
+        ce->ignore();
+        return true;
+    }
+    if (o == client_ && e->type() == QEvent::Resize) vk::ui::RealignChildren(client_);
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TForm::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    vk::ui::SafeCall(OnShow);
+}
+
+void TForm::hideEvent(QHideEvent* e) {
+    QMainWindow::hideEvent(e);
+    vk::ui::SafeCall(OnHide);
+}
+
+void TForm::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    vk::ui::SafeCall(OnResize);
+}

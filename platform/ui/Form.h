@@ -1,0 +1,120 @@
+#pragma once
+// The form base class: every window of the programs derives from TForm. A form is a
+// top-level window whose client area (Client()) holds its controls at the positions the
+// window gives; it can also be the MDI frame (fsMDIForm: the client area is the MDI area,
+// with the menu and tool bars above it) or an MDI child (fsMDIChild: shown inside the
+// owner's MDI area).
+#include <QMainWindow>
+
+#include <functional>
+#include <string>
+
+#include "platform/ui/Controls.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QEventLoop;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// Border icons as a set of flags; 0 leaves the window with no system buttons at all.
+enum TBorderIcon : int { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm : public QMainWindow {
+public:
+    // `owner` owns the form (it is destroyed with it); an MDI child's owner is the MDI frame.
+    explicit TForm(QWidget* owner = nullptr, TFormStyle style = fsNormal);
+    ~TForm() override;
+
+    // Where the form's controls go.
+    QWidget* Client() const { return client_; }
+
+    std::string Name() const { return objectName().toStdString(); }
+    void SetName(const std::string& n) { setObjectName(vk::ui::QStr(n)); }
+    std::string Caption() const { return windowTitle().toStdString(); }
+    void SetCaption(const std::string& c) { setWindowTitle(vk::ui::QStr(c)); }
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetBounds(int l, int t, int w, int h);
+    int ClientWidth() const { return client_->width(); }
+    int ClientHeight() const { return client_->height(); }
+    // The client area's size; the window grows by whatever its menu and bars take.
+    void SetClientSize(int w, int h);
+
+    void SetBorderStyle(TFormBorderStyle s);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderIcons(int icons);
+    int BorderIcons() const { return borderIcons_; }
+    void SetFormStyle(TFormStyle s);
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetPosition(TPosition p) { position_ = p; }
+    TPosition Position() const { return position_; }
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    void SetFont(const std::string& name, int height, bool bold, bool italic = false);
+    void SetFontColor(TColor c);
+
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState s);
+
+    bool Visible() const;
+    void Show();
+    void Hide();
+    // Asks the form to close: OnCloseQuery, then OnClose decides what closing does.
+    void Close();
+    // Shows the form modally and returns its modal result once a button or Close ends it.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int r);
+    void BringToFront();
+
+    // The MDI frame's area (null unless fsMDIForm) and its active child.
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    TForm* ActiveMDIChild() const;
+    // The subwindow an MDI child lives in (null otherwise).
+    QMdiSubWindow* MdiSubWindow() const { return subWindow_; }
+
+    // The program's main form: closing it ends the message loop.
+    static void SetMainForm(TForm* f);
+    static TForm* MainForm();
+
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void(TCloseAction& action)> OnClose;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnResize;
+    int Tag = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void ApplyWindowFlags();
+    void PlaceOnFirstShow();
+    QWidget* Frame() const;  // the window that carries the geometry (subwindow for MDI children)
+
+    QWidget* client_ = nullptr;
+    QMdiArea* mdiArea_ = nullptr;
+    QMdiSubWindow* subWindow_ = nullptr;
+    QEventLoop* modalLoop_ = nullptr;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    int borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TFormStyle formStyle_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TColor color_ = vk::clBtnFace;
+    int modalResult_ = 0;
+    bool placed_ = false;
+};

@@ -1,0 +1,698 @@
+#include "service/ServiceEngine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "foundation/Eventlog.h"
+#include "foundation/Utils.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/Tick.h"
+
+using vk::TDateTime;
+using vk::TSqlValue;
+
+namespace {
+
+std::string TrimControls(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+std::string TrimBlanks(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+// A number as the console writes it: '.' as separator, finite.
+bool ParseConsoleNumber(const std::string& text, double& out) {
+    std::string t = TrimBlanks(text);
+    if (t.empty()) return false;
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (*b == '+') ++b;
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+int ParseCount(const std::string& text) {
+    int v = 0;
+    std::string t = TrimBlanks(text);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
+    return v;
+}
+
+const char* const kStateColumns[] = {
+    "PLF1",  "RVF1",  "URFK1",  "URFK12_1", "OARS1", "OARP1", "OAFL1", "RGF1",  "TRRS1",
+    "TRRP1", "TRFL1", "ZRRS1",  "ZRRP1",    "ZRFL1", "PLF2",  "RVF2",  "URFK2", "URFK12_2",
+    "OARS2", "OARP2", "OAFL2",  "RGF2",     "TRRS2", "TRRP2", "TRFL2", "ZRRS2", "ZRRP2",
+    "ZRFL2", "F1AR",  "F2AR",   "F1RR",     "F2RR",  "F1AFL", "F2AFL", "F1RFL", "F2RFL",
+};
+
+// The SET list or column list of a statement: names come from the known list only.
+std::string QuotedColumn(const std::string& known) { return "`" + known + "`"; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TCommandQueue::Add(const std::string& command) {
+    std::lock_guard<std::mutex> lock(mu_);
+    items_.push_back(command);
+}
+
+bool TCommandQueue::First(std::string& command) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (items_.empty()) return false;
+    command = items_.front();
+    return true;
+}
+
+void TCommandQueue::RemoveFirst() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!items_.empty()) items_.pop_front();
+}
+
+size_t TCommandQueue::Count() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return items_.size();
+}
+
+std::vector<std::string> TCommandQueue::Items() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return {items_.begin(), items_.end()};
+}
+
+void TCommandQueue::Clear() {
+    std::lock_guard<std::mutex> lock(mu_);
+    items_.clear();
+}
+
+const TManualCommand ManualCommands[12] = {
+    {"Текущий расход собирателя секции №1", "TRRS1"},
+    {"Текущий расход пенообразователя секции №1", "TRRP1"},
+    {"Удельный расход собирателя секции №1", "ZRRS1"},
+    {"Удельный расход пенообразователя секции №1", "ZRRP1"},
+    {"Текущий расход собирателя секции №2", "TRRS2"},
+    {"Текущий расход пенообразователя секции №2", "TRRP2"},
+    {"Удельный расход собирателя секции №2", "ZRRS2"},
+    {"Удельный расход пенообразователя секции №2", "ZRRP2"},
+    {"Режим дозатора реагента-собирателя секции №1", "ModeR1"},
+    {"Режим дозатора реагента-собирателя секции №2", "ModeR2"},
+    {"Режим дозатора реагента-флокулянта секции №1", "ModeFL1"},
+    {"Режим дозатора реагента-флокулянта секции №2", "ModeFL2"},
+};
+
+const std::vector<std::string>& StateColumnNames() {
+    static const std::vector<std::string> names(std::begin(kStateColumns), std::end(kStateColumns));
+    return names;
+}
+
+bool IsStateColumn(const std::string& name) {
+    for (const char* c : kStateColumns)
+        if (name == c) return true;
+    return false;
+}
+
+bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
+    std::string t = TrimBlanks(text);
+    if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') t = TrimBlanks(t.substr(1, t.size() - 2));
+    // yyyy-mm-dd hh:nn:ss
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    if (t.size() != sizeof pattern - 1) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (pattern[i] == 'd') {
+            if (t[i] < '0' || t[i] > '9') return false;
+        } else if (t[i] != pattern[i]) {
+            return false;
+        }
+    }
+    auto num = [&](size_t at, size_t len) { return std::stoi(t.substr(at, len)); };
+    return vk::TryEncodeDateTime(num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2), 0, out);
+}
+
+std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
+    std::vector<TStateItem> items;
+    size_t start = 0;
+    while (start <= stateText.size()) {
+        size_t comma = stateText.find(',', start);
+        std::string piece = stateText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? stateText.size() + 1 : comma + 1;
+        size_t eq = piece.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = TrimBlanks(piece.substr(0, eq));
+        std::string value = piece.substr(eq + 1);
+        TStateItem item;
+        if (name == "RecMoment") {
+            if (!ParseConsoleMoment(value, item.moment)) continue;
+            item.isMoment = true;
+        } else if (IsStateColumn(name)) {
+            if (!ParseConsoleNumber(value, item.number)) continue;
+        } else {
+            continue;
+        }
+        item.column = name;
+        bool replaced = false;
+        for (TStateItem& seen : items)
+            if (seen.column == item.column) {
+                seen = item;  // the last value counts
+                replaced = true;
+                break;
+            }
+        if (!replaced) items.push_back(item);
+    }
+    return items;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TServiceEngine::TServiceEngine() : constructed_(std::chrono::steady_clock::now()) {
+    LastSetMoment = vk::Now();
+    winSock_.SetLinkPort(7777);
+    winSock_.SetTryCount(3);
+    winSock_.SetDoubleThreadMode(true);
+}
+
+TServiceEngine::~TServiceEngine() {
+    StopRequested = true;
+    if (thread_.joinable()) thread_.join();
+    if (winSock_.GetConnected()) winSock_.Disconnect();
+}
+
+TServiceSettings TServiceEngine::GetSettings() const {
+    std::lock_guard<std::mutex> lock(settingsMu_);
+    return settings_;
+}
+
+void TServiceEngine::SetSettings(const TServiceSettings& settings) {
+    std::lock_guard<std::mutex> lock(settingsMu_);
+    settings_ = settings;
+}
+
+vk::TSqlConnectParams TServiceEngine::DbParams() const {
+    TServiceSettings s = GetSettings();
+    vk::TSqlConnectParams p;
+    if (!vk::ParseHostSetting(s.HostName, p.host, p.port)) p.host = s.HostName;
+    p.user = s.Login;
+    p.password = s.Password;
+    p.database = "velskar";
+    p.connectTimeoutSec = 5;
+    p.readTimeoutSec = 30;
+    p.writeTimeoutSec = 30;
+    return p;
+}
+
+std::string TServiceEngine::LastMessage() const {
+    std::lock_guard<std::mutex> lock(messageMu_);
+    return lastMessage_;
+}
+
+std::string TServiceEngine::MakeSetCommand(const std::string& name, double value) {
+    return "Set" + name + ":" + FloatToStrDot(value);
+}
+
+// --- window thread -----------------------------------------------------------------------------
+
+bool TServiceEngine::ConnectSqlServer() {
+    controlDb_.Close();
+    userDb_.Close();
+    const vk::TSqlConnectParams p = DbParams();
+    if (!controlDb_.Open(p) || !userDb_.Open(p)) {
+        EventPost("Не могу подключиться к SQL серверу.", 1);
+        return userDb_.Connected();
+    }
+    return true;
+}
+
+bool TServiceEngine::StartReception() {
+    if (ThreadRunning) return false;
+    {
+        std::unique_lock<std::mutex> lock(threadMu_);
+        if (!threadFinished_) return false;
+    }
+    if (thread_.joinable()) thread_.join();  // a thread that ended by itself
+    if (!ConnectSqlServer()) return false;
+    StopRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(threadMu_);
+        threadFinished_ = false;
+    }
+    ThreadRunning = true;
+    try {
+        thread_ = std::thread(&TServiceEngine::ThreadProc, this);
+    } catch (...) {
+        ThreadRunning = false;
+        std::lock_guard<std::mutex> lock(threadMu_);
+        threadFinished_ = true;
+        return false;
+    }
+    ThreadStartMoment = vk::Now();
+    return true;
+}
+
+void TServiceEngine::ThreadProc() {
+    ThreadRunning = true;
+    try {
+        ReceptionLoop();
+    } catch (...) {
+    }
+    ThreadRunning = false;
+    std::lock_guard<std::mutex> lock(threadMu_);
+    threadFinished_ = true;
+    threadEnded_.notify_all();
+}
+
+bool TServiceEngine::StopReception() {
+    StopRequested = true;
+    std::unique_lock<std::mutex> lock(threadMu_);
+    if (!threadEnded_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return threadFinished_; }))
+        return false;
+    lock.unlock();
+    if (thread_.joinable()) thread_.join();
+    return true;
+}
+
+bool TServiceEngine::ReadPufState(vk::TSqlResult& result) {
+    if (!userDb_.Connected()) return false;
+    return userDb_.Query("select * from puf_state order by RecMoment DESC", {}, result);
+}
+
+void TServiceEngine::CheckNewSetPoints() {
+    if (!userDb_.Connected()) return;
+    vk::TSqlResult r;
+    if (!lastSetOnServerClock_) {
+        // The service's start, placed on the server's clock: control_vector moments are the
+        // server's, and a service clock that runs ahead must not hide rows written after it
+        // started, nor a clock that lags let older rows through.
+        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty())
+            throw std::runtime_error(controlDb_.LastError().Describe());
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - constructed_)
+                                 .count();
+        const int64_t serverNowMs = vk::DateTimeToMs(r.Cell(0, "ServerNow").AsDateTime());
+        LastSetMoment = vk::MsToDateTime(serverNowMs - elapsed);
+        lastSetOnServerClock_ = true;
+    }
+    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r))
+        throw std::runtime_error(controlDb_.LastError().Describe());
+    const TDateTime maxMoment = r.Cell(0, "MaxMoment").AsDateTime(0);
+    if (vk::DateTimeToMs(maxMoment) <= vk::DateTimeToMs(LastSetMoment)) return;
+    LastSetMoment = maxMoment;
+    if (!controlDb_.Query("select * from control_vector where RecMoment = ? order by RecMoment",
+                          {TSqlValue::Moment(maxMoment)}, r))
+        throw std::runtime_error(controlDb_.LastError().Describe());
+    if (r.Empty()) return;
+    for (size_t c = 0; c < r.Columns().size(); ++c) {
+        const std::string& name = r.Columns()[c];
+        if (name.size() < 5 || name.size() > 7) continue;
+        const TSqlValue& v = r.Cell(0, c);
+        if (v.IsNull()) continue;
+        const double value = v.AsDouble(NAN);
+        if (!std::isfinite(value)) continue;
+        CommandQueue.Add(MakeSetCommand(name, value));
+    }
+}
+
+void TServiceEngine::CheckNewSetTimerTick() {
+    if (!userDb_.Connected()) return;
+    if (checkTicks_ < 15) {
+        ++checkTicks_;
+        return;
+    }
+    try {
+        CheckNewSetPoints();
+    } catch (...) {
+        vk::MessageBeep();
+        EventPost("Ошибка проверки нового задания.", 0);
+    }
+}
+
+// --- console link client -----------------------------------------------------------------------
+
+std::string TServiceEngine::CommandChecksum(const std::string& text) {
+    const std::string bytes = vk::Utf8ToCp1251(text);
+    uint16_t sum = 0;
+    for (unsigned char ch : bytes) sum = uint16_t(sum + ch);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "<%04X>", unsigned(sum));
+    return buf;
+}
+
+void TServiceEngine::CountLinkError() {
+    ++ErrorCount;
+    ++LinkErrorCount;
+}
+
+bool TServiceEngine::SendPufCommand(const std::string& command) {
+    const bool tcp = UseTcpLink;
+    if (tcp ? !winSock_.GetConnected() : !icpLink_.GetActive()) return false;
+    std::string text = GetSettings().link_prefix + ":" + command;
+    if (command.find(':') == std::string::npos) text += ":";
+    text += CommandChecksum(text);
+    text = "     " + text;
+    bool sent;
+    if (tcp) {
+        winSock_.SetQueryCmd(text);
+        sent = true;
+    } else {
+        sent = icpLink_.SendString(text);
+    }
+    if (sent) ++CycleCount;
+    return sent;
+}
+
+bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
+                                 const std::string& wanted) {
+    if (!client || !client->GetConnected()) return false;
+    if (client->BytesWaiting() > 0) client->DiscardWaitingBytes();
+    client->SetQueryCmd(request);
+    client->SetWantedAnswer(wanted);
+    if (!client->ExecuteQuery(600, false)) return false;
+    answer = TrimControls(client->GetQueryRez());
+    return !answer.empty();
+}
+
+std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
+    const uint32_t start = vk::GetTickCount();
+    const std::string wantedName = vk::Utf8ToCp1251(name);
+    do {
+        std::string answer;
+        bool got;
+        if (UseTcpLink) {
+            got = SocketQuery(&winSock_, winSock_.GetQueryCmd(), answer, name);
+        } else {
+            answer = icpLink_.ReciveString();
+            got = true;
+        }
+        if (got) {
+            // Character positions count cp1251 bytes, as on the line.
+            std::string a = TrimControls(vk::Utf8ToCp1251(answer));
+            if (!a.empty()) {
+                if (a.find("_Error:") != std::string::npos) return "";
+                if (a.find(wantedName) != std::string::npos) {
+                    const size_t k = a.find("_OK:");
+                    if (k == std::string::npos) return "";
+                    const size_t p = a.find('<');
+                    if (p == std::string::npos || a.size() < p + 6) return "";
+                    if (a.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(a.substr(0, p)))) return "";
+                    std::string data = a.substr(0, p);
+                    if (!data.empty() && data.back() == ':') data.pop_back();
+                    data = k + 4 <= data.size() ? data.substr(k + 4) : std::string();
+                    if (data.empty()) return "OK";
+                    return vk::Cp1251ToUtf8(data);
+                }
+            }
+        }
+    } while (vk::GetTickCount() - start < 4);
+    return "";
+}
+
+// --- reception loop ----------------------------------------------------------------------------
+
+void TServiceEngine::Pause(uint32_t ms) {
+    PacingMs += ms;
+    vk::Sleep(ms);
+}
+
+void TServiceEngine::ReceptionLoop() {
+    ErrorCount = 0;
+    linkDb_.Close();
+    if (!linkDb_.Open(DbParams())) {
+        EventPost("Не могу подключиться к серверу базы данных.", 1);
+        return;
+    }
+    TServiceSettings s = GetSettings();
+    if (!icpLink_.GetActive()) {
+        icpLink_.SetPortName(s.port_name);
+        icpLink_.SetSpeed(s.port_speed);
+        icpLink_.SetStatus("");
+        icpLink_.SetActive(true);
+        if (!icpLink_.GetActive() && !s.enable_ip_link) {
+            EventPost("Поток связи c ПУФ: Не могу подключить порт " + s.port_name, 1);
+            linkDb_.Close();
+            return;
+        }
+    }
+    ThreadStartMoment = vk::Now();
+    CycleCount = 0;
+    ErrorCount = 0;
+    LinkErrorCount = 0;
+    keptStreak_ = false;
+
+    uint32_t lastStateTick = vk::GetTickCount() - 1000;  // the first cycle copies the state
+    while (!StopRequested) {
+        const uint32_t t0 = vk::GetTickCount();
+        bool workMoved = false;
+        bool pace = true;
+        try {
+            ++CycleCount;
+            s = GetSettings();
+            SwitchLinkOnErrors(s);
+            SendQueuedCommand(workMoved);
+            if (StopRequested) break;
+            Pause(50);
+            CopyLogRecord(workMoved);
+            if (StopRequested) break;
+            Pause(50);
+            CopyStateRecord(lastStateTick);
+            if (StopRequested) break;
+            Pause(50);
+            pace = CopyUnsavedRecord(workMoved);
+        } catch (...) {
+            vk::MessageBeep();
+            pace = true;
+        }
+        if (!pace) continue;
+        const uint32_t elapsed = vk::GetTickCount() - t0;
+        if (elapsed < 100 || workMoved) {
+            Pause(150);
+        } else {
+            const uint32_t before = vk::GetTickCount();
+            WaitUntil(t0, 980, &StopRequested);
+            PacingMs += vk::GetTickCount() - before;
+        }
+    }
+    icpLink_.SetActive(false);
+    linkDb_.Close();
+}
+
+bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
+    if (LinkErrorCount > 10) {
+        if (s.enable_ip_link) UseTcpLink = !UseTcpLink;
+        LinkErrorCount = 0;
+    }
+    if (UseTcpLink) {
+        if (!winSock_.GetConnected()) {
+            winSock_.SetLinkAddress(s.PUF_ip);
+            winSock_.Connect();
+        }
+    } else if (winSock_.GetConnected()) {
+        winSock_.Disconnect();
+    }
+    return UseTcpLink;
+}
+
+void TServiceEngine::SendQueuedCommand(bool& workMoved) {
+    std::string item;
+    if (!CommandQueue.First(item)) return;
+    workMoved = true;
+    if (!SendPufCommand(item)) return;
+    const size_t p = item.find(':');
+    if (p == std::string::npos || p == 0) {
+        // The whole item as the name would never match an answer: refuse it as malformed.
+        EventPost("Bad command in FIFO!", 0);
+        return;
+    }
+    // The command name without its section digit: SetTRRS1:12.5 waits for SetTRRS.
+    const std::string name = item.substr(0, p - 1);
+    const std::string answer = ReadPufAnswer(name);
+    if (answer == "OK") {
+        CommandQueue.RemoveFirst();
+    } else {
+        CountLinkError();
+        std::lock_guard<std::mutex> lock(messageMu_);
+        lastMessage_ = answer;
+    }
+}
+
+void TServiceEngine::CopyLogRecord(bool& workMoved) {
+    if (!SendPufCommand("GetLogRecCount")) {
+        CountLinkError();
+        return;
+    }
+    const std::string countText = ReadPufAnswer("GetLogRecCount");
+    if (countText.empty()) {
+        CountLinkError();
+        return;
+    }
+    if (ParseCount(countText) == 0) return;
+    workMoved = true;
+    if (!SendPufCommand("GetLogRec")) return;
+    const std::string line = ReadPufAnswer("GetLogRec");
+    if (line.empty()) return;
+    const size_t tab1 = line.find('\t');
+    if (tab1 == std::string::npos) return;
+    const std::string id = line.substr(0, tab1);
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    const std::string momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+    const std::string text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
+    TDateTime moment;
+    if (!ParseConsoleMoment(momentText, moment)) return;  // stays on the console
+    const int npp = vk::DecodeDateTime(vk::Now()).msec;
+    if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
+                         {TSqlValue::Moment(moment), npp, text}))
+        return;  // the line stays on the console and is copied in a later cycle
+    if (SendPufCommand("DeleteLogRec:" + id)) ReadPufAnswer("DeleteLogRec");
+}
+
+void TServiceEngine::CopyStateRecord(uint32_t& lastStateTick) {
+    if (vk::GetTickCount() - lastStateTick <= 990) return;
+    lastStateTick = vk::GetTickCount();
+    std::string state;
+    if (!SendPufCommand("GetStateRec:") || (state = ReadPufAnswer("GetStateRec")).empty()) {
+        CountLinkError();
+        return;
+    }
+    const std::vector<TStateItem> items = ParseStateItems(state);
+    if (items.empty()) {
+        vk::MessageBeep();
+        return;
+    }
+    std::string sql = "UPDATE puf_state SET ";
+    vk::TSqlParams params;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) sql += ", ";
+        sql += QuotedColumn(items[i].column) + " = ?";
+        if (items[i].isMoment)
+            params.push_back(TSqlValue::Moment(items[i].moment));
+        else
+            params.emplace_back(items[i].number);
+    }
+    if (linkDb_.Execute(sql, params))
+        LastStateMoment = vk::Now();
+    else
+        vk::MessageBeep();
+}
+
+bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
+    int n = 0;
+    if (!SendPufCommand("GetUnsavedCount:")) {
+        CountLinkError();
+    } else {
+        const std::string countText = ReadPufAnswer("GetUnsavedCount");
+        if (countText.empty())
+            CountLinkError();
+        else
+            n = ParseCount(countText);
+    }
+    if (n <= 0) return true;
+    workMoved = true;
+    SendPufCommand("GetUnsavedRecord:");
+    const std::string record = ReadPufAnswer("GetUnsavedRecord");
+    if (record.empty()) {
+        CountLinkError();
+        return true;
+    }
+    if (record.find(',') == std::string::npos) return false;
+    LinkErrorCount = 0;  // a minute record has arrived
+    const std::string key = record.substr(0, record.find(','));
+    const size_t eq = key.find('=');
+    TDateTime moment;
+    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
+        !ParseConsoleMoment(key.substr(eq + 1), moment))
+        return false;  // neither stored nor confirmed
+
+    // The moment text exactly as the console wrote it, to name the record back to it.
+    std::string value = TrimBlanks(key.substr(eq + 1));
+    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
+    if (!value.empty() && value.back() == '\'') value.pop_back();
+    value = TrimBlanks(value);
+
+    // The row's moment is the key's; other items of the record fill the columns.
+    std::vector<TStateItem> items;
+    for (const TStateItem& it : ParseStateItems(record))
+        if (!it.isMoment) items.push_back(it);
+
+    bool confirm = false;
+    if (!WriteMinuteRecord(value, moment, items, confirm)) {
+        vk::MessageBeep();
+        return true;  // a failed count: the record stays unsaved on the console
+    }
+    if (confirm && SendPufCommand("SetSaveFlag:" + value)) ReadPufAnswer("SetSaveFlag");
+    return true;
+}
+
+// Writes one minute row. Returns false when the row count itself failed. `confirm` tells
+// whether the console may mark the record saved: after the row was written, or when the
+// server rejected the values themselves (so one bad record never blocks the ones behind it);
+// not when the database was unreachable, refused the rights or was busy, so nothing is lost.
+bool TServiceEngine::WriteMinuteRecord(const std::string& momentText, TDateTime moment,
+                                       const std::vector<TStateItem>& items, bool& confirm) {
+    confirm = false;
+    vk::TSqlResult r;
+    if (!linkDb_.Query("SELECT COUNT(*) AS n FROM puf_data WHERE RecMoment = ?", {TSqlValue::Moment(moment)}, r)) {
+        ReportKeptRecord(momentText, linkDb_.LastError());
+        return false;
+    }
+    const bool exists = r.Cell(0, "n").AsInt() > 0;
+
+    auto insert = [&] {
+        std::string cols = "RecMoment", marks = "?";
+        vk::TSqlParams params{TSqlValue::Moment(moment)};
+        for (const TStateItem& it : items) {
+            cols += ", " + QuotedColumn(it.column);
+            marks += ", ?";
+            params.emplace_back(it.number);
+        }
+        return linkDb_.Execute("INSERT INTO puf_data (" + cols + ") VALUES (" + marks + ")", params);
+    };
+    auto update = [&] {
+        if (items.empty()) return true;  // nothing but the moment: the row already says it all
+        std::string sql = "UPDATE puf_data SET ";
+        vk::TSqlParams params;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i) sql += ", ";
+            sql += QuotedColumn(items[i].column) + " = ?";
+            params.emplace_back(items[i].number);
+        }
+        sql += " WHERE RecMoment = ?";
+        params.push_back(TSqlValue::Moment(moment));
+        return linkDb_.Execute(sql, params);
+    };
+
+    bool ok = exists ? update() : insert();
+    // Another writer stored the minute between the count and the insert: update it instead.
+    if (!ok && !exists && linkDb_.LastError().code == 1062) ok = update();
+    if (ok) {
+        confirm = true;
+        keptStreak_ = false;
+        ++MinutesStored;
+        return true;
+    }
+    const vk::TSqlError& e = linkDb_.LastError();
+    if (e.kind == vk::TSqlErrorKind::Content) {
+        EventPost("Минутная запись " + momentText + " отклонена базой данных и не сохранена: " + e.Describe(), 1);
+        confirm = true;
+        ++MinutesRejected;
+        return true;
+    }
+    ReportKeptRecord(momentText, e);
+    return true;
+}
+
+void TServiceEngine::ReportKeptRecord(const std::string& momentText, const vk::TSqlError& error) {
+    ++MinutesKept;
+    // One event per spell of failures, not one per cycle.
+    if (keptStreak_) return;
+    keptStreak_ = true;
+    EventPost("Минутная запись " + momentText +
+                  " не записана в базу данных и остается на ПУФ до следующей попытки: " + error.Describe(),
+              1);
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The reception service's engine: the console link client, the reception thread that copies
+// the console's log, state and minute records into the database, and the forwarding of
+// operators' set points from control_vector to the console. It knows no window: the service's
+// main window owns one, hands it the settings, calls its start, stop and check routines from
+// its buttons and timers, and reads its counters and texts for display.
+//
+// Threads: the window thread calls ConnectSqlServer, StartReception, StopReception,
+// ReadPufState, CheckNewSetPoints and QueueCommand; the reception thread runs ReceptionLoop and
+// is the only user of the serial link, the TCP client and its own database connection. The
+// counters and flags are atomics; the settings, CommandQueue and LastMessage have a lock each.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/ICPLink.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Sql.h"
+#include "service/WinSockClient.h"
+
+// The service's settings file sections [main], [MySQL] and [PUF], with their defaults.
+struct TServiceSettings {
+    bool AutoStart = false;
+    bool AutoHide = false;
+    bool SaveLogFlag = true;
+    std::string HostName = "127.0.0.1";  // host or host:port
+    std::string Login = "root";
+    std::string Password;  // plain, in memory only
+    int32_t Version = 5;
+    std::string port_name = "COM1";
+    int32_t port_speed = 38400;
+    std::string link_prefix = "PUF1";
+    bool enable_ip_link = false;
+    std::string PUF_ip = "127.0.0.1";
+};
+
+// Console commands waiting to be sent, oldest first; one lock around every access.
+class TCommandQueue {
+public:
+    void Add(const std::string& command);
+    bool First(std::string& command) const;
+    void RemoveFirst();
+    size_t Count() const;
+    std::vector<std::string> Items() const;
+    void Clear();
+
+private:
+    mutable std::mutex mu_;
+    std::deque<std::string> items_;
+};
+
+// The manual command list of the service window, by position: item text and column name.
+struct TManualCommand {
+    const char* text;
+    const char* name;
+};
+extern const TManualCommand ManualCommands[12];
+// How many leading entries the manual command accepts (the set points; the modes are not sent
+// by hand).
+constexpr int ManualCommandSetPoints = 8;
+
+// The column names of a state record, in the order of the state text.
+const std::vector<std::string>& StateColumnNames();
+bool IsStateColumn(const std::string& name);
+
+// One console item that may reach the database: a known column and its checked value.
+struct TStateItem {
+    std::string column;  // from StateColumnNames() or "RecMoment"
+    double number = 0;
+    vk::TDateTime moment = 0;
+    bool isMoment = false;
+};
+// Splits a state text ("name=value,name=value,...") and keeps only items with a known column
+// name and a value that is a finite number (for RecMoment: a moment "yyyy-mm-dd hh:nn:ss" in
+// single quotes); a repeated column keeps its last value, at its first place.
+std::vector<TStateItem> ParseStateItems(const std::string& stateText);
+// "yyyy-mm-dd hh:nn:ss" exactly, and a real date; optional single quotes around it.
+bool ParseConsoleMoment(const std::string& text, vk::TDateTime& out);
+
+class TServiceEngine {
+public:
+    TServiceEngine();
+    // Stops the reception thread and waits for it as long as it takes: nothing it may touch is
+    // freed under it.
+    ~TServiceEngine();
+    TServiceEngine(const TServiceEngine&) = delete;
+    TServiceEngine& operator=(const TServiceEngine&) = delete;
+
+    TServiceSettings GetSettings() const;
+    // Takes effect as the settings page says: database at the next ConnectSqlServer, port and
+    // speed when the reception thread next opens the port, the address at the next switch.
+    void SetSettings(const TServiceSettings& settings);
+
+    // --- window thread ---
+    // (Re)opens the window's two database connections; false, with the event "Не могу
+    // подключиться к SQL серверу." (shown), when the user connection is not open afterwards.
+    bool ConnectSqlServer();
+    bool UserConnected() const { return userDb_.Connected(); }
+    // Refuses while the thread runs; connects the database and starts the reception thread.
+    bool StartReception();
+    // Asks the thread to stop and waits at most 1000 ms; false when it has not ended by then.
+    bool StopReception();
+    // The state grid: every column of "select * from puf_state order by RecMoment DESC" (the
+    // first row is current); false when the user connection is closed or the query fails.
+    bool ReadPufState(vk::TSqlResult& result);
+    // Set-point forwarding: reads control_vector and queues the newest row's commands. Throws
+    // std::runtime_error when the database fails, for the caller's guard.
+    void CheckNewSetPoints();
+    // The set-point timer's tick (every 1000 ms): nothing while the user connection is closed,
+    // nothing on the first 15 such ticks, then CheckNewSetPoints inside a guard (a failure
+    // beeps and posts "Ошибка проверки нового задания.").
+    void CheckNewSetTimerTick();
+    // "Set" + name + ":" + the value with '.' as decimal separator.
+    static std::string MakeSetCommand(const std::string& name, double value);
+    // The refused answer of the last queued command, for the window's status line.
+    std::string LastMessage() const;
+
+    // --- console link client (reception thread) ---
+    bool SendPufCommand(const std::string& command);
+    std::string ReadPufAnswer(const std::string& name);
+    static std::string CommandChecksum(const std::string& text);
+    bool SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
+                     const std::string& wanted);
+    void CountLinkError();
+    // The reception thread's body; runs until StopRequested or a failed start.
+    void ReceptionLoop();
+
+    TICPLink& ICPLinkPUF() { return icpLink_; }
+    TWinSockClient& WinSockClient() { return winSock_; }
+
+    // --- state shared with the window (read freely) ---
+    TCommandQueue CommandQueue;
+    std::atomic<bool> UseTcpLink{false};
+    std::atomic<int32_t> LinkErrorCount{0};
+    std::atomic<vk::TDateTime> LastStateMoment{0};
+    // The newest control_vector moment handled, on the database server's clock once the first
+    // check has run (until then the service's own start moment).
+    std::atomic<vk::TDateTime> LastSetMoment{0};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<bool> ThreadRunning{false};
+    std::atomic<int32_t> CycleCount{0};
+    std::atomic<int32_t> ErrorCount{0};
+    std::atomic<vk::TDateTime> ThreadStartMoment{0};
+    // Milliseconds the loop spent in its own pauses (for measuring the pacing alone).
+    std::atomic<uint64_t> PacingMs{0};
+    // Minute records stored and confirmed, rejected and confirmed, kept for a later cycle.
+    std::atomic<int32_t> MinutesStored{0};
+    std::atomic<int32_t> MinutesRejected{0};
+    std::atomic<int32_t> MinutesKept{0};
+
+private:
+    vk::TSqlConnectParams DbParams() const;
+    void ThreadProc();
+    void Pause(uint32_t ms);
+
+    bool SwitchLinkOnErrors(const TServiceSettings& s);
+    void SendQueuedCommand(bool& workMoved);
+    void CopyLogRecord(bool& workMoved);
+    void CopyStateRecord(uint32_t& lastStateTick);
+    // false: end the cycle at once, without pacing.
+    bool CopyUnsavedRecord(bool& workMoved);
+    bool WriteMinuteRecord(const std::string& momentText, vk::TDateTime moment,
+                           const std::vector<TStateItem>& items, bool& confirm);
+    void ReportKeptRecord(const std::string& momentText, const vk::TSqlError& error);
+
+    mutable std::mutex settingsMu_;
+    TServiceSettings settings_;
+
+    TICPLink icpLink_;
+    TWinSockClient winSock_;
+    vk::TSqlConnection linkDb_;     // the reception thread's own
+    vk::TSqlConnection userDb_;     // window thread: state grid, gate of the set-point check
+    vk::TSqlConnection controlDb_;  // window thread: set-point check
+
+    // The service's start on a steady clock, to place it on the server's clock later.
+    std::chrono::steady_clock::time_point constructed_;
+    bool lastSetOnServerClock_ = false;
+    int checkTicks_ = 0;
+
+    mutable std::mutex messageMu_;
+    std::string lastMessage_;
+
+    bool keptStreak_ = false;  // reception thread: an event already reports the kept records
+
+    std::mutex threadMu_;
+    std::condition_variable threadEnded_;
+    bool threadFinished_ = true;
+    std::thread thread_;
+};

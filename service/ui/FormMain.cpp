@@ -1,0 +1,588 @@
+#include "service/ui/FormMain.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+#include "foundation/Eventlog.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "platform/core/Tick.h"
+#include "platform/ui/Glyphs.h"
+
+bool FormsReady = false;
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string BaseName(const std::string& path) {
+    const auto p = path.find_last_of('/');
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+TLabel* MakeLabel(QWidget* parent, int left, int top, const std::string& caption) {
+    auto* l = new TLabel(parent);
+    l->SetLeft(left);
+    l->SetTop(top);
+    l->SetCaption(caption);
+    return l;
+}
+
+TBitBtn* MakeButton(QWidget* parent, const std::string& name, int l, int t, int w, int h, const std::string& caption,
+                    const QPixmap& glyph) {
+    auto* b = new TBitBtn(parent);
+    b->SetName(name);
+    b->SetBounds(l, t, w, h);
+    b->SetCaption(caption);
+    b->SetGlyph(glyph);
+    return b;
+}
+
+const char* const kSection1 = "main";
+const char* const kSection2 = "MySQL";
+const char* const kSection3 = "PUF";
+
+}  // namespace
+
+int CountProcessesContaining(const std::string& name) {
+    const std::string wanted = Upper(name);
+    int count = 0;
+    for (const std::string& exe : vk::RunningExecutables()) {
+        if (Upper(BaseName(exe)).find(wanted) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+TFormMain::TFormMain(QWidget* owner, const std::string& settingsFile)
+    : TForm(owner), engine_(std::make_unique<TServiceEngine>()) {
+    settingsFile_ = settingsFile.empty() ? vk::ProgramPath() + ".INI" : settingsFile;
+    BuildControls();
+    LoadConfig();
+    FormCreate();
+}
+
+TFormMain::~TFormMain() {
+    FormDestroy();
+    if (FormMain == this) FormMain = nullptr;
+    // engine_ goes next: its destructor waits for the reception thread however long the
+    // exchange it is inside takes, so the thread never touches freed state.
+}
+
+// ---- layout
+
+void TFormMain::BuildControls() {
+    SetName("FormMain");
+    SetCaption("Служба приема Velskar 1.21");
+    SetBorderIcons(0);
+    SetPosition(poScreenCenter);
+    SetFont("Courier New", -16, true);
+    SetFontColor(vk::clNavy);
+    SetBorderStyle(bsDialog);
+    SetClientSize(479, 467);
+
+    Panel1 = new TPanel(Client());
+    Panel1->SetName("Panel1");
+    Panel1->SetHeight(41);
+    Panel1->SetAlign(alBottom);
+    ButHide = MakeButton(Panel1, "ButHide", 16, 5, 150, 31, "Скрыть", vk::ui::GlyphHideDown(16));
+    ButHide->SetHint("Скрыть окно программы");
+    ButHide->OnClick = [this] { ButHideClick(); };
+    ButClose = MakeButton(Panel1, "ButClose", 313, 5, 150, 31, "Закрыть", vk::ui::GlyphCross(16));
+    ButClose->SetKind(bkCancel);
+    ButClose->SetModalResult(mrNone);
+    ButClose->SetHint("Завершить выполнение программы и разорвать соединение с интернет");
+    ButClose->OnClick = [this] { ButCloseClick(); };
+
+    PageControl1 = new TPageControl(Client());
+    PageControl1->SetName("PageControl1");
+    PageControl1->SetAlign(alClient);
+    BuildPageControl();
+    BuildPageSettings();
+    BuildPageState();
+    PageControl1->SetActivePageIndex(0);
+
+    TimerGetLog = new TTimer(this, 250);
+    TimerGetLog->SetName("TimerGetLog");
+    TimerGetLog->OnTimer = [this] { TimerGetLogTimer(); };
+    TimerUpdate = new TTimer(this, 250);
+    TimerUpdate->SetName("TimerUpdate");
+    TimerUpdate->OnTimer = [this] { TimerUpdateTimer(); };
+    TimerCheckNewSet = new TTimer(this, 1000);
+    TimerCheckNewSet->SetName("TimerCheckNewSet");
+    TimerCheckNewSet->OnTimer = [this] { TimerCheckNewSetTimer(); };
+
+    // Tray pictures: 0 stopped (grey), 1 and 2 running (green, blinking by the inner mark).
+    ImageList1.Add(vk::ui::LampIcon(vk::clGray, 32, false));
+    ImageList1.Add(vk::ui::LampIcon(vk::clLime, 32, false));
+    ImageList1.Add(vk::ui::LampIcon(vk::clGreen, 32, true));
+    TrayIcon1 = new TTrayIcon(this);
+    TrayIcon1->SetIcons(&ImageList1);
+    TrayIcon1->SetHint("Служба приема Velskar");
+    TrayIcon1->SetRestoreOn(imDoubleClick);
+    TrayIcon1->SetVisible(true);
+    TrayIcon1->OnRestore = [this] { TrayIcon1Restore(); };
+}
+
+void TFormMain::BuildPageControl() {
+    TabSheet1 = PageControl1->AddPage("Управление");
+    TabSheet1->SetName("TabSheet1");
+    QWidget* p = TabSheet1;
+    const int valueLeft = 290;
+    MakeLabel(p, 12, 14, "Поток контроля аппаратуры:");
+    LabelThreadInfo = MakeLabel(p, valueLeft, 14, "");
+    LabelThreadInfo->SetName("LabelThreadInfo");
+    MakeLabel(p, 12, 42, "Количество циклов опроса:");
+    LabelCycleCounter = MakeLabel(p, valueLeft, 42, "0");
+    LabelCycleCounter->SetName("LabelCycleCounter");
+    MakeLabel(p, 12, 70, "Количество ошибок:");
+    LabelErrorCounter = MakeLabel(p, valueLeft, 70, "0");
+    LabelErrorCounter->SetName("LabelErrorCounter");
+    MakeLabel(p, 12, 98, "Время работы потока:");
+    LabelWorkTime = MakeLabel(p, valueLeft, 98, "00:00:00");
+    LabelWorkTime->SetName("LabelWorkTime");
+    MakeLabel(p, 12, 126, "Текущий канал связи:");
+    LabelLinkName = MakeLabel(p, valueLeft, 126, ".....");
+    LabelLinkName->SetName("LabelLinkName");
+
+    ButStart = MakeButton(p, "ButStart", 12, 158, 150, 31, "Старт", vk::ui::GlyphPlay(16));
+    ButStart->OnClick = [this] { ButStartClick(); };
+    ButStop = MakeButton(p, "ButStop", 172, 158, 150, 31, "Стоп", vk::ui::GlyphStop(16));
+    ButStop->OnClick = [this] { ButStopClick(); };
+
+    GroupBoxControl = new TGroupBox(p);
+    GroupBoxControl->SetName("GroupBoxControl");
+    GroupBoxControl->SetCaption("Управление:");
+    GroupBoxControl->SetBounds(6, 198, 457, 140);
+    MakeLabel(GroupBoxControl, 10, 24, "Параметр:");
+    ComboBoxSignalName = new TComboBox(GroupBoxControl);
+    ComboBoxSignalName->SetName("ComboBoxSignalName");
+    ComboBoxSignalName->SetStyle(csDropDownList);
+    ComboBoxSignalName->SetBounds(10, 44, 437, 26);
+    {
+        QFont f = ComboBoxSignalName->font();
+        f.setPixelSize(13);  // the longest item fits the box
+        ComboBoxSignalName->setFont(f);
+    }
+    std::vector<std::string> items;
+    for (const TManualCommand& m : ManualCommands) items.emplace_back(m.text);
+    ComboBoxSignalName->SetItems(items);
+    MakeLabel(GroupBoxControl, 10, 84, "Новое значение:");
+    EditNewVal = new TEdit(GroupBoxControl);
+    EditNewVal->SetName("EditNewVal");
+    EditNewVal->SetBounds(180, 80, 100, 26);
+    ButSetCmd = MakeButton(GroupBoxControl, "ButSetCmd", 10, 110, 270, 26, "Отправить задание", vk::ui::GlyphSend(16));
+    ButSetCmd->SetBounds(10, 108, 270, 27);
+    ButSetCmd->OnClick = [this] { ButSetCmdClick(); };
+
+    LabelLastMessage = new TLabel(p);
+    LabelLastMessage->SetName("LabelLastMessage");
+    LabelLastMessage->SetAutoSize(false);
+    LabelLastMessage->SetAlignment(taCenter);
+    LabelLastMessage->SetBounds(6, 346, 457, 40);
+    LabelLastMessage->SetWordWrap(true);
+    LabelLastMessage->SetCaption("");
+}
+
+void TFormMain::BuildPageSettings() {
+    TabSheet2 = PageControl1->AddPage("Настройки");
+    TabSheet2->SetName("TabSheet2");
+    QWidget* p = TabSheet2;
+    const int editLeft = 220;
+    const int editWidth = 225;
+
+    GroupBoxLink = new TGroupBox(p);
+    GroupBoxLink->SetName("GroupBoxLink");
+    GroupBoxLink->SetCaption("Связь с ПУФ:");
+    GroupBoxLink->SetBounds(6, 6, 457, 158);
+    MakeLabel(GroupBoxLink, 10, 30, "Порт связи:");
+    ComboBoxPortName = new TComboBox(GroupBoxLink);
+    ComboBoxPortName->SetName("ComboBoxPortName");
+    ComboBoxPortName->SetItems({"COM1", "COM2", "COM3", "COM4"});
+    ComboBoxPortName->SetBounds(editLeft, 26, editWidth, 26);
+    MakeLabel(GroupBoxLink, 10, 62, "Скорость обмена:");
+    ComboBoxPortSpeed = new TComboBox(GroupBoxLink);
+    ComboBoxPortSpeed->SetName("ComboBoxPortSpeed");
+    ComboBoxPortSpeed->SetItems({"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"});
+    ComboBoxPortSpeed->SetBounds(editLeft, 58, editWidth, 26);
+    CheckBoxEnableLAN = new TCheckBox(GroupBoxLink);
+    CheckBoxEnableLAN->SetName("CheckBoxEnableLAN");
+    CheckBoxEnableLAN->SetCaption("Разрешить связь по TCP/IP");
+    CheckBoxEnableLAN->SetBounds(10, 92, 435, 24);
+    MakeLabel(GroupBoxLink, 10, 124, "Сетевой адрес ПУФ:");
+    EditLanIp = new TEdit(GroupBoxLink);
+    EditLanIp->SetName("EditLanIp");
+    EditLanIp->SetBounds(editLeft, 120, editWidth, 26);
+
+    GroupBoxMySQL = new TGroupBox(p);
+    GroupBoxMySQL->SetName("GroupBoxMySQL");
+    GroupBoxMySQL->SetCaption("MySQL:");
+    GroupBoxMySQL->SetBounds(6, 172, 457, 126);
+    MakeLabel(GroupBoxMySQL, 10, 30, "Адрес сервера:");
+    EditMySQL_server_name = new TEdit(GroupBoxMySQL);
+    EditMySQL_server_name->SetName("EditMySQL_server_name");
+    EditMySQL_server_name->SetBounds(editLeft, 26, editWidth, 26);
+    MakeLabel(GroupBoxMySQL, 10, 62, "Имя пользователя:");
+    EditMySQL_login = new TEdit(GroupBoxMySQL);
+    EditMySQL_login->SetName("EditMySQL_login");
+    EditMySQL_login->SetBounds(editLeft, 58, editWidth, 26);
+    MakeLabel(GroupBoxMySQL, 10, 94, "Пароль:");
+    EditMySQL_password = new TEdit(GroupBoxMySQL);
+    EditMySQL_password->SetName("EditMySQL_password");
+    EditMySQL_password->SetPasswordChar('$');
+    EditMySQL_password->SetBounds(editLeft, 90, editWidth, 26);
+
+    ButApplySet = MakeButton(p, "ButApplySet", 154, 312, 170, 31, "Установить", vk::ui::GlyphCheck(16));
+    ButApplySet->OnClick = [this] { ButApplySetClick(); };
+}
+
+void TFormMain::BuildPageState() {
+    TabSheet4 = PageControl1->AddPage("Состояние ПУФ");
+    TabSheet4->SetName("TabSheet4");
+    StringGridPufState = new TStringGrid(TabSheet4);
+    StringGridPufState->SetName("StringGridPufState");
+    StringGridPufState->SetColCount(2);
+    StringGridPufState->SetRowCount(2);
+    StringGridPufState->SetFixedCols(0);
+    StringGridPufState->SetFixedRows(1);
+    StringGridPufState->SetColWidths(0, 200);
+    StringGridPufState->SetColWidths(1, 200);
+    StringGridPufState->SetAlign(alClient);
+}
+
+// ---- settings
+
+void TFormMain::PushSettings() {
+    TServiceSettings s;
+    s.AutoStart = AutoStart;
+    s.AutoHide = AutoHide;
+    s.SaveLogFlag = SaveLogFlag;
+    s.HostName = HostName;
+    s.Login = Login;
+    s.Password = Password;
+    s.Version = Version;
+    s.port_name = port_name;
+    s.port_speed = port_speed;
+    s.link_prefix = link_prefix;
+    s.enable_ip_link = enable_ip_link;
+    s.PUF_ip = PUF_ip;
+    engine_->SetSettings(s);
+}
+
+bool TFormMain::LoadConfig() {
+    bool ok = true;
+    try {
+        vk::TIniFile ini(settingsFile_);
+        AutoStart = ini.ReadBool(kSection1, "AutoStart", AutoStart);
+        AutoHide = ini.ReadBool(kSection1, "AutoHide", AutoHide);
+        SaveLogFlag = ini.ReadBool(kSection1, "SaveLogFlag", SaveLogFlag);
+        HostName = ini.ReadString(kSection2, "HostName", HostName);
+        Login = ini.ReadString(kSection2, "Login", Login);
+        Version = ini.ReadInteger(kSection2, "Version", Version);
+        // A password that cannot be decoded reads as empty; the [PUF] section is still read,
+        // so one damaged key never costs the link settings.
+        const std::string stored = ini.ReadString(kSection2, "Password", "");
+        std::string plain;
+        if (!RevealStoredPassword(stored, plain, 0)) {
+            ok = false;
+            EventPost("Ошибка в LoadConfig()", 0);
+        }
+        Password = plain;
+        port_name = ini.ReadString(kSection3, "port_name", port_name);
+        port_speed = ini.ReadInteger(kSection3, "port_speed", port_speed);
+        link_prefix = ini.ReadString(kSection3, "link_prefix", link_prefix);
+        enable_ip_link = ini.ReadBool(kSection3, "enable_ip_link", enable_ip_link);
+        PUF_ip = ini.ReadString(kSection3, "PUF_ip", PUF_ip);
+    } catch (...) {
+        EventPost("Ошибка в LoadConfig()", 0);
+        ok = false;
+    }
+    PushSettings();
+    return ok;
+}
+
+bool TFormMain::SaveConfig() {
+    try {
+        vk::TIniFile ini(settingsFile_);
+        ini.WriteBool(kSection1, "AutoStart", AutoStart);
+        ini.WriteBool(kSection1, "AutoHide", AutoHide);
+        ini.WriteBool(kSection1, "SaveLogFlag", SaveLogFlag);
+        ini.WriteString(kSection2, "HostName", HostName);
+        ini.WriteString(kSection2, "Login", Login);
+        ini.WriteInteger(kSection2, "Version", Version);
+        const std::string typed = EditMySQL_password != nullptr ? EditMySQL_password->Text() : std::string();
+        bool written = false;
+        if (!typed.empty()) {
+            const std::string sealed = ProtectPassword(typed, 0);
+            if (!sealed.empty()) {
+                ini.WriteString(kSection2, "Password", sealed);
+                written = true;
+            }
+        }
+        if (Password.empty()) {
+            ini.WriteString(kSection2, "Password", "");
+            written = true;
+        }
+        if (!written) {
+            // A password read in the old scrambled form is clear text in effect: store the
+            // one in use in the protected form instead.
+            const std::string stored = ini.ReadString(kSection2, "Password", "");
+            if (!stored.empty() && !IsProtectedPassword(stored)) {
+                const std::string sealed = ProtectPassword(Password, 0);
+                if (!sealed.empty()) ini.WriteString(kSection2, "Password", sealed);
+            }
+        }
+        ini.WriteString(kSection3, "port_name", port_name);
+        ini.WriteInteger(kSection3, "port_speed", port_speed);
+        ini.WriteString(kSection3, "link_prefix", link_prefix);
+        ini.WriteBool(kSection3, "enable_ip_link", enable_ip_link);
+        ini.WriteString(kSection3, "PUF_ip", PUF_ip);
+        return true;
+    } catch (...) {
+        EventPost("Ошибка в SaveConfig()", 0);
+        return false;
+    }
+}
+
+void TFormMain::SettingsToControls() {
+    ComboBoxPortName->SetText(port_name);
+    ComboBoxPortSpeed->SetText(vk::IntToStr(port_speed));
+    EditMySQL_server_name->SetText(HostName);
+    EditMySQL_login->SetText(Login);
+    CheckBoxEnableLAN->SetChecked(enable_ip_link);
+    EditLanIp->SetText(PUF_ip);
+}
+
+void TFormMain::FormCreate() { SettingsToControls(); }
+
+void TFormMain::ButApplySetClick() {
+    int speed = 0;
+    if (!vk::TryStrToInt(ComboBoxPortSpeed->Text(), speed)) {
+        vk::MessageBox("Скорость обмена указана неверно.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return;
+    }
+    port_speed = speed;
+    port_name = ComboBoxPortName->Text();
+    HostName = EditMySQL_server_name->Text();
+    Login = EditMySQL_login->Text();
+    if (!EditMySQL_password->Text().empty()) Password = EditMySQL_password->Text();
+    enable_ip_link = CheckBoxEnableLAN->Checked();
+    PUF_ip = EditLanIp->Text();
+    PushSettings();
+}
+
+// ---- database and reception
+
+bool TFormMain::ConnectSqlServer() {
+    PushSettings();
+    return engine_->ConnectSqlServer();
+}
+
+bool TFormMain::StartReception() {
+    if (ThreadRunning()) return false;
+    PushSettings();
+    return engine_->StartReception();
+}
+
+bool TFormMain::StopReception() { return engine_->StopReception(); }
+
+// ---- timers
+
+void TFormMain::TimerGetLogTimer() {
+    if (!FormsReady) return;
+    DrainEvents(SaveLogFlag, EventShowHook(this));
+}
+
+void TFormMain::HideToTray() {
+    // Without a notification area a hidden window could never come back: minimise it then.
+    if (TTrayIcon::Available()) {
+        SetWindowState(wsMinimized);
+        Hide();
+        hiddenToTray_ = true;
+    } else {
+        SetWindowState(wsMinimized);
+    }
+}
+
+void TFormMain::TimerUpdateTimer() {
+    if (!FormsReady) return;
+    try {
+        const bool first = updateTick_ == 0;
+        updateTick_ = updateTick_ >= 100 ? 1 : updateTick_ + 1;
+        if (first) {
+            if (AutoHide) {
+                EventPost("Скрытый режим", 0);
+                HideToTray();
+            }
+            if (AutoStart) {
+                EventPost("Автозапуск контроля аппаратуры.", 0);
+                StartReception();
+            }
+        }
+        ShowThreadStatus();
+        ShowPufState();
+        int index = 0;
+        if (ThreadRunning()) index = vk::DecodeDateTime(vk::Now()).second % 2 == 0 ? 1 : 2;
+        TrayIcon1->SetIconIndex(index);
+    } catch (...) {
+        vk::MessageBeep();
+    }
+}
+
+void TFormMain::ShowThreadStatus() {
+    const bool running = ThreadRunning();
+    LabelThreadInfo->SetCaption(running ? "Активен" : "Остановлен");
+    LabelThreadInfo->SetFontColor(running ? vk::clGreen : vk::clRed);
+    LabelCycleCounter->SetCaption(vk::FormatFloat("### ##0", engine_->CycleCount.load()));
+    LabelErrorCounter->SetCaption(vk::FormatFloat("### ##0", engine_->ErrorCount.load()));
+    if (running) {
+        const double elapsed = std::max(0.0, vk::Now() - engine_->ThreadStartMoment.load());
+        const double days = std::floor(elapsed);
+        LabelWorkTime->SetCaption(vk::IntToStr(static_cast<int64_t>(days)) + " суток " +
+                                  vk::FormatDateTime("hh:nn:ss", elapsed - days));
+    } else {
+        LabelWorkTime->SetCaption("");
+    }
+    ButStart->SetEnabled(!running);
+    ButStop->SetEnabled(running);
+    ButSetCmd->SetEnabled(running);
+    const std::string msg = engine_->LastMessage();
+    if (msg != LabelLastMessage->Caption()) LabelLastMessage->SetCaption(msg);
+}
+
+void TFormMain::ShowPufState() {
+    const uint32_t now = vk::GetTickCount();
+    if (stateShownOnce_ && now - lastStateShowTick_ < 900) return;
+    if (!engine_->UserConnected()) return;
+    stateShownOnce_ = true;
+    lastStateShowTick_ = now;
+    vk::TSqlResult r;
+    if (!engine_->ReadPufState(r)) throw std::runtime_error("puf_state");
+    const auto& cols = r.Columns();
+    StringGridPufState->SetRowCount(static_cast<int>(cols.size()) + 1);
+    StringGridPufState->SetCells(0, 0, "Поле");
+    StringGridPufState->SetCells(1, 0, "Значение");
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        const bool moment = Upper(cols[i]) == "RECMOMENT";
+        StringGridPufState->SetCells(0, row, moment ? "Дата, время" : cols[i]);
+        std::string value;
+        if (!r.Empty() && !r.Cell(0, i).IsNull()) {
+            if (moment) {
+                value = vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(0, i).AsDateTime());
+            } else {
+                const double v = r.Cell(0, i).AsDouble();
+                value = std::isfinite(v) ? vk::FormatFloat("### ##0", v) : std::string();
+            }
+        }
+        StringGridPufState->SetCells(1, row, value);
+    }
+    LabelLinkName->SetCaption(engine_->UseTcpLink.load() ? "TCP/IP" : "RS-485");
+}
+
+void TFormMain::TimerCheckNewSetTimer() {
+    if (!FormsReady || !engine_->UserConnected()) return;
+    ++checkSetTick_;
+    if (checkSetTick_ <= 15) return;
+    try {
+        CheckNewSetPoints();
+    } catch (...) {
+        vk::MessageBeep();
+        EventPost("Ошибка проверки нового задания.", 0);
+    }
+}
+
+void TFormMain::CheckNewSetPoints() { engine_->CheckNewSetPoints(); }
+
+// ---- buttons and window events
+
+void TFormMain::ButSetCmdClick() {
+    const int index = ComboBoxSignalName->ItemIndex();
+    if (index < 0 || index >= ManualCommandSetPoints) {
+        vk::MessageBox("Выберите имя переменной для отправки задания.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return;
+    }
+    double value = 0;
+    if (!vk::TryStrToFloat(EditNewVal->Text(), value)) {
+        vk::MessageBox("Значение задания указано неверно.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return;
+    }
+    engine_->CommandQueue.Add("Set" + std::string(ManualCommands[index].name) + ":" + FloatToStrDot(value));
+}
+
+void TFormMain::ButStartClick() {
+    EventPost("Прием запускается по команде оператора.", 0);
+    StartReception();
+}
+
+void TFormMain::ButStopClick() {
+    EventPost("Прием остановлен по команде оператора.", 0);
+    StopReception();
+}
+
+void TFormMain::ButHideClick() { HideToTray(); }
+
+void TFormMain::TrayIcon1Restore() {
+    hiddenToTray_ = false;
+    SetWindowState(wsNormal);
+    Show();
+}
+
+void TFormMain::ButCloseClick() {
+    EventPost("Завершение работы программы по команде оператора.", 0);
+    vk::ui::SleepProcessing(ClosePauseMs[0]);
+    SaveConfig();
+    if (!StopReception()) {
+        // The thread is inside an exchange; the engine keeps everything it touches until it
+        // has ended (its destructor waits), so closing goes on.
+        EventPost("Поток приема не остановился за 1000 мс; завершение ждет его окончания.", 0);
+    }
+    vk::ui::SleepProcessing(ClosePauseMs[1]);
+    Close();
+}
+
+void TFormMain::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    SaveConfig();
+}
+
+// ---- program entry
+
+int WinMain(int argc, char** argv) {
+    vk::ui::InitApplication(argc, argv);
+    vk::SetCurrentDirToProgramDir();
+    SetDailyLogNaming(TLogNaming::DayFirst);
+    if (CountProcessesContaining(BaseName(vk::ProgramPath())) >= 2) {
+        vk::MessageBox("Служба приема Velskar уже запущена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
+        return 0;
+    }
+    vk::ui::SetApplicationTitle("Служба приема Velskar");
+    QApplication::setApplicationName(QStringLiteral("Velskar_service"));
+    auto* form = new TFormMain(nullptr);
+    FormMain = form;
+    TForm::SetMainForm(form);
+    CreateShowErrorForm(nullptr);
+    FormsReady = true;
+    form->Show();
+    const int code = vk::ui::RunMessageLoop();
+    FormsReady = false;
+    // Session end and the close button both come here: the windows are destroyed without
+    // questions, so the main window's destroy handler saves the settings and the engine waits
+    // for its thread.
+    delete ShowErrorForm;
+    delete form;
+    return code;
+}

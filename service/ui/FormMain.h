@@ -1,0 +1,141 @@
+#pragma once
+// The reception service's window: a dialog that lives mostly as a tray icon. It holds the
+// service's settings (file <program>.INI, sections [main], [MySQL], [PUF]), owns the
+// reception engine and shows its state: the thread status, the counters, the current link,
+// and the console's state row from the database. Its timers drain the event ring, refresh the
+// display and forward the operators' set points.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/DateTime.h"
+#include "platform/core/Sql.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/TrayIcon.h"
+
+#include "service/ServiceEngine.h"
+
+// True once WinMain has created both windows; the window's timers do nothing before.
+extern bool FormsReady;
+
+// Running processes whose executable's file name, upper-cased, contains `name` upper-cased.
+int CountProcessesContaining(const std::string& name);
+
+class TFormMain : public TForm {
+public:
+    // `settingsFile`: the settings file (the program path with ".INI" when empty).
+    explicit TFormMain(QWidget* owner = nullptr, const std::string& settingsFile = std::string());
+    ~TFormMain() override;
+
+    // Settings, as the window's fields.
+    bool AutoStart = false;
+    bool AutoHide = false;
+    bool SaveLogFlag = true;
+    std::string HostName = "127.0.0.1";
+    std::string Login = "root";
+    std::string Password;  // plain, in memory only
+    int32_t Version = 5;
+    std::string port_name = "COM1";
+    int32_t port_speed = 38400;
+    std::string link_prefix = "PUF1";
+    bool enable_ip_link = false;
+    std::string PUF_ip = "127.0.0.1";
+    const std::string& SettingsFileName() const { return settingsFile_; }
+
+    bool LoadConfig();
+    bool SaveConfig();
+    void SettingsToControls();
+    bool ConnectSqlServer();
+    bool StartReception();
+    bool StopReception();
+    void ShowThreadStatus();
+    void ShowPufState();
+    void CheckNewSetPoints();
+
+    // Handlers.
+    void FormCreate();
+    void FormDestroy();
+    void TimerGetLogTimer();
+    void TimerUpdateTimer();
+    void TimerCheckNewSetTimer();
+    void ButStartClick();
+    void ButStopClick();
+    void ButHideClick();
+    void ButCloseClick();
+    void ButApplySetClick();
+    void ButSetCmdClick();
+    void TrayIcon1Restore();
+
+    // What the window shows and owns.
+    TServiceEngine& Engine() { return *engine_; }
+    bool ThreadRunning() const { return engine_->ThreadRunning.load(); }
+    bool UserConnected() const { return engine_->UserConnected(); }
+    int UpdateTickCount() const { return updateTick_; }
+    bool HiddenToTray() const { return hiddenToTray_; }
+
+    // Components.
+    TPanel* Panel1;
+    TBitBtn* ButHide;
+    TBitBtn* ButClose;
+    TPageControl* PageControl1;
+    TTabSheet* TabSheet1;
+    TTabSheet* TabSheet2;
+    TTabSheet* TabSheet4;
+    TLabel* LabelThreadInfo;
+    TLabel* LabelCycleCounter;
+    TLabel* LabelErrorCounter;
+    TLabel* LabelWorkTime;
+    TLabel* LabelLinkName;
+    TLabel* LabelLastMessage;
+    TBitBtn* ButStart;
+    TBitBtn* ButStop;
+    TGroupBox* GroupBoxControl;
+    TComboBox* ComboBoxSignalName;
+    TEdit* EditNewVal;
+    TBitBtn* ButSetCmd;
+    TGroupBox* GroupBoxLink;
+    TComboBox* ComboBoxPortName;
+    TComboBox* ComboBoxPortSpeed;
+    TCheckBox* CheckBoxEnableLAN;
+    TEdit* EditLanIp;
+    TGroupBox* GroupBoxMySQL;
+    TEdit* EditMySQL_server_name;
+    TEdit* EditMySQL_login;
+    TEdit* EditMySQL_password;
+    TBitBtn* ButApplySet;
+    TStringGrid* StringGridPufState;
+    TTimer* TimerGetLog;
+    TTimer* TimerUpdate;
+    TTimer* TimerCheckNewSet;
+    TImageList ImageList1{32, 32};
+    TTrayIcon* TrayIcon1;
+
+    // ButCloseClick's pauses (500 ms before saving, 1500 ms before closing).
+    unsigned ClosePauseMs[2] = {500, 1500};
+
+private:
+    void BuildControls();
+    void BuildPageControl();
+    void BuildPageSettings();
+    void BuildPageState();
+    void HideToTray();
+    // Hands the settings fields to the engine (after loading and after applying).
+    void PushSettings();
+
+    std::string settingsFile_;
+    std::unique_ptr<TServiceEngine> engine_;
+    int updateTick_ = 0;
+    int checkSetTick_ = 0;
+    uint32_t lastStateShowTick_ = 0;
+    bool stateShownOnce_ = false;
+    bool hiddenToTray_ = false;
+    bool destroyed_ = false;
+};
+
+extern TFormMain* FormMain;
+
+// The program: single-instance test, the windows, the message loop. Returns the exit code.
+int WinMain(int argc, char** argv);

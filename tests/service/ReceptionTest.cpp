@@ -1,0 +1,360 @@
+// The service's engine against a real MariaDB and a scripted console on a pseudo-terminal and
+// on a loopback TCP port.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "ConsolePeer.h"
+#include "foundation/Eventlog.h"
+#include "platform/core/Cp1251.h"
+#include "service/ServiceEngine.h"
+#include "support/Pty.h"
+#include "support/TestDb.h"
+
+using vktest::AdminExec;
+using vktest::AdminQuery;
+using vktest::AdminScalar;
+using vktest::ConsolePeer;
+
+namespace {
+
+// Waits for a condition the engine's own cycle brings about; the limit is only a safety net.
+bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string Items(double plf1, int f1ar = 0) {
+    return "PLF1=" + std::to_string(plf1) + ",RVF1=250.5,URFK12_1=40,F1AR=" + std::to_string(f1ar) + ",F2RFL=1";
+}
+
+std::vector<std::string> DrainEventTexts() {
+    std::vector<std::string> out;
+    std::string text;
+    vk::TDateTime m;
+    int s, f;
+    while (EventFIFO.Pop(text, m, s, f)) out.push_back(text);
+    return out;
+}
+
+class Reception : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vktest::TestDbConfigured());
+        vktest::ResetTestDb();
+        DrainEventTexts();
+        TServiceSettings s;
+        s.HostName = vktest::TestDbHostSetting();
+        s.port_name = pty.SlavePath();
+        s.port_speed = 38400;
+        engine.SetSettings(s);
+        tcpPort = peer.ServeTcp();
+        engine.WinSockClient().SetLinkPort(tcpPort);
+    }
+    void TearDown() override {
+        engine.StopRequested = true;
+        WaitFor([&] { return engine.StopReception(); }, 30);
+        peer.Stop();
+    }
+
+    vktest::Pty pty;
+    ConsolePeer peer;
+    TServiceEngine engine;
+    int tcpPort = 0;
+};
+
+TEST(ConsoleLinkFrame, Checksum) {
+    struct Case {
+        std::string text;
+        std::string code;
+    } cases[] = {
+        {"PUF1:GetStateRec:", "<05CB>"},
+        {std::string(700, 'd'), "<1170>"},  // 700 * 100 = 70000, modulo 65536 = 4464
+        {"", "<0000>"},
+        {"Я", "<00DF>"},  // counted as its cp1251 byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(TServiceEngine::CommandChecksum(c.text), c.code) << c.text;
+}
+
+TEST(ConsoleLinkFrame, RequestsAndAnswersOnTheSerialLine) {
+    vktest::Pty pty;
+    TServiceEngine engine;
+    TServiceSettings s;
+    engine.SetSettings(s);
+    engine.ICPLinkPUF().SetPortName(pty.SlavePath());
+    engine.ICPLinkPUF().SetSpeed(38400);
+    engine.ICPLinkPUF().SetActive(true);
+    ASSERT_TRUE(engine.ICPLinkPUF().GetActive()) << engine.ICPLinkPUF().GetStatus();
+
+    // What goes out: five blanks, the frame, the check code of the frame, CR.
+    struct Sent {
+        std::string command;
+        std::string frame;
+    } sent[] = {
+        {"GetLogRecCount", "PUF1:GetLogRecCount:"},
+        {"SetTRRS1:12.5", "PUF1:SetTRRS1:12.5"},
+        {"GetStateRec:", "PUF1:GetStateRec:"},
+    };
+    for (const Sent& c : sent) {
+        pty.DrainMaster();
+        ASSERT_TRUE(engine.SendPufCommand(c.command));
+        EXPECT_EQ(pty.ReadUntil('\r', 5000), "     " + c.frame + TServiceEngine::CommandChecksum(c.frame) + "\r");
+    }
+
+    // What comes back.
+    auto frame = [](const std::string& body) { return body + TServiceEngine::CommandChecksum(body); };
+    struct Answer {
+        std::string line;
+        std::string name;
+        std::string expected;
+    } answers[] = {
+        {frame("PUF1:GetLogRecCount_OK:3"), "GetLogRecCount", "3"},
+        {"  " + frame("PUF1:GetLogRecCount_OK:") + "  ", "GetLogRecCount", "OK"},
+        {frame("PUF1:GetLogRecCount_OK:3:"), "GetLogRecCount", "3"},
+        {frame("PUF1:GetLogRec_OK:1\t2024-01-01 10:00:00\tПуск секции 1"), "GetLogRec",
+         "1\t2024-01-01 10:00:00\tПуск секции 1"},
+        {frame("PUF1:SetTRRS_Error:bad data"), "SetTRRS", ""},
+        {"PUF1:GetLogRecCount_OK:3<" + TServiceEngine::CommandChecksum("PUF1:GetLogRecCount_OK:3").substr(1, 3) +
+             "x>", "GetLogRecCount", ""},
+        {"PUF1:GetLogRecCount_OK:3", "GetLogRecCount", ""},  // no check code
+        {frame("PUF1:GetStateRec_OK:x"), "GetLogRecCount", ""},  // another command's answer
+        {frame("PUF1:GetLogRecCount:3"), "GetLogRecCount", ""},  // no _OK:
+    };
+    // A check code in lower case is refused too.
+    {
+        std::string body = "PUF1:GetLogRecCount_OK:9";
+        std::string code = TServiceEngine::CommandChecksum(body);
+        for (char& ch : code) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (code != TServiceEngine::CommandChecksum(body)) {
+            pty.Write(vk::Utf8ToCp1251(body + code) + "\r");
+            EXPECT_EQ(engine.ReadPufAnswer("GetLogRecCount"), "");
+        }
+    }
+    for (const Answer& a : answers) {
+        pty.Write(vk::Utf8ToCp1251(a.line) + "\r");
+        EXPECT_EQ(engine.ReadPufAnswer(a.name), a.expected) << a.line;
+    }
+}
+
+TEST(StateItems, OnlyKnownColumnsAndCheckedValues) {
+    const std::string text =
+        "RecMoment='2024-05-06 07:08:00',PLF1=1.5,RVF1=1);DELETE FROM puf_data;--,PLF1=2.5,"
+        "`PLF2`=9,PLF2 = 3,Bogus=1,RGF1=nan,RGF2=1e999,F1AR=1,ZRFL2=,URFK12_2=-0.25,noequals,"
+        "RecMoment=2024-13-01 00:00:00";
+    auto items = ParseStateItems(text);
+    std::vector<std::pair<std::string, double>> numbers;
+    bool moment = false;
+    for (const auto& it : items) {
+        if (it.isMoment) {
+            moment = true;
+            EXPECT_EQ(vk::DateTimeToMs(it.moment), vk::DateTimeToMs(vk::EncodeDateTime(2024, 5, 6, 7, 8, 0, 0)));
+        } else {
+            numbers.emplace_back(it.column, it.number);
+        }
+    }
+    EXPECT_TRUE(moment);
+    std::vector<std::pair<std::string, double>> expected{
+        {"PLF1", 2.5}, {"PLF2", 3}, {"F1AR", 1}, {"URFK12_2", -0.25}};
+    EXPECT_EQ(numbers, expected);
+}
+
+TEST_F(Reception, LogLinesReachPufLogAndLeaveTheConsole) {
+    peer.AddLogLine("1001", "2024-02-03 08:00:01", "Пуск секции 1");
+    peer.AddLogLine("1002", "2024-02-03 08:00:02", "Новое задание c ЦСБ: текущий расход собирателя 1 = 12,5");
+    peer.AddLogLine("1003", "2024-02-03 08:00:03", "x'); DELETE FROM puf_state; --");
+    peer.SetState("RecMoment='2024-02-03 08:00:05',PLF1=1.25,F1AR=1");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }));
+    auto rows = AdminQuery("SELECT DATE_FORMAT(RecMoment, '%Y-%m-%d %H:%i:%s') AS m, NPP, Message "
+                           "FROM velskar.puf_log ORDER BY RecMoment");
+    ASSERT_EQ(rows.rows.size(), 3u);
+    EXPECT_EQ(rows.At(0, "m"), "2024-02-03 08:00:01");
+    EXPECT_EQ(rows.At(0, "Message"), "Пуск секции 1");
+    EXPECT_EQ(rows.At(1, "Message"), "Новое задание c ЦСБ: текущий расход собирателя 1 = 12,5");
+    EXPECT_EQ(rows.At(2, "Message"), "x'); DELETE FROM puf_state; --");
+    for (size_t i = 0; i < 3; ++i) {
+        int npp = std::stoi(rows.At(i, "NPP"));
+        EXPECT_GE(npp, 0);
+        EXPECT_LE(npp, 999);
+    }
+    // The state reached the one row of puf_state.
+    ASSERT_TRUE(WaitFor([&] { return AdminScalar("SELECT PLF1 FROM velskar.puf_state") == "1.25"; }));
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_state"), "1");
+    EXPECT_EQ(AdminScalar("SELECT F1AR FROM velskar.puf_state"), "1");
+    EXPECT_EQ(AdminScalar("SELECT RecMoment FROM velskar.puf_state"), "2024-02-03 08:00:05");
+    EXPECT_GT(engine.LastStateMoment.load(), 0.0);
+}
+
+TEST_F(Reception, BacklogDrainsOldestFirstAndTheCurrentMinuteIsUpdated) {
+    const char* moments[] = {"2024-02-03 08:00:00", "2024-02-03 08:01:00", "2024-02-03 08:02:00",
+                             "2024-02-03 08:03:00"};
+    for (int i = 0; i < 4; ++i) peer.AddMinute(moments[i], ConsolePeer::MinuteText(moments[i], Items(10 + i)));
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 4; }));
+    EXPECT_EQ(peer.SavedOrder(), std::vector<std::string>(std::begin(moments), std::end(moments)));
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "4");
+    EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 08:00:00'"), "10");
+    EXPECT_EQ(AdminScalar("SELECT URFK12_1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 08:03:00'"), "40");
+
+    // The console rewrites its current minute: the same row takes the later values.
+    peer.RewriteMinute(moments[3], ConsolePeer::MinuteText(moments[3], Items(77.5)));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 5; }));
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "4");
+    EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 08:03:00'"), "77.5");
+    EXPECT_EQ(engine.MinutesStored.load(), 5);
+}
+
+TEST_F(Reception, HostileItemsNeverBecomeSql) {
+    const std::string m = "2024-02-03 09:00:00";
+    peer.AddMinute(m, ConsolePeer::MinuteText(
+                          m, "PLF1=1.5,RVF1=1);DROP TABLE puf_data;--,PLF1=2.5,Bogus`=1,`RGF1`=4,"
+                             "RecMoment='2030-01-01 00:00:00',PLF2=nan,ZRRS1=1e999,F2AR=1"));
+    peer.SetState("RecMoment='2024-02-03 09:00:07',PLF2=3.5,RVF2=0);UPDATE puf_state SET PLF1=99;--,"
+                  "PLF2=4.5,`x`=1");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }));
+    auto rows = AdminQuery("SELECT * FROM velskar.puf_data");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.At(0, "RecMoment"), m);  // the key's moment, not a later item's
+    EXPECT_EQ(rows.At(0, "PLF1"), "2.5");   // a repeated item: the last one counts
+    EXPECT_EQ(rows.At(0, "RVF1"), "0");
+    EXPECT_EQ(rows.At(0, "RGF1"), "0");
+    EXPECT_EQ(rows.At(0, "PLF2"), "0");
+    EXPECT_EQ(rows.At(0, "ZRRS1"), "0");
+    EXPECT_EQ(rows.At(0, "F2AR"), "1");
+    ASSERT_TRUE(WaitFor([&] { return AdminScalar("SELECT PLF2 FROM velskar.puf_state") == "4.5"; }));
+    EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_state"), "0");
+    EXPECT_EQ(AdminScalar("SELECT RVF2 FROM velskar.puf_state"), "0");
+}
+
+TEST_F(Reception, DatabaseRefusalKeepsLinesAndRecordsOnTheConsole) {
+    ASSERT_TRUE(AdminExec("REVOKE INSERT ON velskar.puf_log FROM 'root'@'127.0.0.1';"
+                          "REVOKE INSERT, UPDATE ON velskar.puf_data FROM 'root'@'127.0.0.1'"));
+    peer.AddLogLine("7", "2024-02-03 10:00:00", "Стоп секции 2");
+    peer.AddMinute("2024-02-03 10:00:00", ConsolePeer::MinuteText("2024-02-03 10:00:00", Items(5)));
+    peer.AddMinute("2024-02-03 10:01:00", ConsolePeer::MinuteText("2024-02-03 10:01:00", Items(6)));
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    // Several cycles offer the same line and the same record.
+    ASSERT_TRUE(WaitFor([&] {
+        return peer.CountCommand("GetLogRec") >= 3 && engine.MinutesKept.load() >= 3;
+    }));
+    EXPECT_EQ(peer.LogCount(), 1u);
+    EXPECT_EQ(peer.CountCommand("DeleteLogRec"), 0u);
+    EXPECT_TRUE(peer.SavedOrder().empty());
+    EXPECT_EQ(engine.MinutesRejected.load(), 0);
+    // One event reports the spell, not one per cycle.
+    auto events = DrainEventTexts();
+    int kept = 0;
+    for (const auto& e : events) kept += e.find("2024-02-03 10:00:00") != std::string::npos;
+    EXPECT_EQ(kept, 1);
+
+    // The rights come back: everything drains, nothing was lost.
+    vktest::ResetTestDb();
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0 && peer.SavedOrder().size() == 2; }));
+    EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Стоп секции 2");
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "2");
+}
+
+TEST_F(Reception, ARecordTheDatabaseRejectsIsReportedAndDoesNotBlock) {
+    // F1AR is a small integer column: 100000 does not fit.
+    peer.AddMinute("2024-02-03 11:00:00", ConsolePeer::MinuteText("2024-02-03 11:00:00", Items(1, 100000)));
+    peer.AddMinute("2024-02-03 11:01:00", ConsolePeer::MinuteText("2024-02-03 11:01:00", Items(2)));
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 2; }));
+    EXPECT_EQ(engine.MinutesRejected.load(), 1);
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "1");
+    EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "2");
+    bool reported = false;
+    for (const auto& e : DrainEventTexts())
+        reported |= e.find("2024-02-03 11:00:00") != std::string::npos && e.find("1264") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Reception, NewControlVectorRowBecomesQueuedCommandsAndReachesTheConsole) {
+    // The service's own clock runs an hour ahead of the database server's.
+    engine.LastSetMoment = vk::Now() + 1.0 / 24;
+    // A row written before the service started is never sent, even as the newest.
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS2) "
+                          "VALUES (NOW() - INTERVAL 1 HOUR, 'old', 99)"));
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    engine.CheckNewSetPoints();
+    EXPECT_EQ(engine.CommandQueue.Count(), 0u);
+
+    // A row written after the start is sent although the service's clock is ahead of it.
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS1, ModeR1) "
+                          "VALUES (NOW() + INTERVAL 1 SECOND, 'op', 12.5, 2)"));
+    engine.CheckNewSetPoints();
+    EXPECT_EQ(engine.CommandQueue.Items(), (std::vector<std::string>{"SetModeR1:2", "SetTRRS1:12.5"}));
+    engine.CheckNewSetPoints();  // the same row is not queued twice
+    EXPECT_EQ(engine.CommandQueue.Count(), 2u);
+
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }));
+    EXPECT_EQ(peer.SetCommands(), (std::vector<std::string>{"SetModeR1:2", "SetTRRS1:12.5"}));
+}
+
+TEST_F(Reception, SetPointCheckWaitsFifteenTicks) {
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, ZRFL1) VALUES (NOW() + INTERVAL 2 SECOND, 7)"));
+    for (int i = 0; i < 15; ++i) engine.CheckNewSetTimerTick();
+    EXPECT_EQ(engine.CommandQueue.Count(), 0u);
+    engine.CheckNewSetTimerTick();
+    EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetZRFL1:7"});
+}
+
+TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {
+    // The serial line stays silent; the console answers on TCP only.
+    TServiceSettings s = engine.GetSettings();
+    s.enable_ip_link = true;
+    engine.SetSettings(s);
+    peer.AddMinute("2024-02-03 12:00:00", ConsolePeer::MinuteText("2024-02-03 12:00:00", Items(3)));
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }, 120));
+    EXPECT_TRUE(engine.UseTcpLink.load());
+    EXPECT_GE(engine.ErrorCount.load(), 11);
+    EXPECT_GT(peer.TcpRequests(), 0u);
+    EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "3");
+}
+
+TEST_F(Reception, LinkStaysOnTheSerialLineWhenTcpIsNotAllowed) {
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return engine.ErrorCount.load() >= 14; }, 120));
+    EXPECT_FALSE(engine.UseTcpLink.load());
+    // Reset at every switch test: never more than one cycle's three failures above ten.
+    EXPECT_LE(engine.LinkErrorCount.load(), 13);
+    EXPECT_EQ(peer.TcpRequests(), 0u);
+}
+
+TEST_F(Reception, StartFailsCleanlyWithoutDatabaseOrPort) {
+    TServiceSettings s = engine.GetSettings();
+    s.port_name = "/nonexistent/tty";
+    engine.SetSettings(s);
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return !engine.ThreadRunning.load(); }));
+    bool reported = false;
+    for (const auto& e : DrainEventTexts())
+        reported |= e == "Поток связи c ПУФ: Не могу подключить порт /nonexistent/tty";
+    EXPECT_TRUE(reported);
+
+    s.port_name = pty.SlavePath();
+    s.Password = "wrong";
+    engine.SetSettings(s);
+    EXPECT_FALSE(engine.StartReception());
+    bool refused = false;
+    for (const auto& e : DrainEventTexts()) refused |= e == "Не могу подключиться к SQL серверу.";
+    EXPECT_TRUE(refused);
+}
+
+}  // namespace

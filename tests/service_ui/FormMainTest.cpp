@@ -1,0 +1,486 @@
+// The reception service's window driven offscreen, against the private MariaDB instance:
+// settings, the settings page, the first tick, the state grid, the manual command, the
+// set-point timer, the single-instance test and closing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "support/TempDir.h"
+#include "support/TestDb.h"
+#include "foundation/Eventlog.h"
+#include "foundation/PasswordVault.h"
+#include "foundation/Qvcrypt.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "service/ui/FormMain.h"
+
+extern char** environ;
+
+namespace {
+
+struct Box {
+    std::string text, caption;
+    unsigned flags;
+};
+
+std::vector<std::string> DrainRing() {
+    std::vector<std::string> out;
+    std::string text;
+    vk::TDateTime m;
+    int s, f;
+    while (EventFIFO.Pop(text, m, s, f)) out.push_back(text);
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+class ServiceWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vk::ui::InitApplication(); }
+    void SetUp() override {
+        vk::SetProgramPathForTests(dir.file("Velskar_service"));
+        vk::SetDecimalSeparator('.');
+        vk::ui::SetMessageBoxInterceptor([this](const std::string& t, const std::string& c, unsigned f) {
+            boxes.push_back({t, c, f});
+            return vk::IDOK;
+        });
+        TTrayIcon::SetAvailableForTests(1);
+        FormsReady = false;
+        DrainRing();
+    }
+    void TearDown() override {
+        vk::ui::SetMessageBoxInterceptor(nullptr);
+        TTrayIcon::SetAvailableForTests(-1);
+        FormsReady = false;
+        DrainRing();
+    }
+    std::unique_ptr<TFormMain> MakeForm() {
+        auto f = std::make_unique<TFormMain>(nullptr, ini());
+        // The tests drive the timers themselves.
+        f->TimerGetLog->SetEnabled(false);
+        f->TimerUpdate->SetEnabled(false);
+        f->TimerCheckNewSet->SetEnabled(false);
+        f->ClosePauseMs[0] = f->ClosePauseMs[1] = 0;
+        return f;
+    }
+    std::string ini() const { return dir.file("Velskar_service.INI"); }
+    vktest::TempDir dir;
+    std::vector<Box> boxes;
+};
+
+}  // namespace
+
+TEST_F(ServiceWindow, DefaultsWithoutAFileReachTheControls) {
+    auto f = MakeForm();
+    EXPECT_FALSE(f->AutoStart);
+    EXPECT_FALSE(f->AutoHide);
+    EXPECT_TRUE(f->SaveLogFlag);
+    EXPECT_EQ(f->Version, 5);
+    EXPECT_EQ(f->link_prefix, "PUF1");
+    EXPECT_EQ(f->ComboBoxPortName->Text(), "COM1");
+    EXPECT_EQ(f->ComboBoxPortSpeed->Text(), "38400");
+    EXPECT_EQ(f->EditMySQL_server_name->Text(), "127.0.0.1");
+    EXPECT_EQ(f->EditMySQL_login->Text(), "root");
+    EXPECT_EQ(f->EditMySQL_password->Text(), "");
+    EXPECT_FALSE(f->CheckBoxEnableLAN->Checked());
+    EXPECT_EQ(f->EditLanIp->Text(), "127.0.0.1");
+    EXPECT_EQ(f->Caption(), "Служба приема Velskar 1.21");
+    EXPECT_EQ(f->ClientWidth(), 479);
+    EXPECT_EQ(f->ClientHeight(), 467);
+    ASSERT_EQ(f->PageControl1->PageCount(), 3);
+    EXPECT_EQ(f->TabSheet1->Caption(), "Управление");
+    EXPECT_EQ(f->TabSheet2->Caption(), "Настройки");
+    EXPECT_EQ(f->TabSheet4->Caption(), "Состояние ПУФ");
+    EXPECT_EQ(f->ComboBoxSignalName->ItemsCount(), 12);
+    EXPECT_EQ(f->ComboBoxPortSpeed->ItemsCount(), 9);
+    EXPECT_EQ(f->EditMySQL_password->PasswordChar(), '$');
+}
+
+TEST_F(ServiceWindow, FileWithoutPufSectionKeepsLinkDefaults) {
+    vktest::WriteFileBytes(ini(), "[main]\r\nAutoStart=1\r\n[MySQL]\r\nHostName=db.plant\r\nLogin=svc\r\n");
+    auto f = MakeForm();
+    EXPECT_TRUE(f->AutoStart);
+    EXPECT_EQ(f->HostName, "db.plant");
+    EXPECT_EQ(f->Login, "svc");
+    EXPECT_EQ(f->port_name, "COM1");
+    EXPECT_EQ(f->port_speed, 38400);
+    EXPECT_EQ(f->link_prefix, "PUF1");
+    EXPECT_FALSE(f->enable_ip_link);
+    EXPECT_EQ(f->PUF_ip, "127.0.0.1");
+}
+
+TEST_F(ServiceWindow, SettingsRoundTripAndThePasswordStaysProtected) {
+    {
+        auto f = MakeForm();
+        f->AutoStart = true;
+        f->AutoHide = true;
+        f->SaveLogFlag = false;
+        f->Version = 4;
+        f->link_prefix = "PUF2";
+        f->ComboBoxPortName->SetText("/dev/ttyUSB1");
+        f->ComboBoxPortSpeed->SetText("115200");
+        f->EditMySQL_server_name->SetText("10.1.1.5:3307");
+        f->EditMySQL_login->SetText("operator");
+        f->EditMySQL_password->SetText("Секрет-42");
+        f->CheckBoxEnableLAN->SetChecked(true);
+        f->EditLanIp->SetText("puf.local");
+        f->ButApplySetClick();
+        EXPECT_EQ(f->Password, "Секрет-42");
+        EXPECT_TRUE(f->SaveConfig());
+    }
+    const std::string file = vktest::ReadFileBytes(ini());
+    EXPECT_EQ(file.find("Секрет"), std::string::npos);
+    EXPECT_EQ(file.find("42"), std::string::npos);
+    vk::TIniFile raw(ini());
+    EXPECT_TRUE(IsProtectedPassword(raw.ReadString("MySQL", "Password", "")));
+    EXPECT_EQ(raw.ReadString("main", "AutoStart", ""), "1");
+    EXPECT_EQ(raw.ReadString("main", "SaveLogFlag", ""), "0");
+
+    auto g = MakeForm();
+    EXPECT_TRUE(g->AutoStart);
+    EXPECT_TRUE(g->AutoHide);
+    EXPECT_FALSE(g->SaveLogFlag);
+    EXPECT_EQ(g->Version, 4);
+    EXPECT_EQ(g->link_prefix, "PUF2");
+    EXPECT_EQ(g->port_name, "/dev/ttyUSB1");
+    EXPECT_EQ(g->port_speed, 115200);
+    EXPECT_EQ(g->HostName, "10.1.1.5:3307");
+    EXPECT_EQ(g->Login, "operator");
+    EXPECT_EQ(g->Password, "Секрет-42");
+    EXPECT_TRUE(g->enable_ip_link);
+    EXPECT_EQ(g->PUF_ip, "puf.local");
+    EXPECT_EQ(g->EditMySQL_password->Text(), "");  // never shown
+}
+
+TEST_F(ServiceWindow, StoredPasswordForms) {
+    struct Case {
+        const char* name;
+        std::string stored;  // the [MySQL] Password in the file
+        std::string typed;   // typed without pressing apply
+        bool loads;
+        std::string inMemory;
+        bool savedProtected;  // after SaveConfig; else expect it empty
+        std::string savedPlain;
+    };
+    const Case cases[] = {
+        {"empty stays empty", "", "", true, "", false, ""},
+        {"old scrambled form is rewritten protected", Scramble("pw1"), "", true, "pw1", true, "pw1"},
+        {"typed but not applied is stored", Scramble("pw1"), "new", true, "pw1", true, "new"},
+        {"damaged value reads as empty", "ABC", "", false, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(ini());
+        vk::TIniFile seed(ini());
+        seed.WriteString("MySQL", "Password", c.stored);
+        seed.WriteString("PUF", "port_name", "COM3");
+        DrainRing();
+        auto f = MakeForm();
+        const auto events = DrainRing();
+        EXPECT_EQ(Contains(events, "Ошибка в LoadConfig()"), !c.loads) << c.name;
+        EXPECT_EQ(f->port_name, "COM3") << c.name;  // read even after a damaged password
+        EXPECT_EQ(f->Password, c.inMemory) << c.name;
+        f->EditMySQL_password->SetText(c.typed);
+        EXPECT_TRUE(f->SaveConfig());
+        const std::string saved = vk::TIniFile(ini()).ReadString("MySQL", "Password", "?");
+        if (c.savedProtected) {
+            EXPECT_TRUE(IsProtectedPassword(saved)) << c.name << ": " << saved;
+            std::string plain;
+            EXPECT_TRUE(RevealStoredPassword(saved, plain));
+            EXPECT_EQ(plain, c.savedPlain) << c.name;
+        } else {
+            EXPECT_EQ(saved, "") << c.name;
+        }
+    }
+}
+
+TEST_F(ServiceWindow, BadSpeedAppliesNothing) {
+    struct Case {
+        std::string speed;
+        bool applied;
+    };
+    const Case cases[] = {{"fast", false}, {"", false}, {"9600x", false}, {"9600", true}};
+    for (const Case& c : cases) {
+        boxes.clear();
+        auto f = MakeForm();
+        f->ComboBoxPortSpeed->SetText(c.speed);
+        f->ComboBoxPortName->SetText("COM3");
+        f->EditMySQL_server_name->SetText("db2");
+        f->EditMySQL_password->SetText("typed");
+        f->CheckBoxEnableLAN->SetChecked(true);
+        f->ButApplySet->Click();
+        if (c.applied) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(f->port_speed, 9600);
+            EXPECT_EQ(f->port_name, "COM3");
+            EXPECT_EQ(f->HostName, "db2");
+            EXPECT_EQ(f->Password, "typed");
+            EXPECT_TRUE(f->enable_ip_link);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.speed;
+            EXPECT_EQ(boxes[0].text, "Скорость обмена указана неверно.");
+            EXPECT_EQ(boxes[0].caption, "Ошибка");
+            EXPECT_EQ(boxes[0].flags & 0xF0u, vk::MB_ICONERROR);
+            EXPECT_EQ(f->port_speed, 38400) << c.speed;
+            EXPECT_EQ(f->port_name, "COM1") << c.speed;
+            EXPECT_EQ(f->HostName, "127.0.0.1") << c.speed;
+            EXPECT_EQ(f->Password, "") << c.speed;
+            EXPECT_FALSE(f->enable_ip_link) << c.speed;
+        }
+    }
+}
+
+TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
+    struct Case {
+        bool trayAvailable;
+        bool hidden;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        TTrayIcon::SetAvailableForTests(c.trayAvailable ? 1 : 0);
+        FormsReady = false;
+        vk::TIniFile seed(ini());
+        seed.WriteBool("main", "AutoHide", true);
+        seed.WriteBool("main", "AutoStart", true);
+        seed.WriteString("MySQL", "HostName", "127.0.0.1:1");  // nothing listens: start fails
+        auto f = MakeForm();
+        f->Show();
+        f->TimerUpdateTimer();  // before the windows exist: nothing
+        EXPECT_EQ(f->UpdateTickCount(), 0);
+        FormsReady = true;
+        DrainRing();
+        f->TimerUpdateTimer();
+        const auto events = DrainRing();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events[0], "Скрытый режим");
+        EXPECT_EQ(events[1], "Автозапуск контроля аппаратуры.");
+        EXPECT_TRUE(Contains(events, "Не могу подключиться к SQL серверу."));
+        EXPECT_FALSE(f->ThreadRunning());
+        EXPECT_EQ(f->Visible(), !c.hidden);
+        EXPECT_EQ(f->WindowState(), wsMinimized);
+        EXPECT_EQ(f->LabelThreadInfo->Caption(), "Остановлен");
+        EXPECT_TRUE(f->ButStart->Enabled());
+        EXPECT_FALSE(f->ButSetCmd->Enabled());
+        f->TimerUpdateTimer();  // never again
+        EXPECT_TRUE(DrainRing().empty());
+        if (c.hidden) {
+            f->TrayIcon1->Activated(QSystemTrayIcon::DoubleClick);
+            EXPECT_TRUE(f->Visible());
+            EXPECT_EQ(f->WindowState(), wsNormal);
+        }
+    }
+}
+
+TEST_F(ServiceWindow, ManualCommandUsesAPointWhateverTheLocale) {
+    struct Case {
+        char separator;
+        int index;
+        std::string typed;
+        std::string queued;  // empty: refused with `message`
+        std::string message;
+    };
+    const Case cases[] = {
+        {',', 0, "12,5", "SetTRRS1:12.5", ""},
+        {'.', 5, "0.75", "SetTRRP2:0.75", ""},
+        {',', 7, "-3", "SetZRRP2:-3", ""},
+        {',', 0, "12.5", "", "Значение задания указано неверно."},
+        {'.', 2, "abc", "", "Значение задания указано неверно."},
+        {'.', -1, "1", "", "Выберите имя переменной для отправки задания."},
+        {'.', 8, "2", "", "Выберите имя переменной для отправки задания."},
+    };
+    auto f = MakeForm();
+    for (const Case& c : cases) {
+        vk::SetDecimalSeparator(c.separator);
+        boxes.clear();
+        f->Engine().CommandQueue.Clear();
+        f->ComboBoxSignalName->SetItemIndex(c.index);
+        f->EditNewVal->SetText(c.typed);
+        f->ButSetCmdClick();
+        const auto items = f->Engine().CommandQueue.Items();
+        if (c.queued.empty()) {
+            EXPECT_TRUE(items.empty()) << c.typed;
+            ASSERT_EQ(boxes.size(), 1u) << c.typed;
+            EXPECT_EQ(boxes[0].text, c.message);
+            EXPECT_EQ(boxes[0].caption, "Ошибка");
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+            ASSERT_EQ(items.size(), 1u) << c.typed;
+            EXPECT_EQ(items[0], c.queued);
+        }
+    }
+    vk::SetDecimalSeparator('.');
+}
+
+TEST_F(ServiceWindow, StateGridShowsTheDatabaseRow) {
+    vktest::ResetTestDb();
+    ASSERT_TRUE(vktest::AdminExec(
+        "update velskar.puf_state set RecMoment='2008-03-07 14:05:09', PLF1=1234.6, RVF2=123456, URFK1=0.4"));
+    vk::TIniFile seed(ini());
+    seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
+    auto f = MakeForm();
+    ASSERT_TRUE(f->ConnectSqlServer());
+    f->ShowPufState();
+    EXPECT_EQ(f->StringGridPufState->Cells(0, 0), "Поле");
+    EXPECT_EQ(f->StringGridPufState->Cells(1, 0), "Значение");
+    std::map<std::string, std::string> shown;
+    for (int r = 1; r < f->StringGridPufState->RowCount(); ++r)
+        shown[f->StringGridPufState->Cells(0, r)] = f->StringGridPufState->Cells(1, r);
+    const auto cols = vktest::AdminQuery("select * from velskar.puf_state").columns;
+    EXPECT_EQ(f->StringGridPufState->RowCount(), static_cast<int>(cols.size()) + 1);
+    EXPECT_EQ(shown["Дата, время"], "07.03.2008 14:05:09");
+    EXPECT_EQ(shown["PLF1"], "1 235");
+    EXPECT_EQ(shown["RVF2"], "123 456");
+    EXPECT_EQ(shown["URFK1"], " 0");  // the mask keeps its blank before a lone digit
+    EXPECT_EQ(shown.count("RecMoment"), 0u);
+    EXPECT_EQ(f->LabelLinkName->Caption(), "RS-485");
+}
+
+TEST_F(ServiceWindow, SetPointTimerWaitsFifteenTicks) {
+    vktest::ResetTestDb();
+    vk::TIniFile seed(ini());
+    seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
+    auto f = MakeForm();
+    FormsReady = true;
+    f->TimerCheckNewSetTimer();  // no user connection yet: not even counted
+    ASSERT_TRUE(f->ConnectSqlServer());
+    ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, TRRS1, ModeR1) "
+                                  "values (NOW() + INTERVAL 2 SECOND, 'op', 12.5, 2)"));
+    for (int i = 0; i < 15; ++i) f->TimerCheckNewSetTimer();
+    EXPECT_EQ(f->Engine().CommandQueue.Count(), 0u);
+    f->TimerCheckNewSetTimer();
+    const auto items = f->Engine().CommandQueue.Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], "SetModeR1:2");
+    EXPECT_EQ(items[1], "SetTRRS1:12.5");
+    f->TimerCheckNewSetTimer();
+    EXPECT_EQ(f->Engine().CommandQueue.Count(), 2u);  // the same row only once
+}
+
+namespace {
+
+// A harmless running program whose file name is `name` (a copy of sleep).
+pid_t RunNamed(const std::string& path) {
+    std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    pid_t pid = 0;
+    char arg0[] = "sleep";
+    char arg1[] = "60";
+    char* argv[] = {arg0, arg1, nullptr};
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+TEST_F(ServiceWindow, SecondInstanceIsRefused) {
+    const std::string name = "Vk_svc_" + std::to_string(getpid());
+    EXPECT_EQ(CountProcessesContaining(name), 0);
+    const pid_t a = RunNamed(dir.file(name + ".bak"));
+    ASSERT_GT(a, 0);
+    for (int i = 0; i < 200 && CountProcessesContaining(name) < 1; ++i) QTest::qWait(10);
+    EXPECT_EQ(CountProcessesContaining(name), 1);
+    std::string lower = name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(CountProcessesContaining(lower), 1);  // compared in upper case
+    const pid_t b = RunNamed(dir.file("x" + name));
+    ASSERT_GT(b, 0);
+    for (int i = 0; i < 200 && CountProcessesContaining(name) < 2; ++i) QTest::qWait(10);
+
+    // WinMain takes the program's own file name: two running copies refuse a third.
+    vk::SetProgramPathForTests(dir.file(name));
+    int argc = 1;
+    char arg0[] = "svc";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(WinMain(argc, argv), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Служба приема Velskar уже запущена.");
+    EXPECT_EQ(boxes[0].caption, "Внимание");
+    EXPECT_EQ(boxes[0].flags & 0xF0u, vk::MB_ICONWARNING);
+    EXPECT_EQ(FormMain, nullptr);
+    Stop(a);
+    Stop(b);
+}
+
+TEST_F(ServiceWindow, CloseButtonSavesAndEndsTheLoop) {
+    auto f = MakeForm();
+    TForm::SetMainForm(f.get());
+    f->Show();
+    f->AutoStart = true;
+    QTimer::singleShot(0, [&] { f->ButClose->Click(); });
+    EXPECT_EQ(vk::ui::RunMessageLoop(), 0);
+    EXPECT_TRUE(Contains(DrainRing(), "Завершение работы программы по команде оператора."));
+    EXPECT_EQ(vk::TIniFile(ini()).ReadString("main", "AutoStart", ""), "1");
+    TForm::SetMainForm(nullptr);
+}
+
+TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
+    vktest::ResetTestDb();
+    vk::TIniFile seed(ini());
+    seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
+    seed.WriteString("PUF", "port_name", dir.file("no-such-port"));
+    seed.WriteBool("PUF", "enable_ip_link", true);  // starts anyway, the errors switch to TCP
+    seed.WriteString("PUF", "PUF_ip", "127.0.0.1");
+    auto f = MakeForm();
+    FormsReady = true;
+    ASSERT_TRUE(f->StartReception());
+    for (int i = 0; i < 500 && !f->ThreadRunning(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(f->ThreadRunning());
+    EXPECT_FALSE(f->StartReception());  // one thread at a time
+    f->ShowThreadStatus();
+    EXPECT_EQ(f->LabelThreadInfo->Caption(), "Активен");
+    EXPECT_TRUE(f->ButStop->Enabled());
+    EXPECT_TRUE(f->ButSetCmd->Enabled());
+    EXPECT_FALSE(f->ButStart->Enabled());
+    EXPECT_NE(f->LabelWorkTime->Caption().find(" суток 00:00:"), std::string::npos) << f->LabelWorkTime->Caption();
+    // Destroying the window while the thread is inside an exchange: it waits for the thread.
+    f.reset();
+    SUCCEED();
+}
+
+TEST_F(ServiceWindow, RenderedPages) {
+    vk::TIniFile seed(ini());
+    seed.WriteString("PUF", "port_name", "COM2");
+    auto f = MakeForm();
+    f->Show();
+    f->ShowThreadStatus();
+    f->StringGridPufState->SetRowCount(4);
+    f->StringGridPufState->SetCells(0, 0, "Поле");
+    f->StringGridPufState->SetCells(1, 0, "Значение");
+    f->StringGridPufState->SetCells(0, 1, "Дата, время");
+    f->StringGridPufState->SetCells(1, 1, "07.03.2008 14:05:09");
+    f->StringGridPufState->SetCells(0, 2, "PLF1");
+    f->StringGridPufState->SetCells(1, 2, "1 235");
+    const char* out = std::getenv("VELSKAR_SCREENSHOT_DIR");
+    for (int page = 0; page < 3; ++page) {
+        f->PageControl1->SetActivePageIndex(page);
+        QApplication::processEvents();
+        const QImage img = f->grab().toImage();
+        EXPECT_EQ(img.size(), QSize(479, 467));
+        if (out != nullptr) img.save(QString::fromUtf8(out) + QString("/service_page%1.png").arg(page));
+    }
+    // The status line is red while stopped.
+    const QImage label = f->LabelThreadInfo->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < label.height() && !red; ++y)
+        for (int x = 0; x < label.width() && !red; ++x) red = label.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
+}
