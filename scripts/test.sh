@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_BENCH=ON
+cmake -S . -B build -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_BENCH=ON \
+  -DVELSKAR_TEST_DB_PORT="${VELSKAR_TEST_DB_PORT:-33306}"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Same sources, instrumented for data races; its own database port so both builds can coexist.
-cmake -S . -B build-tsan -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_SANITIZE=thread -DVELSKAR_TEST_DB_PORT=33307
+cmake -S . -B build-tsan -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_SANITIZE=thread -DVELSKAR_TEST_DB_PORT="${VELSKAR_TSAN_DB_PORT:-33307}"
 cmake --build build-tsan --target tsan_tests -j"$jobs"
 # High mmap randomisation on newer kernels upsets the sanitizer's memory layout: run without it.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
