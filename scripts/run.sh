@@ -1,5 +1,236 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the system locally.
+# Installs what is missing, builds, and runs the whole system locally:
+#   - a private MariaDB server with the schema (its own folder and loopback port),
+#   - the plant-module simulator on pseudo-terminals (the console's input and output lines),
+#   - a pseudo-terminal bridge: the serial line between the console and the reception service,
+#   - Velskar_Local, Velskar_service and Velskar, each in its own folder under the run folder
+#     with settings files that connect them,
+# on the desktop when there is one, else offscreen. Ctrl+C stops everything.
+#
+# Environment (all optional):
+#   VELSKAR_RUN_DIR      the run folder (default ./run in the source tree)
+#   VELSKAR_RUN_DB_PORT  the database's loopback port (default 33316)
+#   VELSKAR_NO_BUILD=1   skip the install and build; run the programs of VELSKAR_BIN
+#   VELSKAR_BIN          where the built programs lie (default build/bin)
+#
+# While it runs, the simulated plant takes commands through the file <run>/modsim.cmd:
+#   echo "set 1 1 450" > run/modsim.cmd     section 1, channel 1 (pulp flow) measures 450
+#   echo "show" > run/modsim.cmd            the values; the answer goes to <run>/logs/modsim.log
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+src=$(pwd)
+
+if [ "${VELSKAR_NO_BUILD:-0}" != 1 ]; then
+  bash scripts/build.sh
+fi
+bin=${VELSKAR_BIN:-$src/build/bin}
+
+run=${VELSKAR_RUN_DIR:-$src/run}
+port=${VELSKAR_RUN_DB_PORT:-33316}
+case "$port" in ''|*[!0-9]*) echo "run.sh: bad port '$port'" >&2; exit 2 ;; esac
+mkdir -p "$run"
+run=$(cd "$run" && pwd)
+dev=$run/dev
+logs=$run/logs
+mkdir -p "$dev" "$logs"
+
+for tool in velskar_modsim velskar_ptybridge; do
+  if [ ! -x "$bin/$tool" ]; then
+    echo "run.sh: $bin/$tool is missing: the build did not make it" >&2
+    exit 1
+  fi
+done
+
+# --- settings files --------------------------------------------------------------------------
+# set_ini FILE SECTION KEY VALUE: the programs' ini form (section and key names without regard
+# to case, CR LF lines, cp1251 bytes kept as they are); a missing key goes to the end of its
+# section, a missing section to the end of the file; every other line stays.
+set_ini() {
+  local file=$1 section=$2 key=$3 value=$4 tmp
+  tmp=$(mktemp "$file.XXXXXX")
+  [ -f "$file" ] || : > "$file"
+  LC_ALL=C awk -v sec="$section" -v key="$key" -v val="$value" '
+    function flush() { if (insec && !done) { print key "=" val "\r"; done = 1 } }
+    BEGIN { insec = 0; done = 0; lsec = tolower(sec); lkey = tolower(key) }
+    {
+      sub(/\r$/, "")
+      line = $0
+      t = line; gsub(/^[ \t]+|[ \t]+$/, "", t)
+      if (t ~ /^\[.*\]$/) {
+        flush()
+        if (pending != "") { printf "%s", pending; pending = "" }
+        name = substr(t, 2, length(t) - 2); gsub(/^[ \t]+|[ \t]+$/, "", name)
+        insec = (tolower(name) == lsec)
+        print line "\r"
+        next
+      }
+      if (insec && !done) {
+        eq = index(t, "=")
+        if (eq > 0) {
+          k = substr(t, 1, eq - 1); gsub(/[ \t]+$/, "", k)
+          if (tolower(k) == lkey) { print key "=" val "\r"; done = 1; next }
+        }
+      }
+      if (t == "" && insec && !done) { pending = pending line "\r\n"; next }
+      if (pending != "") { printf "%s", pending; pending = "" }
+      print line "\r"
+    }
+    END {
+      flush()
+      if (pending != "") printf "%s", pending
+      if (!done) { print "[" sec "]\r"; print key "=" val "\r" }
+    }' "$file" > "$tmp"
+  mv "$tmp" "$file"
+}
+
+# Copies a program into its own folder (a program finds its settings file beside its real
+# path, so a symbolic link would not do); false when the build has not made it.
+place() {
+  local name=$1
+  mkdir -p "$run/$name"
+  if [ ! -x "$bin/$name" ]; then
+    echo "run.sh: $name is not built yet; it is left out" >&2
+    return 1
+  fi
+  cp -f "$bin/$name" "$run/$name/$name.new"
+  mv -f "$run/$name/$name.new" "$run/$name/$name"
+}
+
+host="127.0.0.1:$port"
+
+# --- start -------------------------------------------------------------------------------------
+pids=()
+names=()
+db_started=0
+cleanup() {
+  trap - INT TERM EXIT
+  echo
+  echo "Stopping..."
+  # The programs first (SIGTERM closes each as a session end would: workers stopped, settings
+  # saved), then the simulator and the bridge, then the database.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill -TERM "${pids[$i]}" 2>/dev/null || true
+  done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    local pid=${pids[$i]} n=0
+    while kill -0 "$pid" 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "run.sh: ${names[$i]} did not end within 10 s; killing it" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+  done
+  if [ $db_started = 1 ]; then
+    bash "$src/scripts/testdb.sh" stop "$run/db" "$port" || true
+  fi
+  echo "Stopped. Logs: $logs"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+start_bg() {  # NAME LOGFILE COMMAND...: runs in the background, remembered for the stop
+  local name=$1 log=$2
+  shift 2
+  "$@" > "$log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+}
+
+wait_link() {  # waits until a device link exists (the simulator or the bridge made it)
+  local link=$1 n=0
+  while [ ! -e "$link" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+  if [ ! -e "$link" ]; then
+    echo "run.sh: $link did not appear; see $logs" >&2
+    exit 1
+  fi
+}
+
+echo "Database: 127.0.0.1:$port, data in $run/db"
+db_started=1
+bash scripts/testdb.sh start "$run/db" "$port"
+
+# The simulated plant: the console's input modules on one line, its output modules on another,
+# with a running plant as start values (density g/l, pulp flow m3/h, two tank levels %).
+rm -f "$run/modsim.cmd"
+mkfifo "$run/modsim.cmd"
+rm -f "$dev/modules_in" "$dev/modules_out" "$dev/link_console" "$dev/link_service"
+# Opened for reading and writing, the command file never reports its end to the simulator.
+start_bg velskar_modsim "$logs/modsim.log" \
+  bash -c 'exec "$0" "$@" 0<>"'"$run/modsim.cmd"'"' "$bin/velskar_modsim" \
+  --pty "$dev/modules_in" --pty "$dev/modules_out" \
+  --set 1:0=320 --set 1:1=420 --set 1:2=55 --set 1:3=48 \
+  --set 2:0=290 --set 2:1=380 --set 2:2=61 --set 2:3=52
+start_bg velskar_ptybridge "$logs/ptybridge.log" "$bin/velskar_ptybridge" "$dev/link_console" "$dev/link_service"
+for l in modules_in modules_out link_console link_service; do wait_link "$dev/$l"; done
+
+# The console: the simulator's lines, the bridge's console end, its TCP server on 7777.
+if place Velskar_Local; then
+  ini=$run/Velskar_Local/Velskar_Local.INI
+  set_ini "$ini" MySQL Host "$host"
+  set_ini "$ini" COM HardReadPort "$dev/modules_in"
+  set_ini "$ini" COM HardWritePort "$dev/modules_out"
+  set_ini "$ini" COM ServerLinkPort "$dev/link_console"
+  set_ini "$ini" COM ServerLinkPrefix PUF1
+  set_ini "$ini" System AutoStartControl 1
+  set_ini "$ini" System LanServer 1
+  set_ini "$ini" System ShutdownOnExit 0
+  set_ini "$ini" System ReplaceShell 0
+fi
+# The service: the bridge's other end, TCP to the console as the fall-back, the database.
+if place Velskar_service; then
+  ini=$run/Velskar_service/Velskar_service.INI
+  set_ini "$ini" main AutoStart 1
+  set_ini "$ini" main AutoHide 0
+  set_ini "$ini" MySQL HostName "$host"
+  set_ini "$ini" MySQL Login root
+  set_ini "$ini" PUF port_name "$dev/link_service"
+  set_ini "$ini" PUF link_prefix PUF1
+  set_ini "$ini" PUF enable_ip_link 1
+  set_ini "$ini" PUF PUF_ip 127.0.0.1
+fi
+# The client: the database only.
+if place Velskar; then
+  ini=$run/Velskar/Velskar.INI
+  set_ini "$ini" MySQL Host "$host"
+  set_ini "$ini" System AutoStartControl 1
+  set_ini "$ini" System ShutdownOnExit 0
+  set_ini "$ini" System ReplaceShell 0
+fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting the programs on the desktop."
+else
+  export QT_QPA_PLATFORM=offscreen
+  echo "Note: no desktop (neither DISPLAY nor WAYLAND_DISPLAY is set): the programs run offscreen,"
+  echo "      without visible windows. Their work shows in the database and in $logs."
+fi
+for p in Velskar_Local Velskar_service Velskar; do
+  if [ -x "$run/$p/$p" ]; then
+    start_bg "$p" "$logs/$p.log" bash -c 'cd "$1" && exec "./$2"' _ "$run/$p" "$p"
+    sleep 1  # the console opens its ports before the service looks for it
+  fi
+done
+
+cat <<EOF
+
+Running. Run folder: $run
+  database      mariadb --no-defaults --socket=$run/db/mysqld.sock velskar
+  plant         echo "set 1 1 450" > $run/modsim.cmd   (section 1 pulp flow; "show" writes to $logs/modsim.log)
+  logs          $logs
+Press Ctrl+C to stop everything.
+EOF
+
+# Runs until Ctrl+C, or until every program has ended.
+while :; do
+  alive=0
+  for ((i = 0; i < ${#pids[@]}; i++)); do
+    case "${names[$i]}" in velskar_modsim|velskar_ptybridge) continue ;; esac
+    kill -0 "${pids[$i]}" 2>/dev/null && alive=1
+  done
+  if [ $alive = 0 ]; then
+    echo "The programs have ended."
+    break
+  fi
+  sleep 1
+done

@@ -483,6 +483,17 @@ void TServiceEngine::ReceptionLoop() {
     linkDb_.Close();
 }
 
+// The console greets every new connection. Its bytes may arrive together with the first answer
+// and cut it short, so they are taken off the line before the first request (at most 500 ms).
+void TServiceEngine::DiscardGreeting() {
+    constexpr int kGreetingBytes = 23;
+    const uint32_t start = vk::GetTickCount();
+    while (winSock_.BytesWaiting() >= 0 && winSock_.BytesWaiting() < kGreetingBytes &&
+           vk::GetTickCount() - start < 500)
+        vk::Sleep(10);
+    winSock_.DiscardWaitingBytes();
+}
+
 bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
     if (LinkErrorCount > 10) {
         if (s.enable_ip_link) UseTcpLink = !UseTcpLink;
@@ -491,7 +502,7 @@ bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
     if (UseTcpLink) {
         if (!winSock_.GetConnected()) {
             winSock_.SetLinkAddress(s.PUF_ip);
-            winSock_.Connect();
+            if (winSock_.Connect()) DiscardGreeting();
         }
     } else if (winSock_.GetConnected()) {
         winSock_.Disconnect();

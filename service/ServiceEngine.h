@@ -160,6 +160,7 @@ private:
     void Pause(uint32_t ms);
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);
+    void DiscardGreeting();
     void SendQueuedCommand(bool& workMoved);
     void CopyLogRecord(bool& workMoved);
     void CopyStateRecord(uint32_t& lastStateTick);

@@ -12,37 +12,6 @@
 
 namespace vk::ui {
 
-QColor ToQColor(TColor c) {
-    if (c < 0) {
-        // System colours: the classic Windows scheme, so forms look the same everywhere.
-        switch (static_cast<uint32_t>(c) & 0xFFu) {
-        case 0: return QColor(212, 208, 200);   // scrollbar
-        case 1: return QColor(58, 110, 165);    // background
-        case 2: return QColor(10, 36, 106);     // active caption
-        case 4: return QColor(212, 208, 200);   // menu
-        case 5: return QColor(255, 255, 255);   // window
-        case 6: return QColor(0, 0, 0);         // window frame
-        case 7: return QColor(0, 0, 0);         // menu text
-        case 8: return QColor(0, 0, 0);         // window text
-        case 9: return QColor(255, 255, 255);   // caption text
-        case 12: return QColor(128, 128, 128);  // app workspace
-        case 13: return QColor(10, 36, 106);    // highlight
-        case 14: return QColor(255, 255, 255);  // highlight text
-        case 15: return QColor(240, 240, 240);  // button face
-        case 16: return QColor(160, 160, 160);  // button shadow
-        case 17: return QColor(128, 128, 128);  // gray text
-        case 18: return QColor(0, 0, 0);        // button text
-        case 20: return QColor(255, 255, 255);  // button highlight
-        case 23: return QColor(0, 0, 0);        // info text
-        case 24: return QColor(255, 255, 225);  // info background
-        default: return QColor(240, 240, 240);
-        }
-    }
-    const uint32_t v = static_cast<uint32_t>(c);
-    return QColor(static_cast<int>(v & 0xFFu), static_cast<int>((v >> 8) & 0xFFu),
-                  static_cast<int>((v >> 16) & 0xFFu));
-}
-
 void RealignChildren(QWidget* parent) {
     if (parent == nullptr) return;
     QRect free = parent->contentsRect();

@@ -4,6 +4,7 @@
 // Hint, Align, OnClick ...). Geometry is absolute, in pixels of the parent's client area, as
 // a form lays it out; Align docks a control to an edge of its parent as the class library
 // does. Handlers run inside vk::ui::SafeCall, so no exception crosses Qt's event loop.
+#include "platform/ui/Graphics.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -31,8 +32,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 namespace vk::ui {
-// TColor to a Qt colour (system colours map to the classic Windows scheme).
-QColor ToQColor(TColor c);
+// TColor to a Qt colour: one conversion for widgets and canvases alike.
+using ::vk::ToQColor;
 // UTF-8 text to Qt and back.
 inline QString QStr(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string StdStr(const QString& s) { return s.toStdString(); }

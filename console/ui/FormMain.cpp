@@ -1,0 +1,223 @@
+#include "console/ui/FormMain.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "console/ui/FormControlSet.h"
+#include "foundation/Config.h"
+#include "foundation/Eventlog.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "platform/ui/Application.h"
+
+TFormMain* FormMain = nullptr;
+TForm* FormSetupHard = nullptr;
+TForm* FormHardControl = nullptr;
+TForm* FormEmul = nullptr;
+
+TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
+    SetCaption("SENKAR-Velskar ЛОКАЛЬНАЯ");
+    // The console judges its own input cycle: green up to 40 s, yellow up to 60 s, then red;
+    // the record counts as alive up to 60 s.
+    LinkGreenBelow = 41;
+    LinkYellowBelow = 61;
+
+    ActionSetupHardConnect = MakeAction("ActionSetupHardConnect", "Настройки", "Подключение аппаратуры", "",
+                                        TToolPicture::Hardware);
+    ActionSetupHardConnect->OnExecute = [this] { ActionSetupHardConnectExecute(); };
+    ActionHardControl = MakeAction("ActionHardControl", "Сервис", "Контроль аппаратуры", "", TToolPicture::Monitor);
+    ActionHardControl->OnExecute = [this] { ActionHardControlExecute(); };
+    ActionEmulControl = MakeAction("ActionEmulControl", "Сервис", "Эмулятор", "", TToolPicture::Emulator);
+    ActionEmulControl->OnExecute = [this] { ActionEmulControlExecute(); };
+    // The set point's second short cut.
+    auto* f12 = new TAction(this);
+    f12->SetName("ActionControlFormF12");
+    f12->SetShortCut("F12");
+    f12->OnExecute = [this] { ActionControlFormExecute(); };
+    addAction(f12);
+    BuildMenu();
+    // Section starts and stops are logged on the main timer's cadence, whether or not the
+    // mimic (whose recolouring shows them) is open.
+    TimerGetLog->OnTimer = [this] {
+        TimerGetLogTimer();
+        if (GetLogTicks() > 1) LogSectionChanges(false);
+    };
+
+    // The engine starts with every value block cleared (all dosers off), the default set
+    // points, an empty record list and log, and no worker running.
+    Engine = std::make_unique<TConsoleEngine>(AppConfig);
+    AppConfig.LoadFromIni(SettingsFile.get());
+    Engine->LoadLastSet(*SettingsFile);
+    Engine->CreateFlyAverages();
+    ConnectDatabase();
+}
+
+TFormMain::~TFormMain() {
+    FormDestroy();
+    if (FormMain == this) FormMain = nullptr;
+}
+
+void TFormMain::BuildMenu() {
+    TMenuItem main = MainMenu1->AddItem("Главное");
+    main.Add(ActionMainMenu);
+    main.AddSeparator();
+    main.Add(ActionExit);
+    MainMenu1->AddItem("Мнемосхемы").Add(ActionMnemo);
+    TMenuItem graphs = MainMenu1->AddItem("Графики");
+    graphs.Add(ActionGraphFlot1);
+    graphs.Add(ActionGraphFlot2);
+    graphs.AddSeparator();
+    graphs.Add(ActionGraphFlok);
+    graphs.AddSeparator();
+    graphs.Add(ActionGraphLevel);
+    MainMenu1->AddItem("Таблицы").Add(ActionSvodTable);
+    MainMenu1->AddItem("Задания").Add(ActionControlForm);
+    TMenuItem service = MainMenu1->AddItem("Сервис");
+    TMenuItem setup = service.AddSubmenu("Настройки");
+    setup.Add(ActionSetupMain);
+    setup.Add(ActionSetupColors);
+    setup.Add(ActionTimeSet);
+    setup.Add(ActionSetupHardConnect);
+    service.Add(ActionHardControl);
+    service.Add(ActionEmulControl);
+    service.AddSeparator();
+    service.Add(ActionTryToConnect);
+    MainMenu1->AddItem("Справка").Add(ActionAbout);
+}
+
+bool TFormMain::ConnectDatabase() {
+    if (SQLConnection1.Connected()) return true;
+    if (AppConfig.Disabled) return false;
+    SetConnectionParam("HostName", AppConfig.Host, SQLConnection1);
+    SetConnectionParam("User_Name", AppConfig.Login, SQLConnection1);
+    SetConnectionParam("Password", AppConfig.Password, SQLConnection1);
+    SQLConnection1.Driver = DriverTripleForVersion(AppConfig.Version);
+    // Unlike the network client, the console never sets the computer's clock from the server.
+    if (!SQLConnection1.Open()) AddLogLine("Не могу подключиться к MySQL серверу.");
+    return SQLConnection1.Connected();
+}
+
+void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); }
+
+TStateValues TFormMain::GetStateValues() const { return Engine->GetStateValues(); }
+
+vk::TDateTime TFormMain::CurrentRecordMoment() const { return Engine->CurrentRecordMoment(); }
+
+bool TFormMain::StartPolling() { return Engine->StartPolling(); }
+bool TFormMain::StopPolling() { return Engine->StopPolling(); }
+bool TFormMain::StartDigOut() { return Engine->StartDigOut(); }
+bool TFormMain::StopDigOut() { return Engine->StopDigOut(); }
+bool TFormMain::StartCSB_Link() { return Engine->StartCSB_Link(); }
+bool TFormMain::StopCSB_Link() { return Engine->StopCSB_Link(); }
+
+void TFormMain::LogSectionChanges(bool forced) {
+    const TStateValues v = GetStateValues();
+    for (int s = 0; s < SectionCount; ++s) {
+        const bool running = v.RVF(s) > AppConfig.MIN_RVF;
+        if (running == SectionRunning[s]) continue;
+        if (!forced)
+            AddLogLine("ФЛОТАЦИЯ СЕКЦИИ " + std::to_string(s + 1) + " " + (running ? "ВКЛЮЧЕНА" : "ВЫКЛЮЧЕНА"));
+        SectionRunning[s] = running;
+    }
+}
+
+void TFormMain::UpdateSectionColors(bool forced) {
+    LogSectionChanges(forced);
+    if (WindowHooks.UpdateSectionColors) WindowHooks.UpdateSectionColors(forced);
+}
+
+void TFormMain::FirstTick() {
+    UpdateSectionColors(true);
+    CreateFlotGraph(FormFlotGraph1, 0);
+    CreateFlotGraph(FormFlotGraph2, 1);
+    ActionMainMenuExecute();
+    vk::ui::ProcessMessages();
+    if (AppConfig.AutoStartControl) {
+        StartPolling();
+        StartDigOut();
+        StartCSB_Link();
+        if (AppConfig.LanServer && !Engine->LanServerActive()) Engine->StartLanServer(LanServerPort);
+        AddLogLine("Автозапуск контроля аппаратуры.");
+    }
+}
+
+void TFormMain::ActionControlFormExecute() {
+    if (ControlSetDialog == nullptr) return;
+    ControlSetDialog->ValuesSource = [this] { return GetStateValues(); };
+    ControlSetDialog->LogLine = [this](const std::string& line) { AddLogLine(line); };
+    if (ControlSetDialog->ShowModal() != mrOk) return;
+    // The dialog's choice of modes and all twelve values, changed or not: an edit left as
+    // shown keeps the value in use at opening (for the flows, the flow being dosed).
+    const TStateValues& d = ControlSetDialog->Values;
+    const uint8_t flags[8] = {d.F1AR, d.F2AR, d.F1RR, d.F2RR, d.F1AFL, d.F2AFL, d.F1RFL, d.F2RFL};
+    Engine->SetAllModeFlags(flags);
+    for (int kind = 0; kind < 6; ++kind)
+        for (int j = 0; j < SectionCount; ++j) Engine->LastSet[LastSetIndex(kind, j)] = d.Pair(kind, j);
+}
+
+void TFormMain::ActionSetupHardConnectExecute() {
+    if (FormSetupHard != nullptr) FormSetupHard->ShowModal();
+}
+
+void TFormMain::ActionHardControlExecute() {
+    if (FormHardControl != nullptr) FormHardControl->ShowModal();
+}
+
+void TFormMain::ActionEmulControlExecute() {
+    if (FormEmul != nullptr) FormEmul->Show();
+}
+
+void TFormMain::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    StopCSB_Link();
+    StopDigOut();
+    StopPolling();
+    if (SettingsFile) {
+        try {
+            // One write of the whole file: settings and set points land together.
+            SettingsFile->BeginUpdate();
+            AppConfig.SaveToIni(SettingsFile.get());
+            Engine->SaveLastSet(*SettingsFile);
+            SettingsFile->EndUpdate();
+        } catch (const std::exception& e) {
+            EventPost(std::string("Не могу сохранить настройки: ") + e.what(), 0);
+        }
+        SettingsFile.reset();
+    }
+    if (AppConfig.ShutdownOnExit) ShutdownWindows();
+}
+
+int WinMain(int argc, char** argv) {
+    vk::ui::InitApplication(argc, argv);
+    vk::SetCurrentDirToProgramDir();
+    if (CountProcesses(vk::ProgramPath()) >= 2) {
+        vk::MessageBox("Программа Velskar уже загружена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
+        return 0;
+    }
+    vk::ui::SetApplicationTitle("Пульт управления флотацией Velskar");
+    QApplication::setApplicationName(QStringLiteral("Velskar_Local"));
+    int code = 0;
+    vk::ui::SafeCall([&] {
+        auto* form = new TFormMain(nullptr);
+        FormMain = form;
+        TForm::SetMainForm(form);
+        // The windows of this program in their order; those not built into it stay null.
+        CreateShowErrorForm(form);
+        FormControlSet = new TFormControlSet(form);
+        form->ControlSetDialog = FormControlSet;
+        form->SetWindowState(wsMaximized);
+        form->Show();
+        AppRunning = 1;
+        code = vk::ui::RunMessageLoop();
+        AppRunning = 0;
+        // Session end and "Выход" both come here: the main window is destroyed without
+        // questions, so FormDestroy stops the workers and saves the settings.
+        delete form;
+    });
+    return code;
+}

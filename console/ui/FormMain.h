@@ -1,0 +1,95 @@
+#pragma once
+// The control console's main window: the operators' shared MDI main window with the plant I/O
+// added. It owns the console engine (value blocks, live set points, records, control log, the
+// three workers, the link dispatcher and its TCP server), loads and saves the settings file
+// with its [LastSet] section, starts the workers on its first tick when the settings say so,
+// colours the link lamp by the age of the current record, writes a control-log line when a
+// flotation section starts or stops, and applies the operator's set points from its dialog.
+//
+// Everything here runs on the window thread; the engine's workers never touch a widget.
+#include <memory>
+#include <string>
+
+#include "console/ConsoleEngine.h"
+#include "windows/MainFormBase.h"
+
+class TFormControlSet;
+
+// The console's own dialogs (hardware set-up, hardware monitor, module emulation): null until
+// those windows exist in the program; their actions then do nothing.
+extern TForm* FormSetupHard;
+extern TForm* FormHardControl;
+extern TForm* FormEmul;
+
+class TFormMain : public TMainFormBase {
+public:
+    // Loads the settings file <program path>.INI into AppConfig, reads [LastSet] and connects
+    // the database (a failure is a control-log line, never a stop).
+    explicit TFormMain(QWidget* owner);
+    // Runs FormDestroy when nothing has yet, then lets the engine stop what is left.
+    ~TFormMain() override;
+
+    // The console's engine; the window forwards its worker and log routines to it.
+    std::unique_ptr<TConsoleEngine> Engine;
+
+    // The console's own actions.
+    TAction* ActionSetupHardConnect = nullptr;
+    TAction* ActionHardControl = nullptr;
+    TAction* ActionEmulControl = nullptr;
+
+    // The console's set-point dialog (created by WinMain; null leaves F7 without effect).
+    TFormControlSet* ControlSetDialog = nullptr;
+
+    // The TCP server's port on the first tick (7777; tests choose a free one with 0).
+    int LanServerPort = 7777;
+
+    // --- database ---
+    bool ConnectDatabase() override;
+
+    // --- values and log (forwarded to the engine) ---
+    void AddLogLine(const std::string& text) override;
+    TStateValues GetStateValues() const override;
+    vk::TDateTime CurrentRecordMoment() const override;
+
+    // --- workers: input polling, output writing, console link ---
+    bool StartPolling() override;
+    bool StopPolling() override;
+    bool StartDigOut();
+    bool StopDigOut();
+    bool StartCSB_Link();
+    bool StopCSB_Link();
+
+    // --- section state ---
+    // The last state shown per section (running: averaged pulp flow above [CONST] MIN_RVF).
+    bool SectionRunning[SectionCount] = {false, false};
+    // Compares each section's state with the one shown; a change (when not forced) writes
+    // "ФЛОТАЦИЯ СЕКЦИИ n ВКЛЮЧЕНА" or "... ВЫКЛЮЧЕНА" to the control log; then recolours the
+    // mimic when it exists.
+    void UpdateSectionColors(bool forced);
+    // The logging half of it alone; the main timer runs it every 500 ms after the first tick.
+    void LogSectionChanges(bool forced);
+
+    // --- handlers ---
+    void ActionControlFormExecute() override;
+    void ActionSetupHardConnectExecute();
+    void ActionHardControlExecute();
+    void ActionEmulControlExecute();
+    // Stops the link, output and input workers (each at most 1000 ms), saves AppConfig and
+    // [LastSet], closes the settings file, and powers the machine off when [System]
+    // ShutdownOnExit is set. Runs once.
+    void FormDestroy();
+    bool Destroyed() const { return destroyed_; }
+
+protected:
+    void FirstTick() override;
+
+private:
+    void BuildMenu();
+    bool destroyed_ = false;
+};
+
+extern TFormMain* FormMain;
+
+// The program entry: refuses a second copy, makes the program folder current, creates the
+// windows and runs the message loop.
+int WinMain(int argc, char** argv);

@@ -1,0 +1,676 @@
+// The network client's main window offscreen against the private MariaDB instance: its
+// connections and the clock rule, the set-point road into control_vector, the receiving thread
+// over puf_state, the link lamp, the control log, the first tick and the settings it keeps.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "GuiMain.h"
+#include "support/TempDir.h"
+#include "support/TestDb.h"
+#include "foundation/Config.h"
+#include "foundation/Eventlog.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "windows/client/FormControlSet.h"
+#include "windows/client/FormMain.h"
+
+namespace {
+
+std::vector<std::string> TakeEvents() {
+    std::vector<std::string> out;
+    std::string text;
+    vk::TDateTime moment;
+    int seconds, flags;
+    while (EventFIFO.Pop(text, moment, seconds, flags)) out.push_back(text);
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+    for (const auto& x : v)
+        if (x.find(s) != std::string::npos) return true;
+    return false;
+}
+
+// Waits for a worker's visible result; the limit only ends a hung test.
+template <class Pred>
+bool WaitFor(Pred pred, int seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
+
+class ClientMain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vktest::TestDbConfigured());
+        vk::SetProgramPathForTests(dir.file("Velskar"));
+        AppRunning = 0;
+        TakeEvents();
+        vktest::ResetTestDb();
+    }
+    void TearDown() override {
+        form.reset();
+        FormControlSet = nullptr;
+        AppRunning = 0;
+    }
+
+    // The settings file the form loads: the test instance with the client's login unless the
+    // test says otherwise.
+    void Settings(const std::string& host = vktest::TestDbHostSetting(), bool disabled = false, int version = 5,
+                  bool autoStart = false) {
+        vk::TIniFile ini(dir.file("Velskar.INI"));
+        ini.WriteString("MySQL", "Host", host);
+        ini.WriteString("MySQL", "Login", "fnvr_llxcqk");
+        ini.WriteInteger("MySQL", "Version", version);
+        ini.WriteBool("MySQL", "Disabled", disabled);
+        ini.WriteBool("System", "AutoStartControl", autoStart);
+        ini.WriteBool("System", "SaveLogFlag", false);
+        ini.WriteBool("System", "ShutdownOnExit", false);
+    }
+    TFormMain* Make() {
+        form = std::make_unique<TFormMain>(nullptr);
+        return form.get();
+    }
+    // A form that has not connected yet, with the clock rule's PC side under the test's control.
+    TFormMain* MakeUnconnected() {
+        Settings(vktest::TestDbHostSetting(), true);
+        Make();
+        AppConfig.Disabled = false;
+        form->SetPcClock = [this](vk::TDateTime t, std::string& error) {
+            clockSetTo.push_back(t);
+            error = "Operation not permitted";
+            return false;
+        };
+        return form.get();
+    }
+
+    vktest::TempDir dir;
+    std::unique_ptr<TFormMain> form;
+    std::vector<vk::TDateTime> clockSetTo;
+};
+
+}  // namespace
+
+// --- connections and the clock rule -----------------------------------------------------------
+
+TEST_F(ClientMain, ConnectsWithTheSettings) {
+    Settings();
+    Make();
+    EXPECT_TRUE(form->SQLConnection1.Connected());
+    EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
+    EXPECT_TRUE(form->GetLogList().empty());
+    EXPECT_EQ(form->SQLConnection1.ParamValue("HostName"), vktest::TestDbHostSetting());
+    EXPECT_EQ(form->SQLConnection1.ParamValue("User_Name"), "fnvr_llxcqk");
+    EXPECT_EQ(form->SQLConnectionUpdate.Params(), form->SQLConnection1.Params());
+    EXPECT_EQ(form->SQLConnection1.ParamValue("Database"), "velskar");
+    form->TimerGetLog->Fire();
+    EXPECT_FALSE(form->ActionTryToConnect->Visible());
+    EXPECT_TRUE(form->SpeedButtonTryConnect->isHidden());
+    EXPECT_TRUE(form->ConnectDatabase());  // already connected: nothing more
+}
+
+TEST_F(ClientMain, UnreachableServerLeavesALogLineAndTheConnectControls) {
+    // The driver names follow [MySQL] Version on both window connections.
+    struct Case {
+        int version;
+        TDriverTriple driver;
+    } cases[] = {{5, {"getSQLDriverMYSQL50", "dbxopenmysql50.dll", "libmySQL5.dll"}},
+                 {4, {"getSQLDriverMYSQL", "dbexpmysql.dll", "libmySQL4.dll"}},
+                 {0, {"getSQLDriverMYSQL", "dbexpmysql.dll", "libmySQL4.dll"}},
+                 {6, {"getSQLDriverMYSQL", "dbexpmysql.dll", "libmySQL4.dll"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Settings("127.0.0.1:1", false, c.version);
+        Make();
+        EXPECT_FALSE(form->SQLConnection1.Connected());
+        EXPECT_EQ(form->SQLConnection1.Driver, c.driver);
+        EXPECT_EQ(form->SQLConnectionUpdate.Driver, c.driver);
+        EXPECT_EQ(form->SQLConnectionWork.Driver, DesignDriverTriple());
+        auto log = form->GetLogList();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_TRUE(log[0].ends_with(std::string("\t") + kConnectFailed));
+        form->TimerGetLog->Fire();
+        EXPECT_TRUE(form->ActionTryToConnect->Visible());
+        EXPECT_FALSE(form->SpeedButtonTryConnect->isHidden());
+        form->ActionTryToConnect->Execute();
+        EXPECT_EQ(form->ConnectResultText, "Соединение установить не удалось.");
+        EXPECT_EQ(form->GetLogList().size(), 2u);
+    }
+    TakeEvents();
+}
+
+TEST_F(ClientMain, DisabledDatabaseTriesNothingAndHidesWhatNeedsIt) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    EXPECT_FALSE(form->SQLConnection1.Connected());
+    EXPECT_FALSE(form->ConnectDatabase());
+    EXPECT_TRUE(form->GetLogList().empty());
+    form->TimerGetLog->Fire();
+    EXPECT_FALSE(form->ActionTryToConnect->Visible());
+    EXPECT_TRUE(form->SpeedButtonTryConnect->isHidden());
+    EXPECT_FALSE(form->ActionSvodTable->Visible());
+    EXPECT_FALSE(form->ActionSvodTable->Enabled());
+}
+
+TEST(ClockRule, ComparesWholeSecondsOfInstants) {
+    struct Case {
+        int64_t serverMinusPcMs;
+        bool set;
+    } cases[] = {{0, false},     {5000, false}, {-5000, false}, {5999, false},       {-5999, false},
+                 {6000, true},   {-6000, true}, {3600000, true}, {-9 * 3600000, true}};
+    const int64_t pc = 1765000000000;
+    for (const auto& c : cases) EXPECT_EQ(ClockNeedsSetting(pc + c.serverMinusPcMs, pc), c.set) << c.serverMinusPcMs;
+    EXPECT_EQ(UtcMomentToUnixMs(vk::EncodeDate(1970, 1, 1)), 0);
+    EXPECT_EQ(UtcMomentToUnixMs(vk::EncodeDateTime(1970, 1, 2, 0, 0, 1, 500)), 86401500);
+}
+
+TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
+    MakeUnconnected();
+    form->PcClockUnixMs = [] { return vk::DateTimeToUnixMs(vk::Now()) + 3600 * 1000; };  // PC an hour ahead
+    EXPECT_TRUE(form->ConnectDatabase());
+    EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
+    ASSERT_EQ(clockSetTo.size(), 1u);
+    // The PC is asked for the server's instant, as local time.
+    EXPECT_LT(std::abs(vk::DateTimeToUnixMs(clockSetTo[0]) - vk::DateTimeToUnixMs(vk::Now())), 60000);
+    EXPECT_TRUE(form->GetLogList().empty());
+    EXPECT_TRUE(Contains(TakeEvents(), "Не удалось установить время компьютера по серверу MySQL: Operation not permitted"));
+}
+
+TEST_F(ClientMain, ServerInAnotherTimeZoneLeavesThePcClockAlone) {
+    ASSERT_TRUE(vktest::AdminExec("SET GLOBAL time_zone = '+09:00'"));
+    MakeUnconnected();
+    const bool connected = form->ConnectDatabase();
+    vk::TSqlResult r;
+    const bool asked = form->SQLConnection1.Sql().Query("select TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) as d", {}, r);
+    vktest::AdminExec("SET GLOBAL time_zone = 'SYSTEM'");
+    EXPECT_TRUE(connected);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(r.Cell(0, "d").AsInt(), 9 * 60);  // the server's NOW() really is nine hours off UTC
+    EXPECT_TRUE(clockSetTo.empty());
+    EXPECT_TRUE(form->GetLogList().empty());
+}
+
+// --- the set-point road -------------------------------------------------------------------------
+
+TEST(SetPointRoad, DeleteKeepsTheLastDayLessHalfASecond) {
+    struct Case {
+        vk::TDateTime now;
+        const char* sql;
+    } cases[] = {
+        {vk::EncodeDateTime(2026, 1, 2, 12, 0, 0, 400), "delete from control_vector where RecMoment < '2026-01-01 12:00:00'"},
+        {vk::EncodeDateTime(2026, 1, 2, 12, 0, 0, 600), "delete from control_vector where RecMoment < '2026-01-01 12:00:01'"},
+        {vk::EncodeDateTime(2026, 1, 1, 0, 0, 0, 0), "delete from control_vector where RecMoment < '2025-12-31 00:00:00'"},
+        {vk::EncodeDateTime(2024, 3, 1, 23, 59, 59, 999), "delete from control_vector where RecMoment < '2024-03-01 00:00:00'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeleteOldSetPointsSql(c.now), c.sql);
+}
+
+TEST_F(ClientMain, SetPointRoadInsertsTheRowThenDeletesDayOldRows) {
+    Settings();
+    Make();
+    ASSERT_TRUE(vktest::AdminExec(
+        "INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1) VALUES "
+        "(NOW() - INTERVAL 2 DAY, 'other', 1), (NOW() - INTERVAL 1 DAY - INTERVAL 5 SECOND, 'other', 2), "
+        "(NOW() - INTERVAL 23 HOUR, 'other', 3)"));
+    form->RunSetPointRoad("insert into control_vector (RecMoment, UserName, TRRS1) values ( NOW(), USER(), 12.5)");
+    auto rows = vktest::AdminQuery("SELECT * FROM velskar.control_vector ORDER BY RecMoment");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.At(0, "ZRRS1"), "3");  // younger than a day: kept, whoever wrote it
+    EXPECT_EQ(rows.At(1, "TRRS1"), "12.5");
+    EXPECT_EQ(rows.At(1, "UserName").rfind("fnvr_llxcqk@", 0), 0u);
+    for (const char* c : {"ModeR1", "ModeR2", "ModeFL1", "ModeFL2", "ZRRS1", "TRRS2", "ZRFL2", "TRFL1"})
+        EXPECT_TRUE(rows.IsNull(1, c)) << c;
+    EXPECT_EQ(vktest::AdminScalar("SELECT TIMESTAMPDIFF(SECOND, RecMoment, NOW()) < 60 FROM velskar.control_vector WHERE TRRS1 IS NOT NULL"), "1");
+}
+
+TEST_F(ClientMain, EveryColumnTheDialogWritesExistsInTheTable) {
+    Settings();
+    Make();
+    TFormControlSet dlg(nullptr);
+    dlg.ValuesSource = [] { return TStateValues{}; };
+    dlg.Show();
+    dlg.BoxByName("CheckBoxControlF1A")->click();
+    dlg.BoxByName("CheckBoxControlF2R")->click();
+    dlg.BoxByName("CheckBoxControlFL1R")->click();
+    dlg.BoxByName("CheckBoxControlFL2Z")->click();
+    dlg.BoxByName("CheckBoxControlFL2A")->click();
+    float v = 1.25f;
+    for (int kind = 0; kind < 6; ++kind)
+        for (int j = 0; j < 2; ++j) {
+            dlg.Edits[kind][j]->SetText(std::to_string(static_cast<int>(v * 100)) + ".5");
+            dlg.Edits[kind][j]->SetModified(true);
+            v += 1;
+        }
+    dlg.ButSet->Click();
+    ASSERT_FALSE(dlg.SetPointSql.empty());
+    form->RunSetPointRoad(dlg.SetPointSql);
+    auto rows = vktest::AdminQuery("SELECT * FROM velskar.control_vector");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.At(0, "ModeR1"), "2");
+    EXPECT_EQ(rows.At(0, "ModeR2"), "1");
+    EXPECT_EQ(rows.At(0, "ModeFL1"), "1");
+    EXPECT_EQ(rows.At(0, "ModeFL2"), "2");
+    // Edits[kind][j] got 125.5, 225.5, ... in TSetKind order (TRRS1, TRRS2, TRRP1 ...).
+    v = 1.25f;
+    for (int kind = 0; kind < 6; ++kind)
+        for (int j = 0; j < 2; ++j) {
+            const std::string column = std::string(SetKindName(kind)) + std::to_string(j + 1);
+            EXPECT_EQ(rows.At(0, column), std::to_string(static_cast<int>(v * 100)) + ".5") << column;
+            v += 1;
+        }
+}
+
+TEST_F(ClientMain, DialogClosedWithOkAndNoChangeWritesNothing) {
+    Settings();
+    Make();
+    ASSERT_TRUE(vktest::AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1) VALUES (NOW() - INTERVAL 2 DAY, 'other', 1)"));
+    FormControlSet = new TFormControlSet(form.get());
+    FormControlSet->ValuesSource = [this] { return form->GetStateValues(); };
+    QTimer::singleShot(50, [] { FormControlSet->ButSet->Click(); });
+    form->ActionControlForm->Execute();
+    EXPECT_EQ(FormControlSet->ModalResult(), mrOk);
+    EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector"), "1");  // not even the delete ran
+    // With a change the same road writes the row and tidies the table.
+    QTimer::singleShot(50, [] {
+        FormControlSet->BoxByName("CheckBoxControlF1R")->click();
+        FormControlSet->ButSet->Click();
+    });
+    form->ActionControlForm->Execute();
+    EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector"), "1");
+    EXPECT_EQ(vktest::AdminScalar("SELECT ModeR1 FROM velskar.control_vector"), "1");
+}
+
+TEST_F(ClientMain, SetPointErrorsReachTheErrorBox) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    BoxRecorder boxes;
+    FormControlSet = new TFormControlSet(form.get());
+    QTimer::singleShot(50, [] {
+        FormControlSet->BoxByName("CheckBoxControlF1R")->click();
+        FormControlSet->ButSet->Click();
+    });
+    form->ActionControlForm->Execute();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("not connected"), std::string::npos) << boxes.boxes[0].text;
+}
+
+// --- receiving thread ------------------------------------------------------------------------------
+
+namespace {
+vk::TSqlResult StateRows(const std::string& sql = StateQuerySql) {
+    vk::TSqlConnection c;
+    vk::TSqlResult r;
+    EXPECT_TRUE(c.Open(vktest::TestDbParams("fnvr_llxcqk"))) << c.LastError().Describe();
+    EXPECT_TRUE(c.Query(sql, {}, r)) << c.LastError().Describe();
+    return r;
+}
+}  // namespace
+
+TEST_F(ClientMain, ReadsEveryColumnOfTheStateRow) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    ASSERT_TRUE(vktest::AdminExec(
+        "UPDATE velskar.puf_state SET RecMoment='2026-03-04 05:06:07', PLF1=1.5, RVF1=2.5, URFK1=3.5, URFK12_1=4.5, "
+        "OARS1=5.5, OARP1=6.5, OAFL1=7.5, RGF1=8.5, TRRS1=9.5, TRRP1=10.5, TRFL1=11.5, ZRRS1=12.5, ZRRP1=13.5, "
+        "ZRFL1=14.5, PLF2=21.5, RVF2=22.5, URFK2=23.5, URFK12_2=24.5, OARS2=25.5, OARP2=26.5, OAFL2=27.5, "
+        "RGF2=28.5, TRRS2=29.5, TRRP2=30.5, TRFL2=31.5, ZRRS2=32.5, ZRRP2=33.5, ZRFL2=34.5, "
+        "F1AR=1, F2AR=0, F1RR=0, F2RR=1, F1AFL=1, F2AFL=1, F1RFL=0, F2RFL=1"));
+    form->ReadStateRow(StateRows());
+    const TStateValues v = form->GetStateValues();
+    for (int j = 0; j < 2; ++j) {
+        const float base = j == 0 ? 0.0f : 20.0f;
+        for (int s = 0; s < 4; ++s) EXPECT_FLOAT_EQ(v.In[j][s], base + 1.5f + s) << j << s;
+        for (int s = 0; s < 3; ++s) EXPECT_FLOAT_EQ(v.Out[j][s], base + 5.5f + s) << j << s;
+        EXPECT_FLOAT_EQ(v.RGF[j], base + 8.5f);
+        EXPECT_FLOAT_EQ(v.TRRS[j], base + 9.5f);
+        EXPECT_FLOAT_EQ(v.TRRP[j], base + 10.5f);
+        EXPECT_FLOAT_EQ(v.TRFL[j], base + 11.5f);
+        EXPECT_FLOAT_EQ(v.ZRRS[j], base + 12.5f);
+        EXPECT_FLOAT_EQ(v.ZRRP[j], base + 13.5f);
+        EXPECT_FLOAT_EQ(v.ZRFL[j], base + 14.5f);
+    }
+    EXPECT_EQ(v.F1AR, 1);
+    EXPECT_EQ(v.F2AR, 0);
+    EXPECT_EQ(v.F1RR, 0);
+    EXPECT_EQ(v.F2RR, 1);
+    EXPECT_EQ(v.F1AFL, 1);
+    EXPECT_EQ(v.F2AFL, 1);
+    EXPECT_EQ(v.F1RFL, 0);
+    EXPECT_EQ(v.F2RFL, 1);
+    const TMinuteRecord rec = form->GetCurrentRecord();
+    EXPECT_EQ(rec.RecMoment, vk::EncodeDateTime(2026, 3, 4, 5, 6, 7, 0));
+    EXPECT_EQ(rec.Saved, 1);
+    EXPECT_FLOAT_EQ(rec.Values.ZRFL[1], 34.5f);
+}
+
+TEST_F(ClientMain, NullReadsAsZero) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    ASSERT_TRUE(vktest::AdminExec("ALTER TABLE velskar.puf_state MODIFY PLF1 DOUBLE NULL, MODIFY F1AR TINYINT NULL"));
+    vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment='2026-01-01 00:00:00', PLF1=5, F1AR=1, RVF1=6");
+    form->ReadStateRow(StateRows());
+    EXPECT_FLOAT_EQ(form->GetStateValues().PLF(0), 5.0f);
+    vktest::AdminExec("UPDATE velskar.puf_state SET PLF1=NULL, F1AR=NULL");
+    form->ReadStateRow(StateRows());
+    vktest::AdminExec("UPDATE velskar.puf_state SET PLF1=0, F1AR=0");
+    vktest::AdminExec("ALTER TABLE velskar.puf_state MODIFY PLF1 DOUBLE NOT NULL DEFAULT 0, MODIFY F1AR TINYINT NOT NULL DEFAULT 0");
+    const TStateValues v = form->GetStateValues();
+    EXPECT_FLOAT_EQ(v.PLF(0), 0.0f);
+    EXPECT_EQ(v.F1AR, 0);
+    EXPECT_FLOAT_EQ(v.RVF(0), 6.0f);
+}
+
+TEST_F(ClientMain, UsesTheOldestRowAfter2008) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    ASSERT_TRUE(vktest::AdminExec(
+        "INSERT INTO velskar.puf_state (RecMoment, PLF1) VALUES ('2007-12-31 23:59:59', 7), ('2026-02-01 00:00:00', 2), "
+        "('2026-01-01 00:00:00', 1)"));
+    form->ReadStateRow(StateRows());
+    EXPECT_FLOAT_EQ(form->GetStateValues().PLF(0), 1.0f);
+    EXPECT_EQ(form->CurrentRecordMoment(), vk::EncodeDate(2026, 1, 1));
+}
+
+TEST_F(ClientMain, AMissingColumnKeepsWhatWasReadBeforeIt) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment='2026-01-01 00:00:00', PLF1=3, RVF1=4, URFK1=9");
+    EXPECT_THROW(form->ReadStateRow(StateRows("select PLF1, RVF1, RecMoment from puf_state")), std::exception);
+    EXPECT_FLOAT_EQ(form->GetStateValues().PLF(0), 3.0f);
+    EXPECT_FLOAT_EQ(form->GetStateValues().RVF(0), 4.0f);
+    EXPECT_EQ(form->CurrentRecordMoment(), 0.0);  // the record takes only whole rows
+}
+
+TEST_F(ClientMain, ReceivingThreadFollowsTheStateRow) {
+    Settings();
+    Make();
+    EXPECT_TRUE(form->StopPolling());  // never started: returns at once
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment=NOW(), PLF2=33, F2AFL=1"));
+    ASSERT_TRUE(form->StartPolling());
+    EXPECT_FALSE(form->StartPolling());  // already running: nothing more starts
+    ASSERT_TRUE(WaitFor([&] { return form->CurrentRecordMoment() != 0; }));
+    EXPECT_FLOAT_EQ(form->GetStateValues().PLF(1), 33.0f);
+    EXPECT_EQ(form->GetStateValues().F2AFL, 1);
+    form->TimerUpdateState->Fire();
+    EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clGreen);
+    EXPECT_TRUE(form->PufLinkAlive);
+    // A new row reaches the window on a later cycle.
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET PLF2=44"));
+    EXPECT_TRUE(WaitFor([&] { return form->GetStateValues().PLF(1) == 44.0f; }));
+    EXPECT_GE(form->PollCycleCount.load(), 2);
+    EXPECT_TRUE(form->StopPolling());
+    EXPECT_FALSE(form->PollRunning);
+    // A stopped thread can be started again by the program.
+    EXPECT_TRUE(form->StartPolling());
+    EXPECT_TRUE(form->StopPolling());
+}
+
+TEST_F(ClientMain, EmptyStateTableEndsTheThreadWithItsEvent) {
+    Settings();
+    Make();
+    ASSERT_TRUE(vktest::AdminExec("DELETE FROM velskar.puf_state"));
+    ASSERT_TRUE(form->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }));
+    EXPECT_EQ(form->PollCycleCount.load(), 1);
+    EXPECT_TRUE(Contains(TakeEvents(), "Поток приема: таблица puf_state пуста."));
+    EXPECT_TRUE(form->StopPolling());
+}
+
+TEST_F(ClientMain, RefusedThreadConnectionEndsTheThreadWithItsEvent) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    SetConnectionParam("HostName", "127.0.0.1:1", form->SQLConnection1);
+    ASSERT_TRUE(form->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }));
+    EXPECT_EQ(form->PollCycleCount.load(), 0);
+    EXPECT_TRUE(Contains(TakeEvents(), "Поток приема: Не могу подключиться к SQL серверу."));
+}
+
+// --- link lamp ------------------------------------------------------------------------------------
+
+TEST(LinkLamp, ColourByAge) {
+    struct Case {
+        int64_t age;
+        int green, yellow;
+        TColor colour;
+        bool alive;
+    } cases[] = {
+        // the client's thresholds
+        {0, 81, 121, vk::clGreen, true},   {80, 81, 121, vk::clGreen, true},  {81, 81, 121, vk::clYellow, true},
+        {120, 81, 121, vk::clYellow, true}, {121, 81, 121, vk::clRed, false}, {100000, 81, 121, vk::clRed, false},
+        // the console's
+        {40, 41, 61, vk::clGreen, true},   {41, 41, 61, vk::clYellow, true},  {45, 41, 61, vk::clYellow, true},
+        {60, 41, 61, vk::clYellow, true},  {61, 41, 61, vk::clRed, false},
+    };
+    for (const auto& c : cases) {
+        bool alive = !c.alive;
+        EXPECT_EQ(LinkColorForAge(c.age, c.green, c.yellow, alive), c.colour) << c.age;
+        EXPECT_EQ(alive, c.alive) << c.age;
+    }
+    EXPECT_EQ(SecondsBetween(vk::EncodeDateTime(2026, 1, 1, 0, 2, 0, 999), vk::EncodeDateTime(2026, 1, 1, 0, 0, 0, 0)), 120);
+    EXPECT_EQ(SecondsBetween(vk::EncodeDateTime(2026, 1, 1, 0, 0, 0, 0), vk::EncodeDateTime(2026, 1, 1, 0, 2, 0, 999)), 120);
+}
+
+TEST_F(ClientMain, LampStaysSilverUntilItsTimerThenJudgesTheRecord) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clSilver);
+    EXPECT_EQ(form->ShapeLinkPuf->Hint(), "Индикатор связи с ПУФ");
+    form->TimerUpdateState->Fire();  // no row received yet
+    EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clRed);
+    EXPECT_FALSE(form->PufLinkAlive);
+    const vk::TDateTime second = 1.0 / 86400;
+    struct Case {
+        double ageSeconds;
+        TColor colour;
+    } cases[] = {{1.5, vk::clGreen}, {100.5, vk::clYellow}, {-200.5, vk::clRed}, {130.5, vk::clRed}};
+    for (const auto& c : cases) EXPECT_EQ(form->GetLinkColor(vk::Now() - c.ageSeconds * second), c.colour) << c.ageSeconds;
+}
+
+// --- control log, first tick, settings, windows --------------------------------------------------
+
+TEST_F(ClientMain, ControlLogKeepsTheNewest500Lines) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    for (int i = 0; i < 505; ++i) form->AddLogLine("line " + std::to_string(i));
+    auto log = form->GetLogList();
+    ASSERT_EQ(log.size(), 500u);
+    EXPECT_TRUE(log.front().ends_with("\tline 5"));
+    EXPECT_TRUE(log.back().ends_with("\tline 504"));
+    // tick TAB yyyy-mm-dd hh:nn:ss TAB text
+    const std::string& l = log.back();
+    const size_t tab1 = l.find('\t');
+    ASSERT_NE(tab1, std::string::npos);
+    EXPECT_EQ(l.find_first_not_of("0123456789"), tab1);
+    EXPECT_EQ(l[tab1 + 11], ' ');
+    EXPECT_EQ(l[tab1 + 20], '\t');
+    vk::TDateTime t;
+    EXPECT_TRUE(vk::TryParseSqlDateTime(l.substr(tab1 + 1, 19), t));
+}
+
+TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
+    Settings(vktest::TestDbHostSetting(), false, 5, true);
+    Make();
+    form->TimerGetLog->Fire();
+    form->TimerGetLog->Fire();
+    EXPECT_EQ(form->GetLogTicks(), 0);
+    EXPECT_FALSE(form->PollRunning);
+    EXPECT_EQ(form->LabelClock->Caption().size(), 8u);
+    AppRunning = 1;
+    form->TimerGetLog->Fire();
+    EXPECT_EQ(form->GetLogTicks(), 1);
+    EXPECT_TRUE(form->PollRunning);  // [System] AutoStartControl
+    EXPECT_TRUE(form->StopPolling());
+    form->TimerGetLog->Fire();
+    EXPECT_EQ(form->GetLogTicks(), 2);
+    EXPECT_FALSE(form->PollRunning);  // not started again
+}
+
+TEST_F(ClientMain, FirstTickWithoutAutoStartLeavesTheThreadAlone) {
+    Settings(vktest::TestDbHostSetting(), true, 5, false);
+    Make();
+    AppRunning = 1;
+    form->TimerGetLog->Fire();
+    EXPECT_EQ(form->GetLogTicks(), 1);
+    EXPECT_FALSE(form->PollRunning);
+    EXPECT_EQ(form->PollCycleCount.load(), 0);
+}
+
+TEST_F(ClientMain, LastSetDefaultsAndRoundTrip) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    const float defaults[12] = {30, 30, 70, 70, 10, 10, 40, 40, 90, 90, 10, 10};
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(form->LastSet[i], defaults[i]) << i;
+    form.reset();  // FormDestroy writes the section
+    vk::TIniFile ini(dir.file("Velskar.INI"));
+    struct Key {
+        const char* key;
+        double value;
+    } keys[] = {{"TRRS1", 30}, {"TRRP1", 70}, {"TRFL1", 10}, {"ZRRS1", 40}, {"ZRRP1", 90}, {"ZRFL1", 10},
+                {"TRRS2", 30}, {"TRRP2", 70}, {"TRFL2", 10}, {"ZRRS2", 40}, {"ZRRP2", 90}, {"ZRFL2", 10}};
+    for (const auto& k : keys) EXPECT_DOUBLE_EQ(ini.ReadFloat("LastSet", k.key, -1), k.value) << k.key;
+    ini.WriteString("LastSet", "TRRS2", "12.5");
+    ini.WriteString("LastSet", "ZRFL1", "not a number");
+    Make();
+    EXPECT_FLOAT_EQ(form->LastSet[LastSetIndex(KindTRRS, 1)], 12.5f);
+    EXPECT_FLOAT_EQ(form->LastSet[LastSetIndex(KindZRFL, 0)], 10.0f);
+    form.reset();
+    EXPECT_DOUBLE_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadFloat("LastSet", "TRRS2", -1), 12.5);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("Template")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("Temp")));
+}
+
+TEST_F(ClientMain, ShowChildShowsMaximisedAndRemembers) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    form->ShowChild(nullptr);
+    EXPECT_EQ(form->LastShownChild, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
+    form->ActionMnemo->Execute();  // no mimic in this build: nothing happens
+    form->Show();
+    auto* child = new TForm(form.get(), fsMDIChild);
+    form->ShowChild(child);
+    EXPECT_EQ(form->LastShownChild, child);
+    EXPECT_EQ(child->WindowState(), wsMaximized);
+    EXPECT_TRUE(child->Visible());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("config")));
+}
+
+TEST_F(ClientMain, ActionsAndMenu) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    struct Action {
+        TAction* action;
+        const char* category;
+        const char* caption;
+        const char* shortCut;
+    } actions[] = {
+        {form->ActionMainMenu, "Главное", "Главное меню", "F1"},
+        {form->ActionExit, "Главное", "Выxод", ""},
+        {form->ActionAbout, "Справка", "О программе", "Alt+F1"},
+        {form->ActionMnemo, "Мнемосхемы", "Мнемосхема  обогащения  флотацией", "F2"},
+        {form->ActionGraphFlot1, "Графики", "Графики параметров флотации секции 1", "F3"},
+        {form->ActionGraphFlot2, "Графики", "Графики параметров флотации секции 2", "F4"},
+        {form->ActionGraphFlok, "Графики", "Графики параметров процесса флокуляции флотоконцентрата", "F5"},
+        {form->ActionGraphLevel, "Графики", "Графики  изменения уровней в баках флотоконцентрата", "F6"},
+        {form->ActionControlForm, "Окно", "Задания режимов управления и расхода реагентов", "F7"},
+        {form->ActionSvodTable, "Таблицы", "Сводная таблица показателей работы", "F8"},
+        {form->ActionTryToConnect, "Сервис", "Подключиться к серверу", ""},
+        {form->ActionPrintLog, "Печать", "Журнал управления", ""},
+    };
+    for (const auto& a : actions) {
+        EXPECT_EQ(a.action->Category(), a.category) << a.caption;
+        EXPECT_EQ(a.action->Caption(), a.caption);
+        EXPECT_EQ(a.action->ShortCut(), a.shortCut) << a.caption;
+        EXPECT_GE(a.action->ImageIndex(), 0) << a.caption;
+    }
+    EXPECT_EQ(form->ActionTryToConnect->Hint(), "Установить подключение к MySQL thdthe");
+    EXPECT_EQ(form->Caption(), "SENKAR-Velskar Клиент");
+
+    // The menu tree, separators as "-".
+    std::vector<std::string> tree;
+    std::function<void(QMenu*, const std::string&)> walk = [&](QMenu* m, const std::string& indent) {
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator()) {
+                tree.push_back(indent + "-");
+            } else {
+                tree.push_back(indent + a->text().remove('&').toStdString());
+                if (a->menu() != nullptr) walk(a->menu(), indent + "  ");
+            }
+        }
+    };
+    for (QAction* top : form->MainMenu1->Bar()->actions()) {
+        tree.push_back(top->text().toStdString());
+        walk(top->menu(), "  ");
+    }
+    const std::vector<std::string> expected = {
+        "Главное", "  Главное меню", "  -", "  Выxод",
+        "Мнемосхемы", "  Мнемосхема  обогащения  флотацией",
+        "Графики", "  Графики параметров флотации секции 1", "  Графики параметров флотации секции 2", "  -",
+        "  Графики параметров процесса флокуляции флотоконцентрата", "  -",
+        "  Графики  изменения уровней в баках флотоконцентрата",
+        "Таблицы", "  Сводная таблица показателей работы",
+        "Задания", "  Задания режимов управления и расхода реагентов",
+        "Печать", "  Графики параметров флотации секции 1", "  Графики параметров флотации секции 2", "  -",
+        "  Графики параметров процесса флокуляции флотоконцентрата", "  -",
+        "  Графики  изменения уровней в баках флотоконцентрата", "  -", "  Сводная таблица показателей работы", "  -",
+        "  Журнал управления",
+        "Сервис", "  Настройки", "    Общие", "    Оформление", "    Установка даты и времени", "  Журнал управления",
+        "  Просмотр базы данных", "  -", "  Подключиться к серверу",
+        "Справка", "  О программе"};
+    EXPECT_EQ(tree, expected);
+}
+
+TEST_F(ClientMain, ExitAsksFirst) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    form->Show();
+    {
+        BoxRecorder no(vk::IDNO);
+        form->ActionExit->Execute();
+        ASSERT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(no.boxes[0].text, "Завершить работу с программой?");
+        EXPECT_EQ(no.boxes[0].caption, "Выход из программы");
+        EXPECT_EQ(no.boxes[0].flags, vk::MB_YESNO | vk::MB_ICONQUESTION);
+    }
+    EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(ClientMain, RendersForTheOperator) {
+    Settings("127.0.0.1:1");  // no server: the connect button shows
+    Make();
+    form->resize(1280, 720);
+    form->Show();
+    form->TimerGetLog->Fire();
+    form->TimerUpdateState->Fire();
+    vk::ui::ProcessMessages();
+    form->TimerGetLog->Fire();
+    QImage img = form->grab().toImage();
+    ASSERT_FALSE(img.isNull());
+    EXPECT_TRUE(img.save("client_main_window.png"));
+    // The info panel fills the rest of the tool bar and ends inside the window.
+    const QRect panel(form->PanelInfo->mapTo(form.get(), QPoint(0, 0)), form->PanelInfo->size());
+    EXPECT_TRUE(form->PanelInfo->isVisible());
+    EXPECT_LE(panel.right(), form->width());
+    EXPECT_GE(panel.right(), form->width() - 20);
+    // The clock: lime on black at the panel's right edge.
+    const QRect clock(form->LabelClock->mapTo(form.get(), QPoint(0, 0)), form->LabelClock->size());
+    EXPECT_EQ(clock.width(), 93);
+    EXPECT_EQ(img.pixelColor(clock.left() + 2, clock.top() + 2), QColor(0, 0, 0));
+    EXPECT_FALSE(form->SpeedButtonTryConnect->isHidden());
+    TakeEvents();
+}

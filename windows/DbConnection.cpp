@@ -1,0 +1,84 @@
+#include "windows/DbConnection.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
+TDriverTriple DriverTripleForVersion(int version) {
+    if (version == 5) return {"getSQLDriverMYSQL50", "dbxopenmysql50.dll", "libmySQL5.dll"};
+    return {"getSQLDriverMYSQL", "dbexpmysql.dll", "libmySQL4.dll"};
+}
+
+TDriverTriple DesignDriverTriple() { return {"getSQLDriverMYSQL50", "dbxopenmysql50.dll", "libmysql5.dll"}; }
+
+TDbConnection::TDbConnection()
+    : Driver(DesignDriverTriple()),
+      params_{"DriverName=MySQL", "HostName=ServerName", "Database=velskar", "User_Name=user",
+              "Password=password", "BlobSize=-1", "ErrorResourceFile=", "LocaleCode=0000"} {}
+
+std::vector<std::string> TDbConnection::Params() const {
+    std::lock_guard<std::mutex> lock(paramsLock_);
+    return params_;
+}
+
+void TDbConnection::SetParams(const std::vector<std::string>& lines) {
+    std::lock_guard<std::mutex> lock(paramsLock_);
+    params_ = lines;
+}
+
+std::string TDbConnection::ParamValue(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(paramsLock_);
+    for (const auto& line : params_) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && SameName(line.substr(0, eq), name)) return line.substr(eq + 1);
+    }
+    return "";
+}
+
+bool TDbConnection::ConnectParams(vk::TSqlConnectParams& out) const {
+    vk::TSqlConnectParams p;
+    if (!vk::ParseHostSetting(ParamValue("HostName"), p.host, p.port)) return false;
+    p.user = ParamValue("User_Name");
+    p.password = ParamValue("Password");
+    const std::string db = ParamValue("Database");
+    if (!db.empty()) p.database = db;
+    out = p;
+    return true;
+}
+
+bool TDbConnection::Open() {
+    openError_.clear();
+    vk::TSqlConnectParams p;
+    if (!ConnectParams(p)) {
+        sql_.Close();
+        openError_ = "invalid host setting \"" + ParamValue("HostName") + "\"";
+        return false;
+    }
+    return sql_.Open(p);
+}
+
+void TDbConnection::Close() { sql_.Close(); }
+
+std::string TDbConnection::LastErrorText() const {
+    if (!openError_.empty()) return openError_;
+    return sql_.LastError().Describe();
+}
+
+void SetConnectionParam(const std::string& name, const std::string& value, TDbConnection& connection) {
+    std::lock_guard<std::mutex> lock(connection.paramsLock_);
+    for (auto& line : connection.params_) {
+        if (line.find(name) != std::string::npos) {
+            line = name + "=" + value;
+            return;
+        }
+    }
+    connection.params_.push_back(name + "=" + value);
+}

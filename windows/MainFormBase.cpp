@@ -1,0 +1,377 @@
+#include "windows/MainFormBase.h"
+
+#include <QLayout>
+#include <QProcess>
+
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/Config.h"
+#include "foundation/Eventlog.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/Process.h"
+#include "platform/core/Tick.h"
+#include "platform/ui/Application.h"
+
+TForm* FormMnemo = nullptr;
+TForm* FormMainMenu = nullptr;
+TForm* FormFlotGraph1 = nullptr;
+TForm* FormFlotGraph2 = nullptr;
+TForm* FormFlokGraph = nullptr;
+TForm* FormGraphBakLevel = nullptr;
+TForm* FormSvodTable = nullptr;
+TForm* FormLogView = nullptr;
+TForm* FormBaseView = nullptr;
+TForm* FormAbout = nullptr;
+TForm* FormSetupMain = nullptr;
+TForm* FormColorConfig = nullptr;
+std::atomic<int> AppRunning{0};
+TWindowHooks WindowHooks;
+
+int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b) {
+    const int64_t ms = vk::DateTimeToMs(a) - vk::DateTimeToMs(b);
+    return (ms < 0 ? -ms : ms) / 1000;
+}
+
+TColor LinkColorForAge(int64_t ageSeconds, int greenBelow, int yellowBelow, bool& alive) {
+    alive = ageSeconds < yellowBelow;
+    if (ageSeconds < greenBelow) return vk::clGreen;
+    if (ageSeconds < yellowBelow) return vk::clYellow;
+    return vk::clRed;
+}
+
+TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
+    SetName("FormMain");
+    SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
+    BuildComponents();
+}
+
+TMainFormBase::~TMainFormBase() {
+    // A subclass whose worker uses its own members has waited already; this catches the rest.
+    PollStop = true;
+    WaitPollThreadEnd();
+}
+
+TAction* TMainFormBase::MakeAction(const std::string& name, const std::string& category, const std::string& caption,
+                                   const std::string& shortCut, TToolPicture picture, const std::string& hint) {
+    auto* a = new TAction(this);
+    a->SetName(name);
+    a->SetCategory(category);
+    a->SetCaption(caption);
+    a->SetHint(hint.empty() ? caption : hint);
+    if (!shortCut.empty()) a->SetShortCut(shortCut);
+    ImageList32.Add(ToolPicture(picture, 32, 32));
+    a->SetImageIndex(ImageList64.Add(ToolPicture(picture, 64, 32)), &ImageList64);
+    addAction(a);  // short cuts work wherever the focus is inside the frame
+    return a;
+}
+
+void TMainFormBase::BuildComponents() {
+    MainMenu1 = new TMainMenu(this);
+
+    ActionMainMenu = MakeAction("ActionMainMenu", "Главное", "Главное меню", "F1", TToolPicture::MainMenu);
+    ActionMainMenu->OnExecute = [this] { ActionMainMenuExecute(); };
+    ActionExit = MakeAction("ActionExit", "Главное", "Вы&xод", "", TToolPicture::Exit);
+    ActionExit->OnExecute = [this] { ActionExitExecute(); };
+    ActionAbout = MakeAction("ActionAbout", "Справка", "О программе", "Alt+F1", TToolPicture::About);
+    ActionAbout->OnExecute = [this] { ActionAboutExecute(); };
+    ActionMnemo = MakeAction("ActionMnemo", "Мнемосхемы", "Мнемосхема  обогащения  флотацией", "F2", TToolPicture::Mnemo);
+    ActionMnemo->OnExecute = [this] { ActionMnemoExecute(); };
+    ActionSetupColors = MakeAction("ActionSetupColors", "Настройки", "Оформление", "", TToolPicture::SetupColors);
+    ActionSetupColors->OnExecute = [this] { ActionSetupColorsExecute(); };
+    ActionSetupMain = MakeAction("ActionSetupMain", "Настройки", "Общие", "", TToolPicture::SetupMain);
+    ActionSetupMain->OnExecute = [this] { ActionSetupMainExecute(); };
+    ActionTimeSet = MakeAction("ActionTimeSet", "Настройки", "Установка даты и времени", "", TToolPicture::TimeSet);
+    ActionTimeSet->OnExecute = [this] { ActionTimeSetExecute(); };
+    ActionGraphFlot1 = MakeAction("ActionGraphFlot1", "Графики", "Графики параметров флотации секции 1", "F3",
+                                  TToolPicture::GraphFlot1);
+    ActionGraphFlot1->OnExecute = [this] { ActionGraphFlot1Execute(); };
+    ActionGraphFlot2 = MakeAction("ActionGraphFlot2", "Графики", "Графики параметров флотации секции 2", "F4",
+                                  TToolPicture::GraphFlot2);
+    ActionGraphFlot2->OnExecute = [this] { ActionGraphFlot2Execute(); };
+    ActionGraphFlok = MakeAction("ActionGraphFlok", "Графики",
+                                 "Графики параметров процесса флокуляции флотоконцентрата", "F5", TToolPicture::GraphFlok);
+    ActionGraphFlok->OnExecute = [this] { ActionGraphFlokExecute(); };
+    ActionGraphLevel = MakeAction("ActionGraphLevel", "Графики", "Графики  изменения уровней в баках флотоконцентрата",
+                                  "F6", TToolPicture::GraphLevel);
+    ActionGraphLevel->OnExecute = [this] { ActionGraphLevelExecute(); };
+    ActionControlForm = MakeAction("ActionControlForm", "Окно", "Задания режимов управления и расхода реагентов", "F7",
+                                   TToolPicture::ControlForm);
+    ActionControlForm->OnExecute = [this] { ActionControlFormExecute(); };
+    ActionSvodTable = MakeAction("ActionSvodTable", "Таблицы", "Сводная таблица показателей работы", "F8",
+                                 TToolPicture::SvodTable);
+    ActionSvodTable->OnExecute = [this] { ActionSvodTableExecute(); };
+    ActionSvodTable->OnUpdate = [this] { ActionSvodTableUpdate(); };
+    ActionTryToConnect = MakeAction("ActionTryToConnect", "Сервис", "Подключиться к серверу", "",
+                                    TToolPicture::TryToConnect, "Установить подключение к MySQL thdthe");
+    ActionTryToConnect->OnExecute = [this] { ActionTryToConnectExecute(); };
+
+    BuildToolBar();
+
+    TimerGetLog = new TTimer(this, 500);
+    TimerGetLog->SetName("TimerGetLog");
+    TimerGetLog->OnTimer = [this] { TimerGetLogTimer(); };
+    TimerUpdateState = new TTimer(this, 1000);
+    TimerUpdateState->SetName("TimerUpdateState");
+    TimerUpdateState->OnTimer = [this] { TimerUpdateStateTimer(); };
+}
+
+void TMainFormBase::BuildToolBar() {
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->SetButtonSize(71, 40);
+    ToolBar1->SetShowHint(true);
+    ToolBar1->AddButton(ActionMainMenu);
+    ToolBar1->AddSeparator();
+    ToolBar1->AddButton(ActionMnemo);
+    ToolBar1->AddSeparator();
+    ToolBar1->AddButton(ActionGraphFlot1);
+    ToolBar1->AddButton(ActionGraphFlot2);
+    ToolBar1->AddButton(ActionGraphFlok);
+    ToolBar1->AddButton(ActionGraphLevel);
+    ToolBar1->AddSeparator();
+    ToolBar1->AddButton(ActionSvodTable);
+    ToolBar1->AddSeparator();
+    ToolBar1->AddButton(ActionControlForm);
+    ToolBar1->AddSeparator();
+    ToolBar1->AddButton(ActionAbout);
+    ToolBar1->AddSeparator();
+
+    PanelInfo = new TPanel(ToolBar1);
+    PanelInfo->SetName("PanelInfo");
+    PanelInfo->SetBevelOuter(bvLowered);
+    PanelInfo->setFixedSize(200, 40);
+    // Into the bar first: the bar's palette reaches its controls when they join it.
+    ToolBar1->AddControl(PanelInfo);
+
+    SpeedButtonTryConnect = new TSpeedButton(PanelInfo);
+    SpeedButtonTryConnect->SetName("SpeedButtonTryConnect");
+    SpeedButtonTryConnect->SetHint("Установить подключение к серверу");
+    SpeedButtonTryConnect->SetGlyph(ToolPicture(TToolPicture::TryToConnect, 36, 36));
+    SpeedButtonTryConnect->setIconSize(QSize(36, 18));
+    SpeedButtonTryConnect->SetFlat(true);
+    SpeedButtonTryConnect->SetBounds(2, 0, 40, 40);
+    SpeedButtonTryConnect->OnClick = [this] { SpeedButtonTryConnectClick(); };
+
+    ShapeLinkPuf = new TShape(PanelInfo);
+    ShapeLinkPuf->SetName("ShapeLinkPuf");
+    ShapeLinkPuf->SetShape(stCircle);
+    ShapeLinkPuf->SetBrushColor(vk::clSilver);
+    ShapeLinkPuf->SetHint("Индикатор связи с ПУФ");
+    ShapeLinkPuf->SetBounds(48, 12, 15, 15);
+
+    LabelClock = new TLabel(PanelInfo);
+    LabelClock->SetName("LabelClock");
+    LabelClock->SetAutoSize(false);
+    LabelClock->SetFont("Arial", -19, true);
+    LabelClock->SetFontColor(vk::clLime);
+    LabelClock->SetColor(vk::clBlack);
+    LabelClock->SetTransparent(false);
+    LabelClock->setAlignment(Qt::AlignCenter);
+    LabelClock->SetCaption("12:30:59");
+    LabelClock->SetWidth(93);
+    LabelClock->SetAlign(alRight);
+    // The tool bar hands its palette to its controls again when it is shown; a style sheet
+    // keeps the clock's colours.
+    LabelClock->setStyleSheet(QStringLiteral("QLabel { background-color: black; color: lime; }"));
+}
+
+void TMainFormBase::LayoutInfoPanel() {
+    int w = 0;
+    int count = 0;
+    for (QAction* a : ToolBar1->actions()) {
+        QWidget* c = ToolBar1->widgetForAction(a);
+        if (c == nullptr || c == PanelInfo || c->isHidden()) continue;
+        w += c->width();
+        ++count;
+    }
+    // The bar's own margins and the gaps between its items come on top of the controls.
+    if (QLayout* l = ToolBar1->layout()) {
+        const QMargins m = l->contentsMargins();
+        w += m.left() + m.right() + l->spacing() * (count + 1);
+    }
+    const int formWidth = Width();
+    int target = formWidth - w - 10;
+    if (target < 150) target = 150;
+    if (PanelInfo->width() != target) PanelInfo->setFixedWidth(target);
+}
+
+void TMainFormBase::ShowChild(TForm* form) {
+    if (form == nullptr) return;
+    std::error_code ec;
+    std::filesystem::create_directories(vk::ProgramDir() + "/config", ec);
+    LastShownChild = form;
+    form->SetWindowState(wsMaximized);
+    form->Show();
+}
+
+void TMainFormBase::AddLogLine(const std::string& text) {
+    const uint32_t t = vk::GetTickCount();
+    const vk::TDateTime m = vk::Now();
+    std::string line = std::to_string(t) + "\t" + vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", m) + "\t" + text;
+    std::lock_guard<std::mutex> lock(logLock_);
+    logList_.push_back(std::move(line));
+    if (logList_.size() > MaxLogLines) logList_.pop_front();
+}
+
+std::vector<std::string> TMainFormBase::GetLogList() const {
+    std::lock_guard<std::mutex> lock(logLock_);
+    return {logList_.begin(), logList_.end()};
+}
+
+TColor TMainFormBase::GetLinkColor(vk::TDateTime moment) {
+    bool alive = false;
+    const TColor c = LinkColorForAge(SecondsBetween(moment, vk::Now()), LinkGreenBelow, LinkYellowBelow, alive);
+    PufLinkAlive = alive;
+    return c;
+}
+
+bool TMainFormBase::StartPolling() {
+    if (PollRunning) return false;
+    {
+        std::lock_guard<std::mutex> lock(pollLock_);
+        if (!pollDone_) return false;  // an earlier worker is still winding down
+    }
+    if (pollThread_.joinable()) pollThread_.join();  // it has ended: only the handle is left
+    PollStop = false;
+    PollRunning = true;  // set before the thread runs, so a second start right away is refused
+    {
+        std::lock_guard<std::mutex> lock(pollLock_);
+        pollDone_ = false;
+    }
+    try {
+        pollThread_ = std::thread([this] { PollThreadProc(); });
+    } catch (const std::system_error&) {
+        PollRunning = false;
+        std::lock_guard<std::mutex> lock(pollLock_);
+        pollDone_ = true;
+        return false;
+    }
+    PollThreadId = pollThread_.get_id();
+    PollStartMoment = vk::Now();
+    return true;
+}
+
+bool TMainFormBase::StopPolling() {
+    PollStop = true;
+    if (!pollThread_.joinable()) return true;
+    std::unique_lock<std::mutex> lock(pollLock_);
+    if (!pollDoneCv_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return pollDone_; })) return false;
+    lock.unlock();
+    pollThread_.join();
+    return true;
+}
+
+void TMainFormBase::WaitPollThreadEnd() {
+    if (pollThread_.joinable()) pollThread_.join();
+}
+
+int TMainFormBase::PollThreadProc() {
+    PollRunning = true;
+    int result = 1;
+    try {
+        PollLoop();
+    } catch (...) {
+        result = 0;
+    }
+    PollRunning = false;
+    {
+        std::lock_guard<std::mutex> lock(pollLock_);
+        pollDone_ = true;
+    }
+    pollDoneCv_.notify_all();
+    return result;
+}
+
+void TMainFormBase::ActionMainMenuExecute() { ShowChild(FormMainMenu); }
+void TMainFormBase::ActionMnemoExecute() { ShowChild(FormMnemo); }
+
+void TMainFormBase::ActionExitExecute() {
+    if (vk::ui::ShowMessageBox("Завершить работу с программой?", "Выход из программы",
+                               vk::MB_YESNO | vk::MB_ICONQUESTION) == vk::IDYES)
+        Close();
+}
+
+void TMainFormBase::ActionAboutExecute() {
+    if (FormAbout != nullptr) FormAbout->ShowModal();
+}
+
+void TMainFormBase::ActionTryToConnectExecute() {
+    if (ConnectDatabase()) {
+        ConnectResultText = "Соединение установлено успешно.";
+        ConnectResultFlags = vk::MB_OK | vk::MB_ICONINFORMATION;
+    } else {
+        ConnectResultText = "Соединение установить не удалось.";
+        ConnectResultFlags = vk::MB_OK | vk::MB_ICONERROR;
+    }
+}
+
+void TMainFormBase::ActionTimeSetExecute() {
+    // The desktop's own date and time settings, started with a fixed argument list.
+    static const std::pair<const char*, const char*> panels[] = {
+        {"gnome-control-center", "datetime"}, {"systemsettings", "kcm_clock"}, {"xfce4-datetime-settings", nullptr}};
+    for (const auto& [program, arg] : panels) {
+        QStringList args;
+        if (arg != nullptr) args << QString::fromUtf8(arg);
+        if (QProcess::startDetached(QString::fromUtf8(program), args)) return;
+    }
+    EventPost("Не удалось открыть установку даты и времени: на компьютере нет окна её настройки.", 0);
+}
+
+void TMainFormBase::ActionSetupMainExecute() {
+    if (FormSetupMain != nullptr) FormSetupMain->ShowModal();
+}
+
+void TMainFormBase::ActionSetupColorsExecute() {
+    if (FormColorConfig != nullptr) FormColorConfig->ShowModal();
+}
+
+void TMainFormBase::CreateFlotGraph(TForm*& variable, int sectionIndex) {
+    if (variable == nullptr && WindowHooks.CreateFlotGraph) variable = WindowHooks.CreateFlotGraph(this, sectionIndex);
+}
+
+void TMainFormBase::ActionGraphFlot1Execute() {
+    CreateFlotGraph(FormFlotGraph1, 0);
+    ShowChild(FormFlotGraph1);
+    if (FormFlotGraph1 != nullptr && WindowHooks.ShowAllGraphs) WindowHooks.ShowAllGraphs(FormFlotGraph1);
+}
+
+void TMainFormBase::ActionGraphFlot2Execute() {
+    CreateFlotGraph(FormFlotGraph2, 1);
+    ShowChild(FormFlotGraph2);
+    if (FormFlotGraph2 != nullptr && WindowHooks.ShowAllGraphs) WindowHooks.ShowAllGraphs(FormFlotGraph2);
+}
+
+void TMainFormBase::ActionGraphFlokExecute() { ShowChild(FormFlokGraph); }
+void TMainFormBase::ActionGraphLevelExecute() { ShowChild(FormGraphBakLevel); }
+void TMainFormBase::ActionSvodTableExecute() { ShowChild(FormSvodTable); }
+
+void TMainFormBase::ActionSvodTableUpdate() {
+    ActionSvodTable->SetEnabled(!AppConfig.Disabled);
+    ActionSvodTable->SetVisible(!AppConfig.Disabled);
+}
+
+void TMainFormBase::TimerGetLogTimer() {
+    LabelClock->SetCaption(vk::FormatDateTime("hh:nn:ss", vk::Now()));
+    const bool offer = !SQLConnection1.Connected() && !AppConfig.Disabled;
+    ActionTryToConnect->SetVisible(offer);
+    SpeedButtonTryConnect->SetVisible(offer);
+    ActionSvodTable->Update();
+    LayoutInfoPanel();
+    if (AppRunning.load() == 0) return;
+    // The counter leaves 0 before the work runs, so a failing first tick is not repeated.
+    const bool first = getLogTicks_ == 0;
+    if (getLogTicks_ < 1000000) ++getLogTicks_;
+    if (first) FirstTick();
+    DrainEvents(AppConfig.SaveLogFlag, EventShowHook(this));
+}
+
+void TMainFormBase::TimerUpdateStateTimer() {
+    try {
+        ShapeLinkPuf->SetBrushColor(GetLinkColor(CurrentRecordMoment()));
+    } catch (...) {
+        vk::MessageBeep(0xFFFFFFFFu);
+    }
+}

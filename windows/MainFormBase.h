@@ -1,0 +1,191 @@
+#pragma once
+// The MDI main window both operator programs share: the network client's main window and,
+// with the plant I/O added, the control console's. It holds the settings file, the tool bar
+// with the info panel (connect button, link lamp, clock), the actions every operator window is
+// opened by, the window's database connection, the control log, and the start and stop
+// routines of the main window's worker thread. What differs between the programs (their own
+// actions and menu, the database connection rule, the worker's body, the first tick's work,
+// where the current values live, the set-point road) is left to the subclass.
+//
+// Threads: everything here runs on the window thread except PollThreadProc/PollLoop and
+// AddLogLine, which any thread may call (the log has its own lock). The worker's flags and
+// counter are atomics. The values a worker writes are read through copies (GetStateValues,
+// CurrentRecordMoment), so a window never sees a half-written block.
+#include <QPixmap>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/StateValues.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Timer.h"
+#include "windows/DbConnection.h"
+#include "windows/OperatorForms.h"
+#include "windows/ToolPictures.h"
+
+// The age of a moment against now in whole seconds, absolute and cut toward zero.
+int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b);
+
+// The lamp's colour for a record `ageSeconds` old: green below `greenBelow`, yellow below
+// `yellowBelow`, red from there on; `alive` is true below `yellowBelow`.
+TColor LinkColorForAge(int64_t ageSeconds, int greenBelow, int yellowBelow, bool& alive);
+
+class TMainFormBase : public TForm {
+public:
+    explicit TMainFormBase(QWidget* owner);
+    ~TMainFormBase() override;
+
+    // --- settings ---------------------------------------------------------------------
+    // <program path>.INI, opened by the constructor, freed by the subclass's FormDestroy.
+    std::unique_ptr<vk::TIniFile> SettingsFile;
+
+    // --- components --------------------------------------------------------------------
+    TMainMenu* MainMenu1 = nullptr;
+    TImageList ImageList32{32, 32};
+    TImageList ImageList64{64, 32};
+    TToolBar* ToolBar1 = nullptr;
+    TPanel* PanelInfo = nullptr;
+    TSpeedButton* SpeedButtonTryConnect = nullptr;
+    TShape* ShapeLinkPuf = nullptr;
+    TLabel* LabelClock = nullptr;
+    TTimer* TimerGetLog = nullptr;       // 500 ms
+    TTimer* TimerUpdateState = nullptr;  // 1000 ms
+    // The window's own connection: graph windows, the summary table, the set-point road.
+    TDbConnection SQLConnection1;
+
+    // The actions both programs have (the subclass adds its own and builds the menu).
+    TAction* ActionMainMenu = nullptr;
+    TAction* ActionExit = nullptr;
+    TAction* ActionAbout = nullptr;
+    TAction* ActionMnemo = nullptr;
+    TAction* ActionSetupColors = nullptr;
+    TAction* ActionSetupMain = nullptr;
+    TAction* ActionTimeSet = nullptr;
+    TAction* ActionGraphFlot1 = nullptr;
+    TAction* ActionGraphFlot2 = nullptr;
+    TAction* ActionGraphFlok = nullptr;
+    TAction* ActionGraphLevel = nullptr;
+    TAction* ActionControlForm = nullptr;
+    TAction* ActionSvodTable = nullptr;
+    TAction* ActionTryToConnect = nullptr;
+
+    // Makes an action of this window with its picture from ImageList64.
+    TAction* MakeAction(const std::string& name, const std::string& category, const std::string& caption,
+                        const std::string& shortCut, TToolPicture picture, const std::string& hint = "");
+
+    // The MDI child ShowChild showed last (the cursor-value windows read it).
+    TForm* LastShownChild = nullptr;
+
+    // Shows an MDI child maximised and remembers it; null does nothing. Creates the folder
+    // "config" in the program folder first, where the windows keep their appearance files.
+    void ShowChild(TForm* form);
+
+    // --- database -------------------------------------------------------------------------
+    // True when SQLConnection1 is connected afterwards.
+    virtual bool ConnectDatabase() = 0;
+    // The message box text ActionTryToConnectExecute prepares (it shows nothing).
+    std::string ConnectResultText;
+    unsigned ConnectResultFlags = 0;
+
+    // --- control log ------------------------------------------------------------------------
+    static constexpr size_t MaxLogLines = 500;
+    // Appends "tick TAB yyyy-mm-dd hh:nn:ss TAB text", dropping the oldest line beyond 500.
+    // Any thread. The console forwards this to its engine's log.
+    virtual void AddLogLine(const std::string& text);
+    std::vector<std::string> GetLogList() const;
+
+    // --- the current values -----------------------------------------------------------------
+    // Copies of what the worker wrote last (the mimic, the lamp and the set-point dialog read
+    // these).
+    virtual TStateValues GetStateValues() const = 0;
+    virtual vk::TDateTime CurrentRecordMoment() const = 0;
+
+    // --- link lamp ----------------------------------------------------------------------------
+    // Thresholds in whole seconds of the record's age (the client's: 81 and 121).
+    int LinkGreenBelow = 81;
+    int LinkYellowBelow = 121;
+    std::atomic<bool> PufLinkAlive{false};
+    // The lamp colour for a record moment; sets PufLinkAlive.
+    TColor GetLinkColor(vk::TDateTime moment);
+
+    // --- the worker thread --------------------------------------------------------------------
+    std::atomic<vk::TDateTime> PollStartMoment{0};
+    std::atomic<bool> PollRunning{false};
+    std::atomic<bool> PollStop{false};
+    std::atomic<int32_t> PollCycleCount{0};
+    std::thread::id PollThreadId;
+    // False when the worker runs (or an earlier one has not ended yet) or cannot be created.
+    virtual bool StartPolling();
+    // Asks the worker to stop and waits at most 1000 ms; false only when that wait ran out
+    // (the thread is then left to end on its own and is joined later, never abandoned).
+    virtual bool StopPolling();
+    // The thread entry: runs PollLoop, catching everything; 1 after a normal end, 0 after an
+    // exception.
+    int PollThreadProc();
+    // The worker's body (the client's receiving loop); runs on the worker thread.
+    virtual void PollLoop() {}
+    // Waits, without limit, until a worker that outlived StopPolling has ended. A subclass
+    // whose PollLoop uses its own members calls this in its destructor.
+    void WaitPollThreadEnd();
+
+    // --- handlers both programs share -----------------------------------------------------------
+    void FormCreate() {}
+    void ActionMainMenuExecute();
+    void ActionMnemoExecute();
+    void ActionExitExecute();
+    void ActionAboutExecute();
+    void ActionTryToConnectExecute();
+    void ActionTimeSetExecute();
+    void ActionSetupMainExecute();
+    void ActionSetupColorsExecute();
+    void SpeedButtonTryConnectClick() { ActionTryToConnectExecute(); }
+    void ActionGraphFlot1Execute();
+    void ActionGraphFlot2Execute();
+    void ActionGraphFlokExecute();
+    void ActionGraphLevelExecute();
+    void ActionSvodTableExecute();
+    void ActionSvodTableUpdate();
+    virtual void ActionControlFormExecute() = 0;
+
+    // Every 500 ms: the clock, the connect controls, the info panel; once the message loop
+    // runs, the first tick's work (FirstTick, once) and then the event drain.
+    void TimerGetLogTimer();
+    // Every 1000 ms: the lamp by the current record's age.
+    void TimerUpdateStateTimer();
+    // How many ticks have passed the running-flag test (the first tick is the one at 0).
+    int GetLogTicks() const { return getLogTicks_; }
+
+protected:
+    // The first tick's work, once per program run, after AppRunning is set.
+    virtual void FirstTick() = 0;
+    // Creates a flotation graph window (section index 0 or 1) when the variable is null and
+    // the graph window exists in this build.
+    void CreateFlotGraph(TForm*& variable, int sectionIndex);
+    // Places the info panel over the rest of the tool bar's width.
+    void LayoutInfoPanel();
+
+private:
+    void BuildComponents();
+    void BuildToolBar();
+
+    mutable std::mutex logLock_;
+    std::deque<std::string> logList_;
+
+    std::mutex pollLock_;
+    std::condition_variable pollDoneCv_;
+    bool pollDone_ = true;
+    std::thread pollThread_;
+
+    int getLogTicks_ = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The operator windows a main window opens by its actions. Each variable is null until the
+// window exists; a program creates the windows it has and stores them here, and every action
+// on a window that is not there does nothing (ShowChild of null).
+#include <atomic>
+
+class TForm;
+
+extern TForm* FormMnemo;          // mimic diagram
+extern TForm* FormMainMenu;       // main menu
+extern TForm* FormFlotGraph1;     // flotation graphs of section 1
+extern TForm* FormFlotGraph2;     // flotation graphs of section 2
+extern TForm* FormFlokGraph;      // flocculant graphs
+extern TForm* FormGraphBakLevel;  // tank-level graphs
+extern TForm* FormSvodTable;      // summary table
+extern TForm* FormLogView;        // control-log view (client)
+extern TForm* FormBaseView;       // database browser (client)
+extern TForm* FormAbout;          // about box (modal)
+extern TForm* FormSetupMain;      // general settings (modal)
+extern TForm* FormColorConfig;    // colour settings (modal)
+
+// 1 while the program's message loop runs; the main window's first tick waits for it.
+extern std::atomic<int> AppRunning;
+
+#include <functional>
+
+class QWidget;
+
+// What the windows of later building steps plug in; each is empty until its window exists,
+// and the main windows skip what is empty.
+struct TWindowHooks {
+    // Creates a flotation graph window of a section (index 0 or 1), owned by `owner`.
+    std::function<TForm*(QWidget* owner, int sectionIndex)> CreateFlotGraph;
+    // The graph window's ShowAllGraphs.
+    std::function<void(TForm* graphWindow)> ShowAllGraphs;
+    // The graph windows' PrintGraphs and the summary table's PrintTable.
+    std::function<void(TForm* window)> PrintGraphs;
+    std::function<void(TForm* window)> PrintTable;
+    // The log view's grid print preview.
+    std::function<void()> PrintLog;
+    // The mimic's UpdateSectionColors.
+    std::function<void(bool forced)> UpdateSectionColors;
+};
+extern TWindowHooks WindowHooks;

@@ -1,0 +1,23 @@
+#pragma once
+// The network client's set-point dialog: "Установить" builds one insert of only the changed
+// items into control_vector and leaves it in SetPointSql; the main window runs it.
+#include <string>
+
+#include "windows/FormControlSetBase.h"
+
+class TFormControlSet : public TFormControlSetBase {
+public:
+    explicit TFormControlSet(QWidget* owner);
+
+    // The statement built by ButSetClick; empty when nothing changed or after a failure.
+    std::string SetPointSql;
+
+    void FormShow();
+    // Builds SetPointSql from the touched mode groups and the modified edits. The statement
+    // holds only column names of the fixed list and numbers formatted here with '.'. A
+    // modified edit that is not a finite number raises the conversion error and leaves
+    // SetPointSql empty.
+    void ButSetClick() override;
+};
+
+extern TFormControlSet* FormControlSet;

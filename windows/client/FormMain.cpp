@@ -1,0 +1,376 @@
+#include "windows/client/FormMain.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/Config.h"
+#include "foundation/Eventlog.h"
+#include "foundation/Utils.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/Process.h"
+#include "platform/core/Tick.h"
+#include "platform/ui/Application.h"
+#include "windows/client/FormControlSet.h"
+
+TFormMain* FormMain = nullptr;
+
+const char* const StateQuerySql = "select * from puf_state where RecMoment > '2008-01-01' order by RecMoment";
+
+namespace {
+const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
+
+// Above normal where the system lets us; an unprivileged process keeps its priority.
+void RaiseThreadPriority() {
+    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5);
+}
+}  // namespace
+
+bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs) {
+    int64_t d = serverUnixMs - pcUnixMs;
+    if (d < 0) d = -d;
+    return d / 1000 > 5;
+}
+
+int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment) {
+    static const int64_t epoch = vk::DateTimeToMs(vk::EncodeDate(1970, 1, 1));
+    return vk::DateTimeToMs(utcMoment) - epoch;
+}
+
+std::string DeleteOldSetPointsSql(vk::TDateTime now) {
+    return "delete from control_vector where RecMoment < '" +
+           vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", now - vk::EncodeTime(23, 59, 59, 500)) + "'";
+}
+
+TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
+    SetCaption("SENKAR-Velskar Клиент");
+    PcClockUnixMs = [] { return vk::DateTimeToUnixMs(vk::Now()); };
+    SetPcClock = [](vk::TDateTime t, std::string& error) { return vk::SetSystemClock(t, error); };
+    BuildClientActions();
+    BuildMenu();
+
+    TemplateDir = vk::ProgramDir() + "/Template";
+    TempDir = vk::ProgramDir() + "/Temp";
+    std::error_code ec;
+    std::filesystem::create_directories(TemplateDir, ec);
+    std::filesystem::create_directories(TempDir, ec);
+
+    ResetLastSet();
+    // The settings file was opened by the shared part; a missing file gives the defaults.
+    AppConfig.LoadFromIni(SettingsFile.get());
+    LoadLastSet();
+    ConnectDatabase();  // a failed connection does not stop the start
+}
+
+TFormMain::~TFormMain() {
+    FormDestroy();
+    WaitPollThreadEnd();  // the loop uses this window's connection
+    if (FormMain == this) FormMain = nullptr;
+}
+
+void TFormMain::BuildClientActions() {
+    ActionControlLog = MakeAction("ActionControlLog", "Сервис", "Журнал управления", "", TToolPicture::ControlLog);
+    ActionControlLog->OnExecute = [this] { ShowChild(FormLogView); };
+    ActionBaseView = MakeAction("ActionBaseView", "Сервис", "Просмотр базы данных", "", TToolPicture::BaseView);
+    ActionBaseView->OnExecute = [this] { ShowChild(FormBaseView); };
+
+    auto print = [this](const std::string& name, const std::string& caption) {
+        return MakeAction(name, "Печать", caption, "", TToolPicture::Print);
+    };
+    auto printGraphs = [](TForm* w) {
+        if (w != nullptr && WindowHooks.PrintGraphs) WindowHooks.PrintGraphs(w);
+    };
+    ActionPrintGraphFlot1 = print("ActionPrintGraphFlot1", "Графики параметров флотации секции 1");
+    ActionPrintGraphFlot1->OnExecute = [printGraphs] { printGraphs(FormFlotGraph1); };
+    ActionPrintGraphFlot2 = print("ActionPrintGraphFlot2", "Графики параметров флотации секции 2");
+    ActionPrintGraphFlot2->OnExecute = [printGraphs] { printGraphs(FormFlotGraph2); };
+    ActionPrintGraphFlok = print("ActionPrintGraphFlok", "Графики параметров процесса флокуляции флотоконцентрата");
+    ActionPrintGraphFlok->OnExecute = [printGraphs] { printGraphs(FormFlokGraph); };
+    ActionPrintGraphLevel = print("ActionPrintGraphLevel", "Графики  изменения уровней в баках флотоконцентрата");
+    ActionPrintGraphLevel->OnExecute = [printGraphs] { printGraphs(FormGraphBakLevel); };
+    ActionPrintTable = print("ActionPrintTable", "Сводная таблица показателей работы");
+    ActionPrintTable->OnExecute = [] {
+        if (FormSvodTable != nullptr && WindowHooks.PrintTable) WindowHooks.PrintTable(FormSvodTable);
+    };
+    ActionPrintLog = print("ActionPrintLog", "Журнал управления");
+    ActionPrintLog->OnExecute = [] {
+        if (FormLogView != nullptr && WindowHooks.PrintLog) WindowHooks.PrintLog();
+    };
+}
+
+void TFormMain::BuildMenu() {
+    TMenuItem main = MainMenu1->AddItem("Главное");
+    main.Add(ActionMainMenu);
+    main.AddSeparator();
+    main.Add(ActionExit);
+    MainMenu1->AddItem("Мнемосхемы").Add(ActionMnemo);
+    TMenuItem graphs = MainMenu1->AddItem("Графики");
+    graphs.Add(ActionGraphFlot1);
+    graphs.Add(ActionGraphFlot2);
+    graphs.AddSeparator();
+    graphs.Add(ActionGraphFlok);
+    graphs.AddSeparator();
+    graphs.Add(ActionGraphLevel);
+    MainMenu1->AddItem("Таблицы").Add(ActionSvodTable);
+    MainMenu1->AddItem("Задания").Add(ActionControlForm);
+    TMenuItem printing = MainMenu1->AddItem("Печать");
+    printing.Add(ActionPrintGraphFlot1);
+    printing.Add(ActionPrintGraphFlot2);
+    printing.AddSeparator();
+    printing.Add(ActionPrintGraphFlok);
+    printing.AddSeparator();
+    printing.Add(ActionPrintGraphLevel);
+    printing.AddSeparator();
+    printing.Add(ActionPrintTable);
+    printing.AddSeparator();
+    printing.Add(ActionPrintLog);
+    TMenuItem service = MainMenu1->AddItem("Сервис");
+    TMenuItem settings = service.AddSubmenu("Настройки");
+    settings.Add(ActionSetupMain);
+    settings.Add(ActionSetupColors);
+    settings.Add(ActionTimeSet);
+    service.Add(ActionControlLog);
+    service.Add(ActionBaseView);
+    service.AddSeparator();
+    service.Add(ActionTryToConnect);
+    MainMenu1->AddItem("Справка").Add(ActionAbout);
+}
+
+// --- set points kept across restarts -------------------------------------------------------
+
+void TFormMain::ResetLastSet() {
+    static const float defaults[6] = {30, 70, 10, 40, 90, 10};  // TRRS TRRP TRFL ZRRS ZRRP ZRFL
+    for (int kind = 0; kind < 6; ++kind)
+        for (int j = 0; j < SectionCount; ++j) LastSet[LastSetIndex(kind, j)] = defaults[kind];
+}
+
+void TFormMain::LoadLastSet() {
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind) {
+            float& v = LastSet[LastSetIndex(kind, j)];
+            v = static_cast<float>(
+                SettingsFile->ReadFloat("LastSet", std::string(SetKindName(kind)) + std::to_string(j + 1), v));
+        }
+}
+
+void TFormMain::SaveLastSet() {
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind)
+            SettingsFile->WriteFloat("LastSet", std::string(SetKindName(kind)) + std::to_string(j + 1),
+                                     LastSet[LastSetIndex(kind, j)]);
+}
+
+// --- values ---------------------------------------------------------------------------------
+
+TStateValues TFormMain::GetStateValues() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return stateValues_;
+}
+
+TMinuteRecord TFormMain::GetCurrentRecord() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return currentRecord_;
+}
+
+vk::TDateTime TFormMain::CurrentRecordMoment() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return currentRecord_.RecMoment;
+}
+
+// --- database ---------------------------------------------------------------------------------
+
+bool TFormMain::ConnectDatabase() {
+    if (SQLConnection1.Connected()) return true;
+    if (AppConfig.Disabled) return false;
+    SetConnectionParam("HostName", AppConfig.Host, SQLConnection1);
+    SetConnectionParam("User_Name", AppConfig.Login, SQLConnection1);
+    SetConnectionParam("Password", AppConfig.Password, SQLConnection1);
+    SQLConnection1.Driver = DriverTripleForVersion(AppConfig.Version);
+    SQLConnectionUpdate.Driver = SQLConnection1.Driver;
+    SQLConnectionUpdate.SetParams(SQLConnection1.Params());
+    try {
+        if (!SQLConnection1.Open()) throw std::runtime_error(SQLConnection1.LastErrorText());
+        vk::ui::SleepProcessing(500);
+        if (!SQLConnectionUpdate.Open()) throw std::runtime_error(SQLConnectionUpdate.LastErrorText());
+        vk::ui::SleepProcessing(500);
+        CheckServerClock();
+    } catch (const std::exception& e) {
+        AddLogLine(kConnectFailed);
+        // The reason goes to the daily log only; the operator sees the connect button.
+        EventPost(std::string(kConnectFailed) + " " + e.what(), 0);
+    }
+    return SQLConnection1.Connected();
+}
+
+void TFormMain::CheckServerClock() {
+    vk::TSqlResult r;
+    if (!SQLConnection1.Sql().Query("select Now() as rez, UTC_TIMESTAMP() as utc", {}, r) || r.Empty() ||
+        r.Cell(0, "utc").IsNull())
+        throw std::runtime_error(SQLConnection1.LastErrorText());
+    const int64_t server = UtcMomentToUnixMs(r.Cell(0, "utc").AsDateTime());
+    if (!ClockNeedsSetting(server, PcClockUnixMs())) return;
+    std::string error;
+    if (!SetPcClock(vk::UnixMsToDateTime(server), error))
+        EventPost("Не удалось установить время компьютера по серверу MySQL: " + error, 0);
+}
+
+void TFormMain::ActionControlFormExecute() {
+    if (FormControlSet == nullptr) return;
+    if (FormControlSet->ShowModal() != mrOk || FormControlSet->SetPointSql.empty()) return;
+    RunSetPointRoad(FormControlSet->SetPointSql);
+}
+
+void TFormMain::RunSetPointRoad(const std::string& setPointSql) {
+    vk::TSqlConnection& sql = SQLConnection1.Sql();
+    if (!sql.Execute(setPointSql)) throw std::runtime_error(SQLConnection1.LastErrorText());
+    if (!sql.Execute(DeleteOldSetPointsSql(vk::Now()))) throw std::runtime_error(SQLConnection1.LastErrorText());
+}
+
+// --- receiving thread ---------------------------------------------------------------------------
+
+void TFormMain::ReadStateRow(const vk::TSqlResult& result) {
+    TStateValues v = GetStateValues();
+    auto cell = [&result](const std::string& column) -> const vk::TSqlValue& {
+        if (result.ColumnIndex(column) < 0) throw std::runtime_error("Field '" + column + "' not found");
+        return result.Cell(0, column);
+    };
+    auto real = [&cell](const std::string& column) { return static_cast<float>(cell(column).AsDouble()); };
+    vk::TDateTime moment = 0;
+    try {
+        static const char* const inputs[InputSlots] = {"PLF", "RVF", "URFK", "URFK12_"};
+        static const char* const outputs[OutputSlots] = {"OARS", "OARP", "OAFL"};
+        for (int j = 0; j < SectionCount; ++j) {
+            const std::string n = std::to_string(j + 1);
+            for (int s = 0; s < InputSlots; ++s) v.In[j][s] = real(inputs[s] + n);
+            for (int s = 0; s < OutputSlots; ++s) v.Out[j][s] = real(outputs[s] + n);
+            v.RGF[j] = real("RGF" + n);
+            for (int kind = 0; kind < 6; ++kind) v.Pair(kind, j) = real(SetKindName(kind) + n);
+        }
+        struct ModeColumn {
+            const char* name;
+            uint8_t TStateValues::*field;
+        };
+        static const ModeColumn modes[8] = {
+            {"F1AR", &TStateValues::F1AR},   {"F2AR", &TStateValues::F2AR},   {"F1RR", &TStateValues::F1RR},
+            {"F2RR", &TStateValues::F2RR},   {"F1AFL", &TStateValues::F1AFL}, {"F2AFL", &TStateValues::F2AFL},
+            {"F1RFL", &TStateValues::F1RFL}, {"F2RFL", &TStateValues::F2RFL}};
+        for (const auto& m : modes) v.*(m.field) = static_cast<uint8_t>(cell(m.name).AsInt());
+        moment = cell("RecMoment").AsDateTime();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        stateValues_ = v;  // what was read before the failure stays
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    stateValues_ = v;
+    currentRecord_.RecMoment = moment;
+    currentRecord_.Values = v;
+    currentRecord_.Saved = 1;
+}
+
+void TFormMain::PollLoop() {
+    SQLConnectionWork.Close();
+    // The driver names of this connection stay those of the form; only the parameters follow.
+    SQLConnectionWork.SetParams(SQLConnection1.Params());
+    if (!SQLConnectionWork.Open()) {
+        EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
+        return;
+    }
+    RaiseThreadPriority();
+    while (!PollStop) {
+        const uint32_t t0 = vk::GetTickCount();
+        ++PollCycleCount;
+        try {
+            vk::TSqlResult r;
+            if (!SQLConnectionWork.Sql().Query(StateQuerySql, {}, r))
+                throw std::runtime_error(SQLConnectionWork.LastErrorText());
+            if (r.Empty()) {
+                EventPost("Поток приема: таблица puf_state пуста.", 0);
+                break;
+            }
+            ReadStateRow(r);
+        } catch (...) {
+            vk::MessageBeep(0xFFFFFFFFu);
+        }
+        vk::Sleep(50);
+        WaitUntil(t0, 980, &PollStop);
+    }
+    SQLConnectionWork.Close();
+}
+
+// --- start and end -------------------------------------------------------------------------------
+
+void TFormMain::FirstTick() {
+    if (WindowHooks.UpdateSectionColors) WindowHooks.UpdateSectionColors(true);
+    CreateFlotGraph(FormFlotGraph1, 0);
+    CreateFlotGraph(FormFlotGraph2, 1);
+    ActionMainMenuExecute();
+    vk::ui::ProcessMessages();
+    if (AppConfig.AutoStartControl) StartPolling();
+}
+
+void TFormMain::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    StopPolling();
+    try {
+        AppConfig.SaveToIni(SettingsFile.get());
+        SaveLastSet();
+    } catch (const std::exception& e) {
+        // The window is going away: the failure can only be logged.
+        EventPost(std::string("Не удалось сохранить настройки: ") + e.what(), 0);
+        AppendDailyLog(std::string("Не удалось сохранить настройки: ") + e.what());
+    }
+    SettingsFile.reset();
+    if (AppConfig.ShutdownOnExit) ShutdownWindows();
+}
+
+int WinMain(int argc, char** argv) {
+    vk::ui::InitApplication(argc, argv);
+    vk::SetCurrentDirToProgramDir();
+    SetDailyLogNaming(TLogNaming::YearFirst);
+    if (CountProcesses(vk::ProgramPath()) >= 2) {
+        vk::ui::ShowMessageBox("Клиент Velskar уже загружен.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
+        return 0;
+    }
+    vk::ui::SetApplicationTitle("Сетевой клиент Velskar");
+    QApplication::setApplicationName(QStringLiteral("Velskar"));
+
+    auto* form = new TFormMain(nullptr);
+    FormMain = form;
+    TForm::SetMainForm(form);
+    // The mimic, the main menu, the element editors, the graph windows, the summary table and
+    // the other dialogs are created here as they are built; until then their variables stay
+    // null and the actions that show them do nothing.
+    CreateShowErrorForm(nullptr);
+    FormControlSet = new TFormControlSet(form);
+    FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
+    form->SetWindowState(wsMaximized);
+    form->Show();
+
+    int code = 0;
+    AppRunning = 1;
+    try {
+        code = vk::ui::RunMessageLoop();
+    } catch (const std::exception& e) {
+        vk::ui::ShowMessageBox(e.what(), vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
+    } catch (...) {
+        vk::ui::ShowMessageBox("", vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
+    }
+    AppRunning = 0;
+    // Session end and "Выход" both come here: the windows go without questions, and the main
+    // window's destroy handler stops the thread and saves the settings.
+    delete ShowErrorForm;
+    ShowErrorForm = nullptr;
+    FormControlSet = nullptr;  // owned by the main window
+    delete form;
+    return code;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The network client's main window: the shared MDI main window with the client's database
+// connections, its receiving thread over puf_state, the set-point road into control_vector,
+// its print, log and browser actions, and the program entry.
+#include <QPointer>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "console/StateValues.h"
+#include "platform/core/Sql.h"
+#include "windows/MainFormBase.h"
+
+class TFormControlSet;
+
+// The clock rule: the PC takes the server's clock when the two differ by more than 5 whole
+// seconds. Both sides are instants (milliseconds since 1970-01-01 UTC), so a server in another
+// time zone never shifts the PC by hours.
+bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs);
+// A UTC wall-clock moment as the server's UTC_TIMESTAMP() gives it, as an instant.
+int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment);
+
+// The receiving thread's state query.
+extern const char* const StateQuerySql;
+// The clean-up after each set point: rows older than one day less half a second before `now`.
+std::string DeleteOldSetPointsSql(vk::TDateTime now);
+
+class TFormMain : public TMainFormBase {
+public:
+    explicit TFormMain(QWidget* owner);
+    ~TFormMain() override;
+
+    // --- connections (SQLConnection1 is the base's) ---
+    TDbConnection SQLConnectionWork;    // the receiving thread's own
+    TDbConnection SQLConnectionUpdate;  // the tank-level graph and the summary table
+
+    // --- set points kept across restarts: index kind * 2 + section (TRRS1, TRRS2, ... ZRFL2) ---
+    float LastSet[LastSetCount];
+    void ResetLastSet();
+    void LoadLastSet();
+    void SaveLastSet();
+
+    // --- the client's own actions ---
+    TAction* ActionControlLog = nullptr;
+    TAction* ActionBaseView = nullptr;
+    TAction* ActionPrintGraphFlot1 = nullptr;
+    TAction* ActionPrintGraphFlot2 = nullptr;
+    TAction* ActionPrintGraphFlok = nullptr;
+    TAction* ActionPrintGraphLevel = nullptr;
+    TAction* ActionPrintTable = nullptr;
+    TAction* ActionPrintLog = nullptr;
+
+    // Created empty; the client never fills it (the graph windows read it when the database
+    // is closed).
+    std::deque<TMinuteRecord> MinuteList;
+
+    // --- values written by the receiving thread, read as copies ---
+    TStateValues GetStateValues() const override;
+    TMinuteRecord GetCurrentRecord() const;
+    vk::TDateTime CurrentRecordMoment() const override;
+
+    bool ConnectDatabase() override;
+    void ActionControlFormExecute() override;
+    // Runs a set-point statement on SQLConnection1, then the delete of day-old rows. A failure
+    // raises the server's error text (the default error box shows it).
+    void RunSetPointRoad(const std::string& setPointSql);
+
+    // The receiving loop (worker thread).
+    void PollLoop() override;
+    // Reads the first row of a puf_state result into StateValues and CurrentRecord. NULL reads
+    // as 0; a missing column raises an error after the values read before it are kept.
+    void ReadStateRow(const vk::TSqlResult& result);
+
+    void FormDestroy();
+
+    // Where the clock rule reads the PC's time and how it sets it (tests replace them).
+    std::function<int64_t()> PcClockUnixMs;
+    std::function<bool(vk::TDateTime localMoment, std::string& error)> SetPcClock;
+
+protected:
+    void FirstTick() override;
+
+private:
+    void BuildClientActions();
+    void BuildMenu();
+    void CheckServerClock();
+
+    mutable std::mutex stateLock_;
+    TStateValues stateValues_;
+    TMinuteRecord currentRecord_;
+    bool destroyed_ = false;
+};
+
+extern TFormMain* FormMain;
+
+// The program entry of the network client.
+int WinMain(int argc, char** argv);
