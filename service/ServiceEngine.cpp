@@ -454,6 +454,7 @@ void TServiceEngine::ReceptionLoop() {
         try {
             ++CycleCount;
             s = GetSettings();
+            ReopenLostDatabase();
             SwitchLinkOnErrors(s);
             SendQueuedCommand(workMoved);
             if (StopRequested) break;
@@ -481,6 +482,16 @@ void TServiceEngine::ReceptionLoop() {
     }
     icpLink_.SetActive(false);
     linkDb_.Close();
+}
+
+// After the server went away (restart, network) the connection is opened again, at most every
+// five seconds, so storing resumes by itself; until then everything stays on the console.
+void TServiceEngine::ReopenLostDatabase() {
+    if (linkDb_.Connected() && linkDb_.LastError().kind != vk::TSqlErrorKind::Connection) return;
+    const uint32_t now = vk::GetTickCount();
+    if (lastReopenTick_ != 0 && now - lastReopenTick_ < 5000) return;
+    lastReopenTick_ = now;
+    if (linkDb_.Open(DbParams())) keptStreak_ = false;
 }
 
 // The console greets every new connection. Its bytes may arrive together with the first answer
@@ -558,8 +569,15 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     if (!ParseConsoleMoment(momentText, moment)) return;  // stays on the console
     const int npp = vk::DecodeDateTime(vk::Now()).msec;
     if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
-                         {TSqlValue::Moment(moment), npp, text}))
-        return;  // the line stays on the console and is copied in a later cycle
+                         {TSqlValue::Moment(moment), npp, text})) {
+        // A line the server rejects for its own content would come back every cycle and hold up
+        // every line behind it: report it with its text and let the console drop it. Any other
+        // failure keeps it on the console for a later cycle.
+        if (linkDb_.LastError().kind != vk::TSqlErrorKind::Content) return;
+        EventPost("Строка журнала " + momentText + " отклонена базой данных: " + linkDb_.LastError().Describe() +
+                      ": " + text,
+                  1);
+    }
     if (SendPufCommand("DeleteLogRec:" + id)) ReadPufAnswer("DeleteLogRec");
 }
 

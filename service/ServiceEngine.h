@@ -161,6 +161,7 @@ private:
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);
     void DiscardGreeting();
+    void ReopenLostDatabase();
     void SendQueuedCommand(bool& workMoved);
     void CopyLogRecord(bool& workMoved);
     void CopyStateRecord(uint32_t& lastStateTick);
@@ -188,6 +189,7 @@ private:
     std::string lastMessage_;
 
     bool keptStreak_ = false;  // reception thread: an event already reports the kept records
+    uint32_t lastReopenTick_ = 0;  // reception thread: last attempt to reopen a lost database
 
     std::mutex threadMu_;
     std::condition_variable threadEnded_;

@@ -281,6 +281,39 @@ TEST_F(Reception, ARecordTheDatabaseRejectsIsReportedAndDoesNotBlock) {
     EXPECT_TRUE(reported);
 }
 
+TEST_F(Reception, ALogLineTheDatabaseRejectsIsReportedAndDoesNotBlock) {
+    // Message holds at most 2000 characters: the first line can never be stored.
+    peer.AddLogLine("21", "2024-02-03 11:30:00", std::string(2100, 'x'));
+    peer.AddLogLine("22", "2024-02-03 11:30:01", "Пуск секции 2");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }));
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_log"), "1");
+    EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Пуск секции 2");
+    bool reported = false;
+    for (const auto& e : DrainEventTexts())
+        reported |= e.find("2024-02-03 11:30:00") != std::string::npos && e.find("1406") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Reception, ALostDatabaseConnectionIsReopenedAndNothingIsLost) {
+    peer.AddMinute("2024-02-03 12:00:00", ConsolePeer::MinuteText("2024-02-03 12:00:00", Items(1)));
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }));
+
+    // The server drops the service's connections, as a restart would.
+    auto ids = AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE HOST LIKE '127.0.0.1:%'");
+    ASSERT_FALSE(ids.rows.empty());
+    for (size_t i = 0; i < ids.rows.size(); ++i) AdminExec("KILL CONNECTION " + ids.At(i, "ID"));
+
+    peer.AddMinute("2024-02-03 12:01:00", ConsolePeer::MinuteText("2024-02-03 12:01:00", Items(2)));
+    peer.AddLogLine("31", "2024-02-03 12:01:05", "Стоп секции 1");
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 2 && peer.LogCount() == 0; }));
+    EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 12:01:00'"), "2");
+    EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Стоп секции 1");
+}
+
 TEST_F(Reception, NewControlVectorRowBecomesQueuedCommandsAndReachesTheConsole) {
     // The service's own clock runs an hour ahead of the database server's.
     engine.LastSetMoment = vk::Now() + 1.0 / 24;
