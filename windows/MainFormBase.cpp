@@ -142,7 +142,9 @@ void TMainFormBase::BuildToolBar() {
     PanelInfo = new TPanel(ToolBar1);
     PanelInfo->SetName("PanelInfo");
     PanelInfo->SetBevelOuter(bvLowered);
-    PanelInfo->setFixedSize(200, 40);
+    PanelInfo->setFixedHeight(40);
+    PanelInfo->setMinimumWidth(100);
+    PanelInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Into the bar first: the bar's palette reaches its controls when they join it.
     ToolBar1->AddControl(PanelInfo);
 
@@ -179,23 +181,12 @@ void TMainFormBase::BuildToolBar() {
 }
 
 void TMainFormBase::LayoutInfoPanel() {
-    int w = 0;
-    int count = 0;
-    for (QAction* a : ToolBar1->actions()) {
-        QWidget* c = ToolBar1->widgetForAction(a);
-        if (c == nullptr || c == PanelInfo || c->isHidden()) continue;
-        w += c->width();
-        ++count;
-    }
-    // The bar's own margins and the gaps between its items come on top of the controls.
-    if (QLayout* l = ToolBar1->layout()) {
-        const QMargins m = l->contentsMargins();
-        w += m.left() + m.right() + l->spacing() * (count + 1);
-    }
-    const int formWidth = Width();
-    int target = formWidth - w - 10;
-    if (target < 150) target = 150;
-    if (PanelInfo->width() != target) PanelInfo->setFixedWidth(target);
+    // The panel takes whatever the bar leaves, less a 10-pixel margin on the right. The bar's
+    // own layout hands out that space (the panel expands), so it holds at any window width and
+    // the panel never drops into the bar's overflow menu.
+    const int margin = 10;
+    const QMargins m = ToolBar1->contentsMargins();
+    if (m.right() != margin) ToolBar1->setContentsMargins(m.left(), m.top(), margin, m.bottom());
 }
 
 void TMainFormBase::ShowChild(TForm* form) {

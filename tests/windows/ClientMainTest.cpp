@@ -653,20 +653,24 @@ TEST_F(ClientMain, ExitAsksFirst) {
 TEST_F(ClientMain, RendersForTheOperator) {
     Settings("127.0.0.1:1");  // no server: the connect button shows
     Make();
-    form->resize(1280, 720);
     form->Show();
-    form->TimerGetLog->Fire();
+    // The info panel fills the rest of the tool bar and ends inside the window, whatever its width.
+    for (int width : {900, 1024, 1600, 1280}) {
+        SCOPED_TRACE(width);
+        form->resize(width, 720);
+        vk::ui::ProcessMessages();
+        form->TimerGetLog->Fire();
+        vk::ui::ProcessMessages();
+        const QRect panel(form->PanelInfo->mapTo(form.get(), QPoint(0, 0)), form->PanelInfo->size());
+        EXPECT_TRUE(form->PanelInfo->isVisible());
+        EXPECT_LE(panel.right(), form->width());
+        EXPECT_GE(panel.right(), form->width() - 20);
+    }
     form->TimerUpdateState->Fire();
-    vk::ui::ProcessMessages();
     form->TimerGetLog->Fire();
     QImage img = form->grab().toImage();
     ASSERT_FALSE(img.isNull());
     EXPECT_TRUE(img.save("client_main_window.png"));
-    // The info panel fills the rest of the tool bar and ends inside the window.
-    const QRect panel(form->PanelInfo->mapTo(form.get(), QPoint(0, 0)), form->PanelInfo->size());
-    EXPECT_TRUE(form->PanelInfo->isVisible());
-    EXPECT_LE(panel.right(), form->width());
-    EXPECT_GE(panel.right(), form->width() - 20);
     // The clock: lime on black at the panel's right edge.
     const QRect clock(form->LabelClock->mapTo(form.get(), QPoint(0, 0)), form->LabelClock->size());
     EXPECT_EQ(clock.width(), 93);
