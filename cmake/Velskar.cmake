@@ -1,5 +1,16 @@
 # Small helpers so every folder declares its libraries and tests the same way.
 
+# vk_add_subfolders(): every folder beside the calling CMakeLists.txt that has a
+# CMakeLists.txt of its own, in name order.
+macro(vk_add_subfolders)
+  file(GLOB _vk_subfolders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_vk_dir ${_vk_subfolders})
+    if(EXISTS ${_vk_dir}/CMakeLists.txt)
+      add_subdirectory(${_vk_dir})
+    endif()
+  endforeach()
+endmacro()
+
 # vk_library(<name> [QT] [DEPS <targets>...])
 # Builds every .cpp of the calling folder (not subfolders) into a static library.
 function(vk_library name)

@@ -28,6 +28,14 @@ TConsoleEngine::TConsoleEngine(TConfig& config)
       ICPLinkServer(std::make_unique<TICPLink>()),
       WinSockServer(std::make_unique<TWinSockServer>())
 {
+    // The links' ports as the console is laid out; each worker sets the configured port and
+    // speed before it opens its link.
+    ICPLinkRead->SetPortName("COM2");
+    ICPLinkRead->SetSpeed(9600);
+    ICPLinkWrite->SetPortName("COM3");
+    ICPLinkWrite->SetSpeed(9600);
+    ICPLinkServer->SetPortName("COM1");
+    ICPLinkServer->SetSpeed(57600);
     ResetLastSet();
     CreateFlyAverages();
     WinSockServer->SetOnQuery([this](TWinSockServer* sender, std::string& query, std::string& answer) {
@@ -306,14 +314,14 @@ bool TConsoleEngine::StopCSB_Link() { return StopWorker(CSB_LinkWorker, CSB_Link
 
 // ---------------------------------------------------------------- signal places
 
-bool TConsoleEngine::InputSignalUsable(const TSignalSet* s)
+bool TConsoleEngine::SignalUsable(const TSignalSet* s, const char* kind, int slots, int channels)
 {
     if (!s) return false;
-    if (s->Section >= 0 && s->Section < SectionCount && s->RecIndex >= 0 && s->RecIndex < InputSlots &&
-        s->Chanel >= 0 && s->Chanel < ModuleChannels)
+    if (s->Section >= 0 && s->Section < SectionCount && s->RecIndex >= 0 && s->RecIndex < slots &&
+        s->Chanel >= 0 && s->Chanel < channels)
         return true;
     std::lock_guard<std::mutex> g(ReportedLock);
-    const std::string key = "in:" + s->SignalName;
+    const std::string key = std::string(kind) + ":" + s->SignalName;
     for (const auto& r : ReportedSignals)
         if (r == key) return false;
     ReportedSignals.push_back(key);
@@ -323,19 +331,12 @@ bool TConsoleEngine::InputSignalUsable(const TSignalSet* s)
     return false;
 }
 
+bool TConsoleEngine::InputSignalUsable(const TSignalSet* s)
+{
+    return SignalUsable(s, "in", InputSlots, ModuleChannels);
+}
+
 bool TConsoleEngine::OutputSignalUsable(const TSignalSet* s)
 {
-    if (!s) return false;
-    if (s->Section >= 0 && s->Section < SectionCount && s->RecIndex >= 0 && s->RecIndex < OutputSlots &&
-        s->Chanel >= 0 && s->Chanel <= 4)
-        return true;
-    std::lock_guard<std::mutex> g(ReportedLock);
-    const std::string key = "out:" + s->SignalName;
-    for (const auto& r : ReportedSignals)
-        if (r == key) return false;
-    ReportedSignals.push_back(key);
-    EventPost("Сигнал " + s->SignalName + " пропущен: секция " + vk::IntToStr(s->Section) + ", индекс " +
-                  vk::IntToStr(s->RecIndex) + ", канал " + vk::IntToStr(s->Chanel) + " вне допустимых пределов.",
-              0);
-    return false;
+    return SignalUsable(s, "out", OutputSlots, 5);  // output channels 0..4
 }

@@ -182,6 +182,9 @@ private:
 
     // A signal whose places lie outside the value rows or the module is skipped with one event
     // per signal until a worker starts again.
+    // `kind` ("in", "out") keeps the two directions' reports apart; `slots` and `channels`
+    // are the exclusive upper limits of RecIndex and Chanel.
+    bool SignalUsable(const TSignalSet* s, const char* kind, int slots, int channels);
     bool InputSignalUsable(const TSignalSet* s);
     bool OutputSignalUsable(const TSignalSet* s);
     std::string SetPointCommand(const std::string& command, const std::string& data, int kind, int j);

@@ -40,9 +40,9 @@ bool TConsoleEngine::CalcWorks()
         // 2. Each section's load and flows. The mode flags are read once, from the copy taken
         //    above; the specific consumptions are those of the previous cycle.
         const double maxFlow[3] = {Config.MAX_TRRS, Config.MAX_TRRP, Config.MAX_TRFL};
-        const double maxSpec[3] = {Config.MAX_ZRRS, Config.MAX_ZRRP, Config.MAX_ZRFL};
-        float rgf[SectionCount], flow[SectionCount][3], spec[SectionCount][3];
-        bool specSet[SectionCount][3] = {};
+        const double maxSpecific[3] = {Config.MAX_ZRRS, Config.MAX_ZRRP, Config.MAX_ZRFL};
+        float rgf[SectionCount], flow[SectionCount][3], specific[SectionCount][3];
+        bool specificSet[SectionCount][3] = {};
         for (int j = 0; j < SectionCount; ++j) {
             const double load = static_cast<double>(state.PLF(j)) * static_cast<double>(state.RVF(j)) * 0.001;
             rgf[j] = static_cast<float>(load);
@@ -58,8 +58,8 @@ bool TConsoleEngine::CalcWorks()
                 flow[j][r] = static_cast<float>(ClampValue(v, 0, maxFlow[r]));
                 if (mode != TDoserMode::Manual) {
                     const double set = static_cast<double>(LastSet[LastSetIndex(KindZRRS + r, j)].load());
-                    spec[j][r] = static_cast<float>(ClampValue(set, 0, maxSpec[r]));
-                    specSet[j][r] = true;
+                    specific[j][r] = static_cast<float>(ClampValue(set, 0, maxSpecific[r]));
+                    specificSet[j][r] = true;
                 }
             }
         }
@@ -73,7 +73,7 @@ bool TConsoleEngine::CalcWorks()
             StateValues.RGF[j] = rgf[j];
             for (int r = 0; r < 3; ++r) {
                 StateValues.Pair(KindTRRS + r, j) = flow[j][r];
-                if (specSet[j][r]) StateValues.Pair(KindZRRS + r, j) = spec[j][r];
+                if (specificSet[j][r]) StateValues.Pair(KindZRRS + r, j) = specific[j][r];
             }
         }
         return true;

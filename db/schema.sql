@@ -3,9 +3,12 @@
 CREATE DATABASE IF NOT EXISTS velskar CHARACTER SET cp1251 COLLATE cp1251_general_ci;
 USE velskar;
 
--- The console's current state: exactly one row, overwritten about once a second.
+-- The console's current state: exactly one row, overwritten about once a second. The first row's
+-- moment lies just after 2008-01-01, the oldest moment the network client reads: a client started
+-- before the service has reached the console then follows the row (its lamp red) instead of
+-- taking the table for empty and ending its receiving thread.
 CREATE TABLE IF NOT EXISTS puf_state (
-  RecMoment DATETIME NOT NULL DEFAULT '2000-01-01 00:00:00',
+  RecMoment DATETIME NOT NULL DEFAULT '2008-01-01 00:00:01',
   PLF1 DOUBLE NOT NULL DEFAULT 0, RVF1 DOUBLE NOT NULL DEFAULT 0,
   URFK1 DOUBLE NOT NULL DEFAULT 0, URFK12_1 DOUBLE NOT NULL DEFAULT 0,
   OARS1 DOUBLE NOT NULL DEFAULT 0, OARP1 DOUBLE NOT NULL DEFAULT 0, OAFL1 DOUBLE NOT NULL DEFAULT 0,
@@ -25,7 +28,7 @@ CREATE TABLE IF NOT EXISTS puf_state (
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1251;
 
 INSERT INTO puf_state (RecMoment)
-  SELECT '2000-01-01 00:00:00' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM puf_state);
+  SELECT '2008-01-01 00:00:01' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM puf_state);
 
 -- One row per minute of the console's clock; the moment is the key.
 CREATE TABLE IF NOT EXISTS puf_data LIKE puf_state;

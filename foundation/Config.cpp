@@ -26,28 +26,25 @@ void CalibrateFailure(const char* routine, const std::string& message) {
     EventPost(std::string("Критическая ошибка в ") + routine + "(): \"" + message + "\".", kCalibrateEvent);
 }
 
+// The default place of signal `index` of a list that has `perSection` signals for each
+// section, section by section: channel and value slot both the position within its section.
+TSignalSet* DefaultSignal(const char* name, int index, int perSection) {
+    auto* sig = new TSignalSet;
+    sig->SignalName = name;
+    sig->Chanel = index % perSection;
+    sig->RecIndex = index % perSection;
+    sig->Section = index / perSection;
+    return sig;
+}
+
 }  // namespace
 
 TConfig::TConfig() {
     for (int s = 0; s < 2; ++s) {
         KVF[s] = KGF[s] = KVRRS[s] = KVRRP[s] = KVRRFL[s] = 1.0 / 60.0;
     }
-    for (int i = 0; i < 8; ++i) {
-        auto* sig = new TSignalSet;
-        sig->SignalName = kInputNames[i];
-        sig->Chanel = i % 4;
-        sig->RecIndex = i % 4;
-        sig->Section = i / 4;
-        ADC_signals[i] = sig;
-    }
-    for (int i = 0; i < 6; ++i) {
-        auto* sig = new TSignalSet;
-        sig->SignalName = kOutputNames[i];
-        sig->Chanel = i % 3;
-        sig->RecIndex = i % 3;
-        sig->Section = i / 3;
-        DAC_signals[i] = sig;
-    }
+    for (int i = 0; i < 8; ++i) ADC_signals[i] = DefaultSignal(kInputNames[i], i, 4);
+    for (int i = 0; i < 6; ++i) DAC_signals[i] = DefaultSignal(kOutputNames[i], i, 3);
 }
 
 TConfig::~TConfig() {

@@ -180,6 +180,31 @@ void TMainFormBase::BuildToolBar() {
     LabelClock->setStyleSheet(QStringLiteral("QLabel { background-color: black; color: lime; }"));
 }
 
+void TMainFormBase::BuildSharedMenus() {
+    TMenuItem main = MainMenu1->AddItem("Главное");
+    main.Add(ActionMainMenu);
+    main.AddSeparator();
+    main.Add(ActionExit);
+    MainMenu1->AddItem("Мнемосхемы").Add(ActionMnemo);
+    TMenuItem graphs = MainMenu1->AddItem("Графики");
+    graphs.Add(ActionGraphFlot1);
+    graphs.Add(ActionGraphFlot2);
+    graphs.AddSeparator();
+    graphs.Add(ActionGraphFlok);
+    graphs.AddSeparator();
+    graphs.Add(ActionGraphLevel);
+    MainMenu1->AddItem("Таблицы").Add(ActionSvodTable);
+    MainMenu1->AddItem("Задания").Add(ActionControlForm);
+}
+
+TMenuItem TMainFormBase::AddSetupSubmenu(TMenuItem& service) {
+    TMenuItem setup = service.AddSubmenu("Настройки");
+    setup.Add(ActionSetupMain);
+    setup.Add(ActionSetupColors);
+    setup.Add(ActionTimeSet);
+    return setup;
+}
+
 void TMainFormBase::LayoutInfoPanel() {
     // The panel takes whatever the bar leaves, less a 10-pixel margin on the right. The bar's
     // own layout hands out that space (the panel expands), so it holds at any window width and

@@ -174,6 +174,12 @@ protected:
     void CreateFlotGraph(TForm*& variable, int sectionIndex);
     // Places the info panel over the rest of the tool bar's width.
     void LayoutInfoPanel();
+    // The menus both programs open their menu bar with, in this order: "Главное",
+    // "Мнемосхемы", "Графики", "Таблицы", "Задания". The subclass adds its own menus after.
+    void BuildSharedMenus();
+    // The "Настройки" submenu of `service` with the settings actions both programs have;
+    // returned for the subclass's own additions.
+    TMenuItem AddSetupSubmenu(TMenuItem& service);
 
 private:
     void BuildComponents();

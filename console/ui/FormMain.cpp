@@ -62,26 +62,9 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::BuildMenu() {
-    TMenuItem main = MainMenu1->AddItem("Главное");
-    main.Add(ActionMainMenu);
-    main.AddSeparator();
-    main.Add(ActionExit);
-    MainMenu1->AddItem("Мнемосхемы").Add(ActionMnemo);
-    TMenuItem graphs = MainMenu1->AddItem("Графики");
-    graphs.Add(ActionGraphFlot1);
-    graphs.Add(ActionGraphFlot2);
-    graphs.AddSeparator();
-    graphs.Add(ActionGraphFlok);
-    graphs.AddSeparator();
-    graphs.Add(ActionGraphLevel);
-    MainMenu1->AddItem("Таблицы").Add(ActionSvodTable);
-    MainMenu1->AddItem("Задания").Add(ActionControlForm);
+    BuildSharedMenus();
     TMenuItem service = MainMenu1->AddItem("Сервис");
-    TMenuItem setup = service.AddSubmenu("Настройки");
-    setup.Add(ActionSetupMain);
-    setup.Add(ActionSetupColors);
-    setup.Add(ActionTimeSet);
-    setup.Add(ActionSetupHardConnect);
+    AddSetupSubmenu(service).Add(ActionSetupHardConnect);
     service.Add(ActionHardControl);
     service.Add(ActionEmulControl);
     service.AddSeparator();

@@ -8,12 +8,32 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace vk::net {
+
+namespace {
+
+// An IPv4 socket address from a network-order address and a port; false, with errno EINVAL,
+// for a port outside 0..65535.
+bool MakeIPv4Address(uint32_t address, int port, sockaddr_in& sa) {
+    if (port < 0 || port > 65535) {
+        errno = EINVAL;
+        return false;
+    }
+    sa = sockaddr_in{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = address;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    return true;
+}
+
+}  // namespace
 
 int CreateTcpSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
@@ -63,14 +83,8 @@ bool ResolveHost(const std::string& name, uint32_t& address) {
 }
 
 bool BindIPv4(int fd, uint32_t address, int port) {
-    if (port < 0 || port > 65535) {
-        errno = EINVAL;
-        return false;
-    }
     sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = address;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (!MakeIPv4Address(address, port, sa)) return false;
     return ::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
 }
 
@@ -109,28 +123,41 @@ int LocalPort(int fd) {
     return ntohs(sa.sin_port);
 }
 
-bool ConnectIPv4(int fd, uint32_t address, int port) {
-    if (port < 0 || port > 65535) {
-        errno = EINVAL;
-        return false;
-    }
+bool ConnectIPv4(int fd, uint32_t address, int port, int timeoutMs) {
     sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = address;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return true;
-        if (errno != EINTR) return false;
-        // An interrupted connect goes on in the background: wait for its outcome.
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return false;
-        if (err == 0) return true;
-        errno = err;
-        return false;
+    if (!MakeIPv4Address(address, port, sa)) return false;
+    // Non-blocking for the connect alone: a host that never answers would otherwise hold the
+    // caller for the kernel's whole retry time (minutes).
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+    int err = ok ? 0 : errno;
+    if (!ok && (err == EINPROGRESS || err == EINTR)) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        err = ETIMEDOUT;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{fd, POLLOUT, 0};
+            const int r = ::poll(&p, 1, static_cast<int>(left));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                err = r < 0 ? errno : ETIMEDOUT;
+                break;
+            }
+            socklen_t len = sizeof err;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+            ok = err == 0;
+            break;
+        }
     }
+    if (::fcntl(fd, F_SETFL, flags) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) errno = err;
+    return ok;
 }
 
 bool SendAll(int fd, const char* data, size_t size) {

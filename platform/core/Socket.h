@@ -31,8 +31,9 @@ int Accept(int listenFd);
 bool AcceptErrorIsTransient(int error);
 // The local port a socket is bound to; -1 on failure.
 int LocalPort(int fd);
-// Blocking connect; false with errno set.
-bool ConnectIPv4(int fd, uint32_t address, int port);
+// Connect that gives up after timeoutMs (errno ETIMEDOUT); false with errno set. The socket is
+// left blocking as it was.
+bool ConnectIPv4(int fd, uint32_t address, int port, int timeoutMs = 3000);
 
 // Sends every byte (MSG_NOSIGNAL: a closed peer gives an error, never a signal).
 bool SendAll(int fd, const char* data, size_t size);

@@ -87,6 +87,8 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
     }
 }
 
+QBrush ToQBrush(const TBrush& b) { return QBrush(ToQColor(b.Color()), QtBrushStyle(b.Style())); }
+
 TRect Normalized(int l, int t, int r, int b) {
     return {C(std::min(l, r)), C(std::min(t, b)), C(std::max(l, r)), C(std::max(t, b))};
 }
@@ -323,19 +325,26 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
     StrokeOutline(p, points, false);
 }
 
-void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+QPainter* TCanvas::BeginBoxFigure(int left, int top, int right, int bottom, TRect& box) {
     RealizeBrush();
-    if (pen_.Mode() == pmNop) return;
+    if (pen_.Mode() == pmNop) return nullptr;
     QPainter* p = Begin();
+    if (!p) return nullptr;
+    box = Normalized(left, top, right, bottom);
+    if (box.Right - box.Left < 1 || box.Bottom - box.Top < 1) return nullptr;
+    return p;
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+    TRect r;
+    QPainter* p = BeginBoxFigure(left, top, right, bottom, r);
     if (!p) return;
-    const TRect r = Normalized(left, top, right, bottom);
-    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
     const bool pen = HasDrawingPen();
     if (brush_.Style() != bsClear) {
         // Without a pen the original platform fills one pixel less on the right and bottom.
         const TRect f = pen ? r : TRect{r.Left, r.Top, r.Right - 1, r.Bottom - 1};
         ApplyMode(p, false);
-        p->fillRect(QtRect(f), QBrush(ToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
+        p->fillRect(QtRect(f), ToQBrush(brush_));
     }
     if (!pen) return;
     if (pen_.Width() <= 1) {
@@ -360,7 +369,7 @@ void TCanvas::FillRect(const TRect& rect) {
     const TRect r = Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom);
     // Fills copy whatever the pen's mode, as the class library's FillRect does.
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->fillRect(QtRect(r), QBrush(ToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
+    p->fillRect(QtRect(r), ToQBrush(brush_));
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
@@ -408,29 +417,26 @@ QRectF ShapeBox(const TRect& r, const TPen& pen) {
 
 }  // namespace
 
-void TCanvas::Ellipse(int left, int top, int right, int bottom) {
-    RealizeBrush();
-    if (pen_.Mode() == pmNop) return;
-    QPainter* p = Begin();
-    if (!p) return;
-    const TRect r = Normalized(left, top, right, bottom);
-    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
+QPainter* TCanvas::BeginFilledFigure(int left, int top, int right, int bottom, TRect& box) {
+    QPainter* p = BeginBoxFigure(left, top, right, bottom, box);
+    if (!p) return nullptr;
     ApplyMode(p, false);
     p->setPen(ShapePen(pen_));
-    p->setBrush(QBrush(ToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
+    p->setBrush(ToQBrush(brush_));
+    return p;
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+    TRect r;
+    QPainter* p = BeginFilledFigure(left, top, right, bottom, r);
+    if (!p) return;
     p->drawEllipse(ShapeBox(r, pen_));
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH) {
-    RealizeBrush();
-    if (pen_.Mode() == pmNop) return;
-    QPainter* p = Begin();
+    TRect r;
+    QPainter* p = BeginFilledFigure(left, top, right, bottom, r);
     if (!p) return;
-    const TRect r = Normalized(left, top, right, bottom);
-    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
-    ApplyMode(p, false);
-    p->setPen(ShapePen(pen_));
-    p->setBrush(QBrush(ToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
     const double rx = std::clamp(std::abs(double(cornerW)) / 2.0, 0.0, (r.Right - r.Left) / 2.0);
     const double ry = std::clamp(std::abs(double(cornerH)) / 2.0, 0.0, (r.Bottom - r.Top) / 2.0);
     p->drawRoundedRect(ShapeBox(r, pen_), rx, ry, Qt::AbsoluteSize);
@@ -447,7 +453,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
         for (const TPoint& pt : points) poly << QPoint(C(pt.X), C(pt.Y));
         ApplyMode(p, false);
         p->setPen(Qt::NoPen);
-        p->setBrush(QBrush(ToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
+        p->setBrush(ToQBrush(brush_));
         p->drawPolygon(poly, Qt::OddEvenFill);
     }
     StrokeOutline(p, points, true);
@@ -483,7 +489,7 @@ void TCanvas::ArcShape(int kind, int x1, int y1, int x2, int y2, int x3, int y3,
         p->drawArc(box, s16, span16);
         return;
     }
-    p->setBrush(QBrush(ToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
+    p->setBrush(ToQBrush(brush_));
     if (kind == 1) p->drawPie(box, s16, span16);
     else p->drawChord(box, s16, span16);
 }

@@ -115,6 +115,12 @@ protected:
 
 private:
     QPainter* Begin();  // the painter, started on demand; nullptr when nothing to draw on
+    // The start of a figure in a box (Rectangle, Ellipse, RoundRect): the painter, and `box`
+    // normalised; nullptr when the pen does nothing, there is nothing to draw on, or the box
+    // is empty.
+    QPainter* BeginBoxFigure(int left, int top, int right, int bottom, TRect& box);
+    // The same, with the painter set for an outlined, brush-filled figure (Ellipse, RoundRect).
+    QPainter* BeginFilledFigure(int left, int top, int right, int bottom, TRect& box);
     void ApplyMode(QPainter* p, bool forText);
     void PixelLine(QPainter* p, int x0, int y0, int x1, int y1, bool lastPixel);
     void StrokeOutline(QPainter* p, const std::vector<TPoint>& pts, bool closed);

@@ -264,33 +264,18 @@ void TFormMain::BuildPageState() {
 
 // ---- settings
 
-void TFormMain::PushSettings() {
-    TServiceSettings s;
-    s.AutoStart = AutoStart;
-    s.AutoHide = AutoHide;
-    s.SaveLogFlag = SaveLogFlag;
-    s.HostName = HostName;
-    s.Login = Login;
-    s.Password = Password;
-    s.Version = Version;
-    s.port_name = port_name;
-    s.port_speed = port_speed;
-    s.link_prefix = link_prefix;
-    s.enable_ip_link = enable_ip_link;
-    s.PUF_ip = PUF_ip;
-    engine_->SetSettings(s);
-}
+void TFormMain::PushSettings() { engine_->SetSettings(Settings); }
 
 bool TFormMain::LoadConfig() {
     bool ok = true;
     try {
         vk::TIniFile ini(settingsFile_);
-        AutoStart = ini.ReadBool(kSection1, "AutoStart", AutoStart);
-        AutoHide = ini.ReadBool(kSection1, "AutoHide", AutoHide);
-        SaveLogFlag = ini.ReadBool(kSection1, "SaveLogFlag", SaveLogFlag);
-        HostName = ini.ReadString(kSection2, "HostName", HostName);
-        Login = ini.ReadString(kSection2, "Login", Login);
-        Version = ini.ReadInteger(kSection2, "Version", Version);
+        Settings.AutoStart = ini.ReadBool(kSection1, "AutoStart", Settings.AutoStart);
+        Settings.AutoHide = ini.ReadBool(kSection1, "AutoHide", Settings.AutoHide);
+        Settings.SaveLogFlag = ini.ReadBool(kSection1, "SaveLogFlag", Settings.SaveLogFlag);
+        Settings.HostName = ini.ReadString(kSection2, "HostName", Settings.HostName);
+        Settings.Login = ini.ReadString(kSection2, "Login", Settings.Login);
+        Settings.Version = ini.ReadInteger(kSection2, "Version", Settings.Version);
         // A password that cannot be decoded reads as empty; the [PUF] section is still read,
         // so one damaged key never costs the link settings.
         const std::string stored = ini.ReadString(kSection2, "Password", "");
@@ -299,12 +284,12 @@ bool TFormMain::LoadConfig() {
             ok = false;
             EventPost("Ошибка в LoadConfig()", 0);
         }
-        Password = plain;
-        port_name = ini.ReadString(kSection3, "port_name", port_name);
-        port_speed = ini.ReadInteger(kSection3, "port_speed", port_speed);
-        link_prefix = ini.ReadString(kSection3, "link_prefix", link_prefix);
-        enable_ip_link = ini.ReadBool(kSection3, "enable_ip_link", enable_ip_link);
-        PUF_ip = ini.ReadString(kSection3, "PUF_ip", PUF_ip);
+        Settings.Password = plain;
+        Settings.port_name = ini.ReadString(kSection3, "port_name", Settings.port_name);
+        Settings.port_speed = ini.ReadInteger(kSection3, "port_speed", Settings.port_speed);
+        Settings.link_prefix = ini.ReadString(kSection3, "link_prefix", Settings.link_prefix);
+        Settings.enable_ip_link = ini.ReadBool(kSection3, "enable_ip_link", Settings.enable_ip_link);
+        Settings.PUF_ip = ini.ReadString(kSection3, "PUF_ip", Settings.PUF_ip);
     } catch (...) {
         EventPost("Ошибка в LoadConfig()", 0);
         ok = false;
@@ -316,12 +301,12 @@ bool TFormMain::LoadConfig() {
 bool TFormMain::SaveConfig() {
     try {
         vk::TIniFile ini(settingsFile_);
-        ini.WriteBool(kSection1, "AutoStart", AutoStart);
-        ini.WriteBool(kSection1, "AutoHide", AutoHide);
-        ini.WriteBool(kSection1, "SaveLogFlag", SaveLogFlag);
-        ini.WriteString(kSection2, "HostName", HostName);
-        ini.WriteString(kSection2, "Login", Login);
-        ini.WriteInteger(kSection2, "Version", Version);
+        ini.WriteBool(kSection1, "AutoStart", Settings.AutoStart);
+        ini.WriteBool(kSection1, "AutoHide", Settings.AutoHide);
+        ini.WriteBool(kSection1, "SaveLogFlag", Settings.SaveLogFlag);
+        ini.WriteString(kSection2, "HostName", Settings.HostName);
+        ini.WriteString(kSection2, "Login", Settings.Login);
+        ini.WriteInteger(kSection2, "Version", Settings.Version);
         const std::string typed = EditMySQL_password != nullptr ? EditMySQL_password->Text() : std::string();
         bool written = false;
         if (!typed.empty()) {
@@ -331,7 +316,7 @@ bool TFormMain::SaveConfig() {
                 written = true;
             }
         }
-        if (Password.empty()) {
+        if (Settings.Password.empty()) {
             ini.WriteString(kSection2, "Password", "");
             written = true;
         }
@@ -340,15 +325,15 @@ bool TFormMain::SaveConfig() {
             // one in use in the protected form instead.
             const std::string stored = ini.ReadString(kSection2, "Password", "");
             if (!stored.empty() && !IsProtectedPassword(stored)) {
-                const std::string sealed = ProtectPassword(Password, 0);
+                const std::string sealed = ProtectPassword(Settings.Password, 0);
                 if (!sealed.empty()) ini.WriteString(kSection2, "Password", sealed);
             }
         }
-        ini.WriteString(kSection3, "port_name", port_name);
-        ini.WriteInteger(kSection3, "port_speed", port_speed);
-        ini.WriteString(kSection3, "link_prefix", link_prefix);
-        ini.WriteBool(kSection3, "enable_ip_link", enable_ip_link);
-        ini.WriteString(kSection3, "PUF_ip", PUF_ip);
+        ini.WriteString(kSection3, "port_name", Settings.port_name);
+        ini.WriteInteger(kSection3, "port_speed", Settings.port_speed);
+        ini.WriteString(kSection3, "link_prefix", Settings.link_prefix);
+        ini.WriteBool(kSection3, "enable_ip_link", Settings.enable_ip_link);
+        ini.WriteString(kSection3, "PUF_ip", Settings.PUF_ip);
         return true;
     } catch (...) {
         EventPost("Ошибка в SaveConfig()", 0);
@@ -357,12 +342,12 @@ bool TFormMain::SaveConfig() {
 }
 
 void TFormMain::SettingsToControls() {
-    ComboBoxPortName->SetText(port_name);
-    ComboBoxPortSpeed->SetText(vk::IntToStr(port_speed));
-    EditMySQL_server_name->SetText(HostName);
-    EditMySQL_login->SetText(Login);
-    CheckBoxEnableLAN->SetChecked(enable_ip_link);
-    EditLanIp->SetText(PUF_ip);
+    ComboBoxPortName->SetText(Settings.port_name);
+    ComboBoxPortSpeed->SetText(vk::IntToStr(Settings.port_speed));
+    EditMySQL_server_name->SetText(Settings.HostName);
+    EditMySQL_login->SetText(Settings.Login);
+    CheckBoxEnableLAN->SetChecked(Settings.enable_ip_link);
+    EditLanIp->SetText(Settings.PUF_ip);
 }
 
 void TFormMain::FormCreate() { SettingsToControls(); }
@@ -373,13 +358,13 @@ void TFormMain::ButApplySetClick() {
         vk::MessageBox("Скорость обмена указана неверно.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
         return;
     }
-    port_speed = speed;
-    port_name = ComboBoxPortName->Text();
-    HostName = EditMySQL_server_name->Text();
-    Login = EditMySQL_login->Text();
-    if (!EditMySQL_password->Text().empty()) Password = EditMySQL_password->Text();
-    enable_ip_link = CheckBoxEnableLAN->Checked();
-    PUF_ip = EditLanIp->Text();
+    Settings.port_speed = speed;
+    Settings.port_name = ComboBoxPortName->Text();
+    Settings.HostName = EditMySQL_server_name->Text();
+    Settings.Login = EditMySQL_login->Text();
+    if (!EditMySQL_password->Text().empty()) Settings.Password = EditMySQL_password->Text();
+    Settings.enable_ip_link = CheckBoxEnableLAN->Checked();
+    Settings.PUF_ip = EditLanIp->Text();
     PushSettings();
 }
 
@@ -402,7 +387,7 @@ bool TFormMain::StopReception() { return engine_->StopReception(); }
 
 void TFormMain::TimerGetLogTimer() {
     if (!FormsReady) return;
-    DrainEvents(SaveLogFlag, EventShowHook(this));
+    DrainEvents(Settings.SaveLogFlag, EventShowHook(this));
 }
 
 void TFormMain::HideToTray() {
@@ -422,11 +407,11 @@ void TFormMain::TimerUpdateTimer() {
         const bool first = updateTick_ == 0;
         updateTick_ = updateTick_ >= 100 ? 1 : updateTick_ + 1;
         if (first) {
-            if (AutoHide) {
+            if (Settings.AutoHide) {
                 EventPost("Скрытый режим", 0);
                 HideToTray();
             }
-            if (AutoStart) {
+            if (Settings.AutoStart) {
                 EventPost("Автозапуск контроля аппаратуры.", 0);
                 StartReception();
             }

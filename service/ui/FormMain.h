@@ -30,19 +30,8 @@ public:
     explicit TFormMain(QWidget* owner = nullptr, const std::string& settingsFile = std::string());
     ~TFormMain() override;
 
-    // Settings, as the window's fields.
-    bool AutoStart = false;
-    bool AutoHide = false;
-    bool SaveLogFlag = true;
-    std::string HostName = "127.0.0.1";
-    std::string Login = "root";
-    std::string Password;  // plain, in memory only
-    int32_t Version = 5;
-    std::string port_name = "COM1";
-    int32_t port_speed = 38400;
-    std::string link_prefix = "PUF1";
-    bool enable_ip_link = false;
-    std::string PUF_ip = "127.0.0.1";
+    // The settings the window loads, saves, edits and hands to the engine.
+    TServiceSettings Settings;
     const std::string& SettingsFileName() const { return settingsFile_; }
 
     bool LoadConfig();
@@ -122,7 +111,7 @@ private:
     void BuildPageSettings();
     void BuildPageState();
     void HideToTray();
-    // Hands the settings fields to the engine (after loading and after applying).
+    // Hands the settings to the engine (after loading and after applying).
     void PushSettings();
 
     std::string settingsFile_;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,20 +15,12 @@
 #include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
+#include "support/Wait.h"
 #include "tools/ModuleLine.h"
 
-namespace {
+using vktest::WaitFor;
 
-template <class F>
-bool Eventually(F f, int seconds = 30)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return f();
-}
+namespace {
 
 std::string Frame(const std::string& body) { return body + CommandChecksum(vk::Utf8ToCp1251(body)); }
 
@@ -162,7 +153,7 @@ TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
 
     // A measured value comes back calibrated and averaged in the current state.
     std::string state;
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         state = Body(tcp.Ask(Frame("PUF1:GetStateRec:")));
         return state.find("PLF1=500,RVF1=400,") != std::string::npos &&
                state.find("URFK2=63,") != std::string::npos && state.find(",RGF1=200,") != std::string::npos;
@@ -171,7 +162,7 @@ TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
     EXPECT_TRUE(engine.ICPLinkRead->GetActive());
 
     // Off at start: every output is 0.
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         double v = -1;
         return model.LastOutput(0, 0, v) && v == 0;
     }));
@@ -180,13 +171,13 @@ TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
     EXPECT_EQ(AskSerial("SetModeR1", "1"), "SetModeR_OK:");
     EXPECT_EQ(AskSerial("SetTRRS1", "12.5"), "SetTRRS_OK:");
     EXPECT_EQ(AskSerial("SetTRRS1", "inf"), "SetTRRS_Error:bad data");
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         double v = 0;
         return model.LastOutput(0, 0, v) && v == 12.5;
     }));
     // ... and automatic mode by TCP doses by the load: 200 t/h * 40 ml/t = 8 l/h.
     EXPECT_EQ(Body(tcp.Ask(Frame("PUF1:SetModeR1:2"))), "SetModeR_OK:");
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         double v = 0;
         return model.LastOutput(0, 0, v) && v == 8;
     }));
@@ -198,7 +189,7 @@ TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
     for (int m = 1; m <= 3; ++m) {
         const size_t before = engine.MinuteCount();
         minute = m;
-        ASSERT_TRUE(Eventually([&] { return engine.MinuteCount() == before + 1; }));
+        ASSERT_TRUE(WaitFor([&] { return engine.MinuteCount() == before + 1; }));
     }
     for (int m = 0; m < 3; ++m) {
         const std::string rec = AskSerial("GetUnsavedRecord");
@@ -230,7 +221,7 @@ TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
 
     // Stopping the link worker closes its port only.
     engine.StopCSB_Link();
-    ASSERT_TRUE(Eventually([&] { return !engine.CSB_LinkRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !engine.CSB_LinkRunning; }));
     EXPECT_FALSE(engine.ICPLinkServer->GetActive());
     EXPECT_TRUE(engine.ICPLinkRead->GetActive());
     EXPECT_GT(engine.ServedRequests.load(), 0);
@@ -242,7 +233,7 @@ TEST_F(ConsoleIntegration, TwoTcpPeersAskingAtOnceEachGetWholeAnswers)
     ASSERT_TRUE(engine.StartPolling());
     ASSERT_TRUE(engine.StartLanServer(0));
     const int port = engine.WinSockServer->BoundPort();
-    ASSERT_TRUE(Eventually([&] { return engine.MinuteCount() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return engine.MinuteCount() > 0; }));
     std::atomic<int> good{0};
     auto peer = [&] {
         TcpPeer tcp(port);

@@ -114,6 +114,10 @@ TEST_F(LinkTest, RequestLinesGetExactlyTheirAnswer)
         {Frame("PUF1:SetTRRP1:nan"), "SetTRRP_Error:bad data", Frame("PUF1:SetTRRP_Error:bad data"), 1, 1, 1},
         {Frame("PUF1:SetZRRS1:0x1p3"), "SetZRRS_Error:bad data", Frame("PUF1:SetZRRS_Error:bad data"), 1, 1, 1},
         {Frame("PUF1:SetTRFL1:1e39"), "SetTRFL_Error:bad data", Frame("PUF1:SetTRFL_Error:bad data"), 1, 1, 1},
+        // The byte 0x98 (unassigned in the code page) still counts as itself in the check code.
+        // (the line as it arrives: the peer's bytes, decoded; the check code summed over those bytes)
+        {vk::Cp1251ToUtf8("PUF1:SetTRFL1:\x98") + CommandChecksum("PUF1:SetTRFL1:\x98"),
+         "SetTRFL_Error:bad data", Frame("PUF1:SetTRFL_Error:bad data"), 1, 1, 1},
         {Frame("PUF1:SetModeR1:"), "SetModeR_Error:no data", Frame("PUF1:SetModeR_Error:no data"), 1, 1, 1},
         {Frame("PUF1:SetModeFL2:two"), "SetModeFL_Error:bad data", Frame("PUF1:SetModeFL_Error:bad data"), 1, 1,
          1},

@@ -2,43 +2,32 @@
 // the simulated modules on real pseudo-terminals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "PtyPeer.h"
 #include "console/ConsoleEngine.h"
 #include "console/ModuleCommands.h"
-#include "foundation/Eventlog.h"
 #include "foundation/ICPLink.h"
 #include "platform/core/FloatFormat.h"
+#include "support/Events.h"
+#include "support/Wait.h"
 #include "tools/ModuleLine.h"
+
+using vktest::WaitFor;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Waits for a condition that a worker brings about within a cycle or two; the deadline is
-// generous and only ends a test that would otherwise hang.
-template <class F>
-bool Eventually(F f, int seconds = 20)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return f();
-}
-
+// Empties the event ring; true when `text` was among the events.
 bool EventPosted(const std::string& text)
 {
-    std::string t;
-    vk::TDateTime m;
-    int s, f;
-    bool found = false;
-    while (EventFIFO.Pop(t, m, s, f))
-        if (t == text) found = true;
-    return found;
+    const std::vector<std::string> texts = vktest::DrainEventTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 TEST(HexWordToIntTest, ReadsSixteenBitGroups)
@@ -67,6 +56,9 @@ TEST(I7017Answer, GroupsShortLongAndBadAnswers)
     ASSERT_TRUE(ParseI7017Answer("!0247111122223333444455556666777789ABCDEF", v));  // too long: tail unread
     EXPECT_EQ(v[7], 30583);
     ASSERT_TRUE(ParseI7017Answer("", v));
+    // Positions count the bytes on the line: a first character outside ASCII takes one byte there.
+    ASSERT_TRUE(ParseI7017Answer("Я02471111222233334444555566667777", v));
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(v[c], expect[c]) << c;
     for (const char* bad : {"!0247111122223333444455556666777G", "!G247", "!02471111 2223333"}) {
         double keep[ModuleChannels] = {5, 5, 5, 5, 5, 5, 5, 5};
         EXPECT_FALSE(ParseI7017Answer(bad, keep)) << bad;
@@ -140,10 +132,7 @@ TEST(ModuleEmulation, ASignalOnAMissingChannelIsSkippedWithOneEvent)
     EXPECT_EQ(engine.GetRawValues().In[0][SlotRVF], 0);
     EXPECT_EQ(engine.GetRawValues().In[0][SlotPLF], 583);
     int events = 0;
-    std::string t;
-    vk::TDateTime m;
-    int s, f;
-    while (EventFIFO.Pop(t, m, s, f))
+    for (const std::string& t : vktest::DrainEventTexts())
         if (t.find("RVF_1") != std::string::npos) ++events;
     EXPECT_EQ(events, 1);
 }
@@ -262,10 +251,10 @@ TEST(Workers, StartStopAndPortFailures)
 
     // Without emulation a port that does not open ends the worker with an event.
     ASSERT_TRUE(engine.StartPolling());
-    ASSERT_TRUE(Eventually([&] { return !engine.HardReadRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !engine.HardReadRunning; }, 20s));
     EXPECT_TRUE(EventPosted("Поток приема: Не могу подключить порт /nonexistent/tty"));
     ASSERT_TRUE(engine.StartCSB_Link());
-    ASSERT_TRUE(Eventually([&] { return !engine.CSB_LinkRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !engine.CSB_LinkRunning; }, 20s));
     EXPECT_TRUE(EventPosted("Поток связи: Не могу подключить порт/nonexistent/tty"));
 
     // With emulation the input worker runs on its stored answers and the output worker runs
@@ -275,7 +264,7 @@ TEST(Workers, StartStopAndPortFailures)
     EXPECT_FALSE(engine.StartPolling());  // already running
     ASSERT_TRUE(engine.StartDigOut());
     EXPECT_GT(engine.HardReadStartMoment.load(), 0);
-    ASSERT_TRUE(Eventually([&] { return engine.MinuteCount() == 1 && engine.DigOutErrors > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return engine.MinuteCount() == 1 && engine.DigOutErrors > 0; }, 20s));
     EXPECT_EQ(engine.GetStateValues().RVF(1), 30583);
     EXPECT_TRUE(engine.StopPolling());
     EXPECT_TRUE(engine.StopDigOut());

@@ -3,45 +3,24 @@
 // each CR-ended line that arrives is handed to `respond`, whose result (if not empty) is sent
 // back followed by CR.
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <poll.h>
-#include <stdlib.h>
 #include <string>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "support/Pty.h"
 
 class PtyPeer {
 public:
     using Responder = std::function<std::string(const std::string& line)>;
 
-    PtyPeer()
-    {
-        fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd_ >= 0 && ::grantpt(fd_) == 0 && ::unlockpt(fd_) == 0) {
-            char name[256];
-            if (::ptsname_r(fd_, name, sizeof name) == 0) slave_ = name;
-            int s = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-            if (s >= 0) {
-                termios t{};
-                tcgetattr(s, &t);
-                cfmakeraw(&t);
-                tcsetattr(s, TCSANOW, &t);
-                ::close(s);
-            }
-        }
-    }
-    ~PtyPeer()
-    {
-        StopResponding();
-        if (fd_ >= 0) ::close(fd_);
-    }
+    PtyPeer() = default;
+    ~PtyPeer() { StopResponding(); }
 
-    const std::string& SlavePath() const { return slave_; }
+    const std::string& SlavePath() const { return pty_.SlavePath(); }
 
     void Respond(Responder r)
     {
@@ -71,18 +50,7 @@ public:
         return lines_;
     }
 
-    void Write(const std::string& bytes)
-    {
-        size_t off = 0;
-        while (off < bytes.size()) {
-            ssize_t w = ::write(fd_, bytes.data() + off, bytes.size() - off);
-            if (w < 0) {
-                if (errno == EINTR || errno == EAGAIN) continue;
-                return;
-            }
-            off += static_cast<size_t>(w);
-        }
-    }
+    void Write(const std::string& bytes) { pty_.Write(bytes); }
 
     // One CR-ended line (without CR) within `waitMs`; false when none came.
     bool ReadLine(std::string& line, int waitMs)
@@ -94,12 +62,12 @@ public:
                 buffer_.erase(0, cr + 1);
                 return true;
             }
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{pty_.MasterFd(), POLLIN, 0};
             const int r = ::poll(&p, 1, 10);
             waited += 10;
             if (r > 0 && (p.revents & POLLIN)) {
                 char buf[512];
-                const ssize_t n = ::read(fd_, buf, sizeof buf);
+                const ssize_t n = ::read(pty_.MasterFd(), buf, sizeof buf);
                 if (n > 0) buffer_.append(buf, static_cast<size_t>(n));
             } else if (r > 0) {
                 ::usleep(10000);  // no one on the other side yet
@@ -109,8 +77,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
-    std::string slave_;
+    vktest::Pty pty_;
     std::string buffer_;
     Responder responder_;
     std::atomic<bool> stop_{false};

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/ui/FormControlSet.h"
@@ -30,19 +29,13 @@
 #include "support/Pty.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 #include "tools/ModuleLine.h"
 
-namespace {
+using vktest::WaitFor;
+using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        vk::ui::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
+namespace {
 
 // The text part of each control-log line ("tick TAB moment TAB text").
 std::vector<std::string> LogTexts(const TFormMain& form) {
@@ -215,9 +208,12 @@ TEST_F(ConsoleWindow, FirstTickStartsWhatTheSettingsAsk) {
         EXPECT_EQ(form->Engine->LanServerActive(), c.listening);
         EXPECT_EQ(CountOf(LogTexts(*form), "Автозапуск контроля аппаратуры."), c.workers ? 1 : 0);
         if (c.workers) {
-            // The workers really run: the input cycle renews the current record.
-            EXPECT_TRUE(WaitFor([&] { return form->Engine->HardReadCycles.load() >= 1; }));
-            EXPECT_TRUE(WaitFor([&] { return form->CurrentRecordMoment() != 0; }));
+            // The workers really run: the input cycle renews the current record (the window's
+            // messages are pumped while the test waits).
+            EXPECT_TRUE(WaitFor([&] { return form->Engine->HardReadCycles.load() >= 1; }, 30s, 20ms,
+                                vk::ui::ProcessMessages));
+            EXPECT_TRUE(
+                WaitFor([&] { return form->CurrentRecordMoment() != 0; }, 30s, 20ms, vk::ui::ProcessMessages));
         }
         form.reset();  // FormDestroy stops the workers
     }

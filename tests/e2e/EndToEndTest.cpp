@@ -11,32 +11,23 @@
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "console/ConsoleEngine.h"
-#include "foundation/Eventlog.h"
 #include "foundation/WinSockServer.h"
 #include "platform/core/Sql.h"
 #include "service/ServiceEngine.h"
+#include "support/Events.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 #include "tools/ModuleLine.h"
 #include "tools/ptybridge/PtyBridge.h"
 
 using vktest::AdminQuery;
 using vktest::AdminScalar;
+using vktest::WaitFor;
+using namespace std::chrono_literals;
 
 namespace {
-
-// Waits for what the programs' own cycles bring about; the limit is only a safety net.
-bool WaitFor(const std::function<bool()>& done, int seconds = 90)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
 
 double Number(const std::string& text)
 {
@@ -58,13 +49,7 @@ protected:
     {
         ASSERT_TRUE(vktest::TestDbConfigured());
         vktest::ResetTestDb();
-        {
-            std::string text;
-            vk::TDateTime m;
-            int secs, flags;
-            while (EventFIFO.Pop(text, m, secs, flags)) {
-            }
-        }
+        vktest::DrainEventTexts();
 
         std::string readPath, writePath, consoleEnd, serviceEnd, err;
         ASSERT_TRUE(readLine.CreatePty(readPath, err)) << err;
@@ -103,7 +88,7 @@ protected:
     void TearDown() override
     {
         service.StopRequested = true;
-        WaitFor([&] { return service.StopReception(); }, 30);
+        WaitFor([&] { return service.StopReception(); }, 30s, 50ms);
         console.StopCSB_Link();
         console.StopDigOut();
         console.StopPolling();
@@ -129,7 +114,7 @@ protected:
         return WaitFor([&] {
             service.CheckNewSetPoints();
             return arrived();
-        });
+        }, 90s, 50ms);
     }
 
     modsim::TPlantModel model;
@@ -152,7 +137,7 @@ TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
     ASSERT_TRUE(console.StartCSB_Link());
     ASSERT_TRUE(service.StartReception());
     if (GetParam() == TLine::Tcp) {
-        ASSERT_TRUE(WaitFor([&] { return service.UseTcpLink.load(); })) << "the service never turned to TCP";
+        ASSERT_TRUE(WaitFor([&] { return service.UseTcpLink.load(); }, 90s, 50ms)) << "the service never turned to TCP";
     }
 
     // Modules -> console -> serial line -> service -> puf_state and puf_data.
@@ -160,15 +145,15 @@ TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
         vktest::Rows r = AdminQuery("select PLF1, RVF1, URFK2, RGF1 from velskar.puf_state");
         return r.rows.size() == 1 && Number(r.At(0, "PLF1")) == 250 && Number(r.At(0, "RVF1")) == 400 &&
                Number(r.At(0, "URFK2")) == 63 && Number(r.At(0, "RGF1")) == 100;
-    })) << "puf_state never showed the simulated plant";
+    }, 90s, 50ms)) << "puf_state never showed the simulated plant";
     ASSERT_TRUE(WaitFor([] {
         return Number(AdminScalar("select count(*) from velskar.puf_data where PLF1 = 250 and RVF1 = 400")) >= 1;
-    })) << "no minute record reached puf_data";
+    }, 90s, 50ms)) << "no minute record reached puf_data";
     // At start every doser is off: the modules are driven with zero.
     ASSERT_TRUE(WaitFor([&] {
         double v = -1;
         return model.LastOutput(0, 0, v) && v == 0;
-    }));
+    }, 90s, 50ms));
 
     // Set points by the database, one row at a time, each on the output channel of its doser.
     struct Case {
@@ -189,7 +174,7 @@ TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
         // control_vector moments are whole seconds of the server's clock and the service takes
         // only a row later than the last one it forwarded: let the clock move on first.
         const std::string before = AdminScalar("select NOW()");
-        ASSERT_TRUE(WaitFor([&] { return AdminScalar("select NOW()") != before; }));
+        ASSERT_TRUE(WaitFor([&] { return AdminScalar("select NOW()") != before; }, 90s, 50ms));
         InsertAsClient(c.columns, c.values);
         ASSERT_TRUE(ForwardedTo([&] {
             double v = -1;
@@ -199,7 +184,7 @@ TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
         ASSERT_TRUE(WaitFor([&] {
             return Number(AdminScalar(std::string("select count(*) from velskar.puf_log where Message like '") +
                                       c.logText + "%'")) >= 1;
-        })) << c.logText;
+        }, 90s, 50ms)) << c.logText;
     }
 
     // The collector shares its mode with the frother: automatic too, by the load times its
@@ -212,7 +197,7 @@ TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
         vktest::Rows r = AdminQuery("select F1AR, F1RR, F2RFL, TRFL2, ZRRP1 from velskar.puf_state");
         return r.rows.size() == 1 && r.At(0, "F1AR") == "1" && r.At(0, "F2RFL") == "1" &&
                Number(r.At(0, "TRFL2")) == 7.25 && Number(r.At(0, "ZRRP1")) == 30;
-    }));
+    }, 90s, 50ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, EndToEnd, ::testing::Values(TLine::Serial, TLine::Tcp),

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include "foundation/Eventlog.h"
 #include "foundation/PasswordVault.h"
 #include "foundation/Qvcrypt.h"
 #include "platform/core/Process.h"
+#include "support/Events.h"
 #include "support/TempDir.h"
 
+using vktest::DrainEventTexts;
 using vktest::TempDir;
 
 namespace {
@@ -16,17 +17,9 @@ class VaultFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         vk::SetProgramPathForTests(dir_.file("Velskar_Local"));
-        DrainEvents();
+        DrainEventTexts();
     }
     void TearDown() override { vk::SetProgramPathForTests(""); }
-    std::vector<std::string> DrainEvents() {
-        std::vector<std::string> texts;
-        std::string t;
-        vk::TDateTime m;
-        int s, f;
-        while (EventFIFO.Pop(t, m, s, f)) texts.push_back(t);
-        return texts;
-    }
     TempDir dir_;
 };
 
@@ -51,7 +44,7 @@ TEST_F(VaultFolder, ProtectedRoundTripWithAPrivateKeyFile) {
     ASSERT_EQ(::stat(PasswordKeyFileName().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
-    EXPECT_TRUE(DrainEvents().empty());
+    EXPECT_TRUE(DrainEventTexts().empty());
     EXPECT_EQ(ProtectPassword(""), "");
 }
 
@@ -81,7 +74,7 @@ TEST_F(VaultFolder, UndecodableValuesReadAsEmptyWithAnEvent) {
         std::string plain = "old";
         EXPECT_FALSE(RevealStoredPassword(c.stored, plain, 1)) << c.stored;
         EXPECT_EQ(plain, "");
-        const auto events = DrainEvents();
+        const auto events = DrainEventTexts();
         ASSERT_EQ(events.size(), 1u) << c.stored;
         EXPECT_NE(events[0].find("пароль считается пустым"), std::string::npos) << events[0];
     }
@@ -93,7 +86,7 @@ TEST_F(VaultFolder, AKeyOthersCanReadIsNeverUsed) {
     std::string plain;
     EXPECT_FALSE(RevealStoredPassword(sealed, plain));
     EXPECT_EQ(ProtectPassword("new"), "");
-    const auto events = DrainEvents();
+    const auto events = DrainEventTexts();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NE(events[0].find("доступен другим"), std::string::npos) << events[0];
     EXPECT_NE(events[1].find("Пароль не сохранён"), std::string::npos) << events[1];

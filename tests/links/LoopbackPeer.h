@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+
+#include "support/Wait.h"
 
 namespace linktest {
 
@@ -131,15 +134,9 @@ private:
     int port_ = 0;
 };
 
-// Polls a condition until it holds or timeoutMs passes (generous waits only).
-template <class F>
-bool Eventually(F cond, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!cond()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        ::usleep(2000);
-    }
-    return true;
+// Polls a condition every 2 ms until it holds or timeoutMs passes (generous waits only).
+inline bool Eventually(const std::function<bool()>& cond, int timeoutMs = 5000) {
+    return vktest::WaitFor(cond, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(2));
 }
 
 }  // namespace linktest

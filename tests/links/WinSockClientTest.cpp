@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 
 #include <atomic>
 #include <functional>
@@ -13,6 +17,7 @@
 #include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
+#include "platform/core/Socket.h"
 #include "service/WinSockClient.h"
 
 namespace {
@@ -118,6 +123,31 @@ TEST(WinSockClient, ConnectReportsEachOutcome) {
             EXPECT_TRUE(accepted.WaitClosed());
         }
     }
+}
+
+// A host that never answers a connect (here: a loopback listener whose queue is full, so the
+// kernel drops further handshakes) makes the connect give up instead of holding its caller for
+// the kernel's whole retry time.
+TEST(WinSockClient, ConnectGivesUpOnAPeerThatNeverAnswers) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_TRUE(vk::net::BindIPv4(listener, htonl(INADDR_LOOPBACK), 0));
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const int port = vk::net::LocalPort(listener);
+    std::vector<int> fds;
+    bool gaveUp = false;
+    for (int i = 0; i < 8 && !gaveUp; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        if (!vk::net::ConnectIPv4(fd, htonl(INADDR_LOOPBACK), port, 300)) {
+            EXPECT_EQ(errno, ETIMEDOUT);
+            gaveUp = true;
+        }
+    }
+    EXPECT_TRUE(gaveUp);
+    for (int fd : fds) ::close(fd);
+    ::close(listener);
 }
 
 // Both modes against the real server: the greeting is drained, the answer is the reply.

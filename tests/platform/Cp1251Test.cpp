@@ -5,9 +5,9 @@
 using vk::Cp1251ToUtf8;
 using vk::Utf8ToCp1251;
 
-TEST(Cp1251, EveryAssignedByteSurvivesTheRoundTrip) {
+TEST(Cp1251, EveryByteSurvivesTheRoundTrip) {
+    // 0x98 included: a check code sums the bytes as they travelled.
     for (int b = 0; b < 256; ++b) {
-        if (b == 0x98) continue;  // unassigned in the code page
         const std::string one(1, static_cast<char>(b));
         EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(one)), one) << "byte " << b;
     }
@@ -44,5 +44,5 @@ TEST(Cp1251, WhatTheCodePageLacksBecomesAQuestionMark) {
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251);
-    EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToCp1251("\xEF\xBF\xBD"), "?");  // the replacement character has no byte
 }

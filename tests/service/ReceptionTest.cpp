@@ -3,44 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 #include "ConsolePeer.h"
-#include "foundation/Eventlog.h"
 #include "platform/core/Cp1251.h"
 #include "service/ServiceEngine.h"
+#include "support/Events.h"
 #include "support/Pty.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 
 using vktest::AdminExec;
 using vktest::AdminQuery;
 using vktest::AdminScalar;
 using vktest::ConsolePeer;
+using vktest::DrainEventTexts;
+using vktest::WaitFor;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Waits for a condition the engine's own cycle brings about; the limit is only a safety net.
-bool WaitFor(const std::function<bool()>& done, int seconds = 60) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
 std::string Items(double plf1, int f1ar = 0) {
     return "PLF1=" + std::to_string(plf1) + ",RVF1=250.5,URFK12_1=40,F1AR=" + std::to_string(f1ar) + ",F2RFL=1";
-}
-
-std::vector<std::string> DrainEventTexts() {
-    std::vector<std::string> out;
-    std::string text;
-    vk::TDateTime m;
-    int s, f;
-    while (EventFIFO.Pop(text, m, s, f)) out.push_back(text);
-    return out;
 }
 
 class Reception : public ::testing::Test {
@@ -59,7 +42,7 @@ protected:
     }
     void TearDown() override {
         engine.StopRequested = true;
-        WaitFor([&] { return engine.StopReception(); }, 30);
+        WaitFor([&] { return engine.StopReception(); }, 30s);
         peer.Stop();
     }
 
@@ -171,7 +154,7 @@ TEST_F(Reception, LogLinesReachPufLogAndLeaveTheConsole) {
     peer.SetState("RecMoment='2024-02-03 08:00:05',PLF1=1.25,F1AR=1");
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }, 60s));
     auto rows = AdminQuery("SELECT DATE_FORMAT(RecMoment, '%Y-%m-%d %H:%i:%s') AS m, NPP, Message "
                            "FROM velskar.puf_log ORDER BY RecMoment");
     ASSERT_EQ(rows.rows.size(), 3u);
@@ -185,7 +168,7 @@ TEST_F(Reception, LogLinesReachPufLogAndLeaveTheConsole) {
         EXPECT_LE(npp, 999);
     }
     // The state reached the one row of puf_state.
-    ASSERT_TRUE(WaitFor([&] { return AdminScalar("SELECT PLF1 FROM velskar.puf_state") == "1.25"; }));
+    ASSERT_TRUE(WaitFor([&] { return AdminScalar("SELECT PLF1 FROM velskar.puf_state") == "1.25"; }, 60s));
     EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_state"), "1");
     EXPECT_EQ(AdminScalar("SELECT F1AR FROM velskar.puf_state"), "1");
     EXPECT_EQ(AdminScalar("SELECT RecMoment FROM velskar.puf_state"), "2024-02-03 08:00:05");
@@ -198,7 +181,7 @@ TEST_F(Reception, BacklogDrainsOldestFirstAndTheCurrentMinuteIsUpdated) {
     for (int i = 0; i < 4; ++i) peer.AddMinute(moments[i], ConsolePeer::MinuteText(moments[i], Items(10 + i)));
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 4; }, 60s));
     EXPECT_EQ(peer.SavedOrder(), std::vector<std::string>(std::begin(moments), std::end(moments)));
     EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "4");
     EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 08:00:00'"), "10");
@@ -206,7 +189,7 @@ TEST_F(Reception, BacklogDrainsOldestFirstAndTheCurrentMinuteIsUpdated) {
 
     // The console rewrites its current minute: the same row takes the later values.
     peer.RewriteMinute(moments[3], ConsolePeer::MinuteText(moments[3], Items(77.5)));
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 5; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 5; }, 60s));
     EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "4");
     EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 08:03:00'"), "77.5");
     EXPECT_EQ(engine.MinutesStored.load(), 5);
@@ -221,7 +204,7 @@ TEST_F(Reception, HostileItemsNeverBecomeSql) {
                   "PLF2=4.5,`x`=1");
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }, 60s));
     auto rows = AdminQuery("SELECT * FROM velskar.puf_data");
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.At(0, "RecMoment"), m);  // the key's moment, not a later item's
@@ -231,7 +214,7 @@ TEST_F(Reception, HostileItemsNeverBecomeSql) {
     EXPECT_EQ(rows.At(0, "PLF2"), "0");
     EXPECT_EQ(rows.At(0, "ZRRS1"), "0");
     EXPECT_EQ(rows.At(0, "F2AR"), "1");
-    ASSERT_TRUE(WaitFor([&] { return AdminScalar("SELECT PLF2 FROM velskar.puf_state") == "4.5"; }));
+    ASSERT_TRUE(WaitFor([&] { return AdminScalar("SELECT PLF2 FROM velskar.puf_state") == "4.5"; }, 60s));
     EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_state"), "0");
     EXPECT_EQ(AdminScalar("SELECT RVF2 FROM velskar.puf_state"), "0");
 }
@@ -247,7 +230,7 @@ TEST_F(Reception, DatabaseRefusalKeepsLinesAndRecordsOnTheConsole) {
     // Several cycles offer the same line and the same record.
     ASSERT_TRUE(WaitFor([&] {
         return peer.CountCommand("GetLogRec") >= 3 && engine.MinutesKept.load() >= 3;
-    }));
+    }, 60s));
     EXPECT_EQ(peer.LogCount(), 1u);
     EXPECT_EQ(peer.CountCommand("DeleteLogRec"), 0u);
     EXPECT_TRUE(peer.SavedOrder().empty());
@@ -260,7 +243,7 @@ TEST_F(Reception, DatabaseRefusalKeepsLinesAndRecordsOnTheConsole) {
 
     // The rights come back: everything drains, nothing was lost.
     vktest::ResetTestDb();
-    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0 && peer.SavedOrder().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0 && peer.SavedOrder().size() == 2; }, 60s));
     EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Стоп секции 2");
     EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "2");
 }
@@ -271,7 +254,7 @@ TEST_F(Reception, ARecordTheDatabaseRejectsIsReportedAndDoesNotBlock) {
     peer.AddMinute("2024-02-03 11:01:00", ConsolePeer::MinuteText("2024-02-03 11:01:00", Items(2)));
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 2; }, 60s));
     EXPECT_EQ(engine.MinutesRejected.load(), 1);
     EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_data"), "1");
     EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "2");
@@ -287,7 +270,7 @@ TEST_F(Reception, ALogLineTheDatabaseRejectsIsReportedAndDoesNotBlock) {
     peer.AddLogLine("22", "2024-02-03 11:30:01", "Пуск секции 2");
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }, 60s));
     EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_log"), "1");
     EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Пуск секции 2");
     bool reported = false;
@@ -300,7 +283,7 @@ TEST_F(Reception, ALostDatabaseConnectionIsReopenedAndNothingIsLost) {
     peer.AddMinute("2024-02-03 12:00:00", ConsolePeer::MinuteText("2024-02-03 12:00:00", Items(1)));
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }, 60s));
 
     // The server drops the service's connections, as a restart would.
     auto ids = AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE HOST LIKE '127.0.0.1:%'");
@@ -309,7 +292,7 @@ TEST_F(Reception, ALostDatabaseConnectionIsReopenedAndNothingIsLost) {
 
     peer.AddMinute("2024-02-03 12:01:00", ConsolePeer::MinuteText("2024-02-03 12:01:00", Items(2)));
     peer.AddLogLine("31", "2024-02-03 12:01:05", "Стоп секции 1");
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 2 && peer.LogCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 2 && peer.LogCount() == 0; }, 60s));
     EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data WHERE RecMoment = '2024-02-03 12:01:00'"), "2");
     EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Стоп секции 1");
 }
@@ -334,7 +317,7 @@ TEST_F(Reception, NewControlVectorRowBecomesQueuedCommandsAndReachesTheConsole) 
 
     peer.ServeSerial(pty.MasterFd());
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }, 60s));
     EXPECT_EQ(peer.SetCommands(), (std::vector<std::string>{"SetModeR1:2", "SetTRRS1:12.5"}));
 }
 
@@ -354,7 +337,7 @@ TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {
     engine.SetSettings(s);
     peer.AddMinute("2024-02-03 12:00:00", ConsolePeer::MinuteText("2024-02-03 12:00:00", Items(3)));
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }, 120));
+    ASSERT_TRUE(WaitFor([&] { return peer.SavedOrder().size() == 1; }, 120s));
     EXPECT_TRUE(engine.UseTcpLink.load());
     EXPECT_GE(engine.ErrorCount.load(), 11);
     EXPECT_GT(peer.TcpRequests(), 0u);
@@ -363,7 +346,7 @@ TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {
 
 TEST_F(Reception, LinkStaysOnTheSerialLineWhenTcpIsNotAllowed) {
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return engine.ErrorCount.load() >= 14; }, 120));
+    ASSERT_TRUE(WaitFor([&] { return engine.ErrorCount.load() >= 14; }, 120s));
     EXPECT_FALSE(engine.UseTcpLink.load());
     // Reset at every switch test: never more than one cycle's three failures above ten.
     EXPECT_LE(engine.LinkErrorCount.load(), 13);
@@ -375,7 +358,7 @@ TEST_F(Reception, StartFailsCleanlyWithoutDatabaseOrPort) {
     s.port_name = "/nonexistent/tty";
     engine.SetSettings(s);
     ASSERT_TRUE(engine.StartReception());
-    ASSERT_TRUE(WaitFor([&] { return !engine.ThreadRunning.load(); }));
+    ASSERT_TRUE(WaitFor([&] { return !engine.ThreadRunning.load(); }, 60s));
     bool reported = false;
     for (const auto& e : DrainEventTexts())
         reported |= e == "Поток связи c ПУФ: Не могу подключить порт /nonexistent/tty";

@@ -15,9 +15,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "support/Events.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
-#include "foundation/Eventlog.h"
 #include "foundation/PasswordVault.h"
 #include "foundation/Qvcrypt.h"
 #include "foundation/ui/ShowErr.h"
@@ -36,15 +36,6 @@ struct Box {
     unsigned flags;
 };
 
-std::vector<std::string> DrainRing() {
-    std::vector<std::string> out;
-    std::string text;
-    vk::TDateTime m;
-    int s, f;
-    while (EventFIFO.Pop(text, m, s, f)) out.push_back(text);
-    return out;
-}
-
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
@@ -61,13 +52,13 @@ protected:
         });
         TTrayIcon::SetAvailableForTests(1);
         FormsReady = false;
-        DrainRing();
+        vktest::DrainEventTexts();
     }
     void TearDown() override {
         vk::ui::SetMessageBoxInterceptor(nullptr);
         TTrayIcon::SetAvailableForTests(-1);
         FormsReady = false;
-        DrainRing();
+        vktest::DrainEventTexts();
     }
     std::unique_ptr<TFormMain> MakeForm() {
         auto f = std::make_unique<TFormMain>(nullptr, ini());
@@ -87,11 +78,11 @@ protected:
 
 TEST_F(ServiceWindow, DefaultsWithoutAFileReachTheControls) {
     auto f = MakeForm();
-    EXPECT_FALSE(f->AutoStart);
-    EXPECT_FALSE(f->AutoHide);
-    EXPECT_TRUE(f->SaveLogFlag);
-    EXPECT_EQ(f->Version, 5);
-    EXPECT_EQ(f->link_prefix, "PUF1");
+    EXPECT_FALSE(f->Settings.AutoStart);
+    EXPECT_FALSE(f->Settings.AutoHide);
+    EXPECT_TRUE(f->Settings.SaveLogFlag);
+    EXPECT_EQ(f->Settings.Version, 5);
+    EXPECT_EQ(f->Settings.link_prefix, "PUF1");
     EXPECT_EQ(f->ComboBoxPortName->Text(), "COM1");
     EXPECT_EQ(f->ComboBoxPortSpeed->Text(), "38400");
     EXPECT_EQ(f->EditMySQL_server_name->Text(), "127.0.0.1");
@@ -114,24 +105,24 @@ TEST_F(ServiceWindow, DefaultsWithoutAFileReachTheControls) {
 TEST_F(ServiceWindow, FileWithoutPufSectionKeepsLinkDefaults) {
     vktest::WriteFileBytes(ini(), "[main]\r\nAutoStart=1\r\n[MySQL]\r\nHostName=db.plant\r\nLogin=svc\r\n");
     auto f = MakeForm();
-    EXPECT_TRUE(f->AutoStart);
-    EXPECT_EQ(f->HostName, "db.plant");
-    EXPECT_EQ(f->Login, "svc");
-    EXPECT_EQ(f->port_name, "COM1");
-    EXPECT_EQ(f->port_speed, 38400);
-    EXPECT_EQ(f->link_prefix, "PUF1");
-    EXPECT_FALSE(f->enable_ip_link);
-    EXPECT_EQ(f->PUF_ip, "127.0.0.1");
+    EXPECT_TRUE(f->Settings.AutoStart);
+    EXPECT_EQ(f->Settings.HostName, "db.plant");
+    EXPECT_EQ(f->Settings.Login, "svc");
+    EXPECT_EQ(f->Settings.port_name, "COM1");
+    EXPECT_EQ(f->Settings.port_speed, 38400);
+    EXPECT_EQ(f->Settings.link_prefix, "PUF1");
+    EXPECT_FALSE(f->Settings.enable_ip_link);
+    EXPECT_EQ(f->Settings.PUF_ip, "127.0.0.1");
 }
 
 TEST_F(ServiceWindow, SettingsRoundTripAndThePasswordStaysProtected) {
     {
         auto f = MakeForm();
-        f->AutoStart = true;
-        f->AutoHide = true;
-        f->SaveLogFlag = false;
-        f->Version = 4;
-        f->link_prefix = "PUF2";
+        f->Settings.AutoStart = true;
+        f->Settings.AutoHide = true;
+        f->Settings.SaveLogFlag = false;
+        f->Settings.Version = 4;
+        f->Settings.link_prefix = "PUF2";
         f->ComboBoxPortName->SetText("/dev/ttyUSB1");
         f->ComboBoxPortSpeed->SetText("115200");
         f->EditMySQL_server_name->SetText("10.1.1.5:3307");
@@ -140,7 +131,7 @@ TEST_F(ServiceWindow, SettingsRoundTripAndThePasswordStaysProtected) {
         f->CheckBoxEnableLAN->SetChecked(true);
         f->EditLanIp->SetText("puf.local");
         f->ButApplySetClick();
-        EXPECT_EQ(f->Password, "Секрет-42");
+        EXPECT_EQ(f->Settings.Password, "Секрет-42");
         EXPECT_TRUE(f->SaveConfig());
     }
     const std::string file = vktest::ReadFileBytes(ini());
@@ -152,18 +143,18 @@ TEST_F(ServiceWindow, SettingsRoundTripAndThePasswordStaysProtected) {
     EXPECT_EQ(raw.ReadString("main", "SaveLogFlag", ""), "0");
 
     auto g = MakeForm();
-    EXPECT_TRUE(g->AutoStart);
-    EXPECT_TRUE(g->AutoHide);
-    EXPECT_FALSE(g->SaveLogFlag);
-    EXPECT_EQ(g->Version, 4);
-    EXPECT_EQ(g->link_prefix, "PUF2");
-    EXPECT_EQ(g->port_name, "/dev/ttyUSB1");
-    EXPECT_EQ(g->port_speed, 115200);
-    EXPECT_EQ(g->HostName, "10.1.1.5:3307");
-    EXPECT_EQ(g->Login, "operator");
-    EXPECT_EQ(g->Password, "Секрет-42");
-    EXPECT_TRUE(g->enable_ip_link);
-    EXPECT_EQ(g->PUF_ip, "puf.local");
+    EXPECT_TRUE(g->Settings.AutoStart);
+    EXPECT_TRUE(g->Settings.AutoHide);
+    EXPECT_FALSE(g->Settings.SaveLogFlag);
+    EXPECT_EQ(g->Settings.Version, 4);
+    EXPECT_EQ(g->Settings.link_prefix, "PUF2");
+    EXPECT_EQ(g->Settings.port_name, "/dev/ttyUSB1");
+    EXPECT_EQ(g->Settings.port_speed, 115200);
+    EXPECT_EQ(g->Settings.HostName, "10.1.1.5:3307");
+    EXPECT_EQ(g->Settings.Login, "operator");
+    EXPECT_EQ(g->Settings.Password, "Секрет-42");
+    EXPECT_TRUE(g->Settings.enable_ip_link);
+    EXPECT_EQ(g->Settings.PUF_ip, "puf.local");
     EXPECT_EQ(g->EditMySQL_password->Text(), "");  // never shown
 }
 
@@ -188,12 +179,12 @@ TEST_F(ServiceWindow, StoredPasswordForms) {
         vk::TIniFile seed(ini());
         seed.WriteString("MySQL", "Password", c.stored);
         seed.WriteString("PUF", "port_name", "COM3");
-        DrainRing();
+        vktest::DrainEventTexts();
         auto f = MakeForm();
-        const auto events = DrainRing();
+        const auto events = vktest::DrainEventTexts();
         EXPECT_EQ(Contains(events, "Ошибка в LoadConfig()"), !c.loads) << c.name;
-        EXPECT_EQ(f->port_name, "COM3") << c.name;  // read even after a damaged password
-        EXPECT_EQ(f->Password, c.inMemory) << c.name;
+        EXPECT_EQ(f->Settings.port_name, "COM3") << c.name;  // read even after a damaged password
+        EXPECT_EQ(f->Settings.Password, c.inMemory) << c.name;
         f->EditMySQL_password->SetText(c.typed);
         EXPECT_TRUE(f->SaveConfig());
         const std::string saved = vk::TIniFile(ini()).ReadString("MySQL", "Password", "?");
@@ -225,21 +216,21 @@ TEST_F(ServiceWindow, BadSpeedAppliesNothing) {
         f->ButApplySet->Click();
         if (c.applied) {
             EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(f->port_speed, 9600);
-            EXPECT_EQ(f->port_name, "COM3");
-            EXPECT_EQ(f->HostName, "db2");
-            EXPECT_EQ(f->Password, "typed");
-            EXPECT_TRUE(f->enable_ip_link);
+            EXPECT_EQ(f->Settings.port_speed, 9600);
+            EXPECT_EQ(f->Settings.port_name, "COM3");
+            EXPECT_EQ(f->Settings.HostName, "db2");
+            EXPECT_EQ(f->Settings.Password, "typed");
+            EXPECT_TRUE(f->Settings.enable_ip_link);
         } else {
             ASSERT_EQ(boxes.size(), 1u) << c.speed;
             EXPECT_EQ(boxes[0].text, "Скорость обмена указана неверно.");
             EXPECT_EQ(boxes[0].caption, "Ошибка");
             EXPECT_EQ(boxes[0].flags & 0xF0u, vk::MB_ICONERROR);
-            EXPECT_EQ(f->port_speed, 38400) << c.speed;
-            EXPECT_EQ(f->port_name, "COM1") << c.speed;
-            EXPECT_EQ(f->HostName, "127.0.0.1") << c.speed;
-            EXPECT_EQ(f->Password, "") << c.speed;
-            EXPECT_FALSE(f->enable_ip_link) << c.speed;
+            EXPECT_EQ(f->Settings.port_speed, 38400) << c.speed;
+            EXPECT_EQ(f->Settings.port_name, "COM1") << c.speed;
+            EXPECT_EQ(f->Settings.HostName, "127.0.0.1") << c.speed;
+            EXPECT_EQ(f->Settings.Password, "") << c.speed;
+            EXPECT_FALSE(f->Settings.enable_ip_link) << c.speed;
         }
     }
 }
@@ -261,9 +252,9 @@ TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
         f->TimerUpdateTimer();  // before the windows exist: nothing
         EXPECT_EQ(f->UpdateTickCount(), 0);
         FormsReady = true;
-        DrainRing();
+        vktest::DrainEventTexts();
         f->TimerUpdateTimer();
-        const auto events = DrainRing();
+        const auto events = vktest::DrainEventTexts();
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[0], "Скрытый режим");
         EXPECT_EQ(events[1], "Автозапуск контроля аппаратуры.");
@@ -275,7 +266,7 @@ TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
         EXPECT_TRUE(f->ButStart->Enabled());
         EXPECT_FALSE(f->ButSetCmd->Enabled());
         f->TimerUpdateTimer();  // never again
-        EXPECT_TRUE(DrainRing().empty());
+        EXPECT_TRUE(vktest::DrainEventTexts().empty());
         if (c.hidden) {
             f->TrayIcon1->Activated(QSystemTrayIcon::DoubleClick);
             EXPECT_TRUE(f->Visible());
@@ -424,10 +415,10 @@ TEST_F(ServiceWindow, CloseButtonSavesAndEndsTheLoop) {
     auto f = MakeForm();
     TForm::SetMainForm(f.get());
     f->Show();
-    f->AutoStart = true;
+    f->Settings.AutoStart = true;
     QTimer::singleShot(0, [&] { f->ButClose->Click(); });
     EXPECT_EQ(vk::ui::RunMessageLoop(), 0);
-    EXPECT_TRUE(Contains(DrainRing(), "Завершение работы программы по команде оператора."));
+    EXPECT_TRUE(Contains(vktest::DrainEventTexts(), "Завершение работы программы по команде оператора."));
     EXPECT_EQ(vk::TIniFile(ini()).ReadString("main", "AutoStart", ""), "1");
     TForm::SetMainForm(nullptr);
 }

@@ -153,7 +153,7 @@ std::string AdminScalar(const std::string& sql) {
 void ResetTestDb() {
     AdminExec(
         "DELETE FROM velskar.puf_data; DELETE FROM velskar.puf_log; DELETE FROM velskar.control_vector;"
-        "DELETE FROM velskar.puf_state; INSERT INTO velskar.puf_state (RecMoment) VALUES ('2000-01-01 00:00:00')");
+        "DELETE FROM velskar.puf_state; INSERT INTO velskar.puf_state (RecMoment) VALUES ('2008-01-01 00:00:01')");
     std::string users = SourceFile("db/users.sql");
     if (!users.empty()) AdminExec(users);
 }

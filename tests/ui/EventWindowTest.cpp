@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "GuiTestMain.h"
+#include "support/GuiEnvironment.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/FloatFormat.h"

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "GuiTestMain.h"
+#include "support/GuiEnvironment.h"
 #include "platform/core/Hooks.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Controls.h"

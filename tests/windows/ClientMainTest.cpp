@@ -10,45 +10,29 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "GuiMain.h"
+#include "support/Events.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 #include "foundation/Config.h"
-#include "foundation/Eventlog.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "windows/client/FormControlSet.h"
 #include "windows/client/FormMain.h"
 
-namespace {
+using vktest::DrainEventTexts;
+using vktest::WaitFor;
+using namespace std::chrono_literals;
 
-std::vector<std::string> TakeEvents() {
-    std::vector<std::string> out;
-    std::string text;
-    vk::TDateTime moment;
-    int seconds, flags;
-    while (EventFIFO.Pop(text, moment, seconds, flags)) out.push_back(text);
-    return out;
-}
+namespace {
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
     for (const auto& x : v)
         if (x.find(s) != std::string::npos) return true;
     return false;
-}
-
-// Waits for a worker's visible result; the limit only ends a hung test.
-template <class Pred>
-bool WaitFor(Pred pred, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
@@ -59,7 +43,7 @@ protected:
         ASSERT_TRUE(vktest::TestDbConfigured());
         vk::SetProgramPathForTests(dir.file("Velskar"));
         AppRunning = 0;
-        TakeEvents();
+        DrainEventTexts();
         vktest::ResetTestDb();
     }
     void TearDown() override {
@@ -150,7 +134,7 @@ TEST_F(ClientMain, UnreachableServerLeavesALogLineAndTheConnectControls) {
         EXPECT_EQ(form->ConnectResultText, "Соединение установить не удалось.");
         EXPECT_EQ(form->GetLogList().size(), 2u);
     }
-    TakeEvents();
+    DrainEventTexts();
 }
 
 TEST_F(ClientMain, DisabledDatabaseTriesNothingAndHidesWhatNeedsIt) {
@@ -187,7 +171,7 @@ TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
     // The PC is asked for the server's instant, as local time.
     EXPECT_LT(std::abs(vk::DateTimeToUnixMs(clockSetTo[0]) - vk::DateTimeToUnixMs(vk::Now())), 60000);
     EXPECT_TRUE(form->GetLogList().empty());
-    EXPECT_TRUE(Contains(TakeEvents(), "Не удалось установить время компьютера по серверу MySQL: Operation not permitted"));
+    EXPECT_TRUE(Contains(DrainEventTexts(), "Не удалось установить время компьютера по серверу MySQL: Operation not permitted"));
 }
 
 TEST_F(ClientMain, ServerInAnotherTimeZoneLeavesThePcClockAlone) {
@@ -378,6 +362,7 @@ TEST_F(ClientMain, UsesTheOldestRowAfter2008) {
     Settings(vktest::TestDbHostSetting(), true);
     Make();
     ASSERT_TRUE(vktest::AdminExec(
+        "DELETE FROM velskar.puf_state; "
         "INSERT INTO velskar.puf_state (RecMoment, PLF1) VALUES ('2007-12-31 23:59:59', 7), ('2026-02-01 00:00:00', 2), "
         "('2026-01-01 00:00:00', 1)"));
     form->ReadStateRow(StateRows());
@@ -402,7 +387,7 @@ TEST_F(ClientMain, ReceivingThreadFollowsTheStateRow) {
     ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment=NOW(), PLF2=33, F2AFL=1"));
     ASSERT_TRUE(form->StartPolling());
     EXPECT_FALSE(form->StartPolling());  // already running: nothing more starts
-    ASSERT_TRUE(WaitFor([&] { return form->CurrentRecordMoment() != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return form->CurrentRecordMoment() != 0; }, 20s));
     EXPECT_FLOAT_EQ(form->GetStateValues().PLF(1), 33.0f);
     EXPECT_EQ(form->GetStateValues().F2AFL, 1);
     form->TimerUpdateState->Fire();
@@ -410,7 +395,7 @@ TEST_F(ClientMain, ReceivingThreadFollowsTheStateRow) {
     EXPECT_TRUE(form->PufLinkAlive);
     // A new row reaches the window on a later cycle.
     ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET PLF2=44"));
-    EXPECT_TRUE(WaitFor([&] { return form->GetStateValues().PLF(1) == 44.0f; }));
+    EXPECT_TRUE(WaitFor([&] { return form->GetStateValues().PLF(1) == 44.0f; }, 20s));
     EXPECT_GE(form->PollCycleCount.load(), 2);
     EXPECT_TRUE(form->StopPolling());
     EXPECT_FALSE(form->PollRunning);
@@ -424,9 +409,23 @@ TEST_F(ClientMain, EmptyStateTableEndsTheThreadWithItsEvent) {
     Make();
     ASSERT_TRUE(vktest::AdminExec("DELETE FROM velskar.puf_state"));
     ASSERT_TRUE(form->StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }, 20s));
     EXPECT_EQ(form->PollCycleCount.load(), 1);
-    EXPECT_TRUE(Contains(TakeEvents(), "Поток приема: таблица puf_state пуста."));
+    EXPECT_TRUE(Contains(DrainEventTexts(), "Поток приема: таблица puf_state пуста."));
+    EXPECT_TRUE(form->StopPolling());
+}
+
+TEST_F(ClientMain, AFreshDatabaseKeepsTheThreadRunningWithARedLamp) {
+    // The state row of a database the service has not filled yet (as the schema creates it).
+    Settings();
+    Make();
+    ASSERT_TRUE(vktest::AdminExec("DELETE FROM velskar.puf_state; INSERT INTO velskar.puf_state () VALUES ()"));
+    ASSERT_TRUE(form->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->PollCycleCount.load() >= 2; }, 20s));
+    EXPECT_TRUE(form->PollRunning);
+    EXPECT_FALSE(Contains(DrainEventTexts(), "Поток приема: таблица puf_state пуста."));
+    form->TimerUpdateState->Fire();
+    EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clRed);
     EXPECT_TRUE(form->StopPolling());
 }
 
@@ -435,9 +434,9 @@ TEST_F(ClientMain, RefusedThreadConnectionEndsTheThreadWithItsEvent) {
     Make();
     SetConnectionParam("HostName", "127.0.0.1:1", form->SQLConnection1);
     ASSERT_TRUE(form->StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }));
+    ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }, 20s));
     EXPECT_EQ(form->PollCycleCount.load(), 0);
-    EXPECT_TRUE(Contains(TakeEvents(), "Поток приема: Не могу подключиться к SQL серверу."));
+    EXPECT_TRUE(Contains(DrainEventTexts(), "Поток приема: Не могу подключиться к SQL серверу."));
 }
 
 // --- link lamp ------------------------------------------------------------------------------------
@@ -676,5 +675,5 @@ TEST_F(ClientMain, RendersForTheOperator) {
     EXPECT_EQ(clock.width(), 93);
     EXPECT_EQ(img.pixelColor(clock.left() + 2, clock.top() + 2), QColor(0, 0, 0));
     EXPECT_FALSE(form->SpeedButtonTryConnect->isHidden());
-    TakeEvents();
+    DrainEventTexts();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Every window test needs one application before the first widget, and message boxes answered
-// by the test instead of an operator.
+// The client's window tests: one application before the first widget (the shared GUI test
+// environment), and message boxes answered by the test instead of an operator.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "platform/core/Hooks.h"
 #include "platform/ui/Application.h"
+#include "support/GuiEnvironment.h"
 
 struct ShownBox {
     std::string text, caption;
@@ -26,13 +27,3 @@ public:
     ~BoxRecorder() { vk::ui::SetMessageBoxInterceptor({}); }
     std::vector<ShownBox> boxes;
 };
-
-class WindowsGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { vk::ui::InitApplication(); }
-};
-
-inline const bool kWindowsGuiEnvironmentRegistered = [] {
-    ::testing::AddGlobalTestEnvironment(new WindowsGuiEnvironment);
-    return true;
-}();

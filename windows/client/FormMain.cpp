@@ -107,20 +107,7 @@ void TFormMain::BuildClientActions() {
 }
 
 void TFormMain::BuildMenu() {
-    TMenuItem main = MainMenu1->AddItem("Главное");
-    main.Add(ActionMainMenu);
-    main.AddSeparator();
-    main.Add(ActionExit);
-    MainMenu1->AddItem("Мнемосхемы").Add(ActionMnemo);
-    TMenuItem graphs = MainMenu1->AddItem("Графики");
-    graphs.Add(ActionGraphFlot1);
-    graphs.Add(ActionGraphFlot2);
-    graphs.AddSeparator();
-    graphs.Add(ActionGraphFlok);
-    graphs.AddSeparator();
-    graphs.Add(ActionGraphLevel);
-    MainMenu1->AddItem("Таблицы").Add(ActionSvodTable);
-    MainMenu1->AddItem("Задания").Add(ActionControlForm);
+    BuildSharedMenus();
     TMenuItem printing = MainMenu1->AddItem("Печать");
     printing.Add(ActionPrintGraphFlot1);
     printing.Add(ActionPrintGraphFlot2);
@@ -133,10 +120,7 @@ void TFormMain::BuildMenu() {
     printing.AddSeparator();
     printing.Add(ActionPrintLog);
     TMenuItem service = MainMenu1->AddItem("Сервис");
-    TMenuItem settings = service.AddSubmenu("Настройки");
-    settings.Add(ActionSetupMain);
-    settings.Add(ActionSetupColors);
-    settings.Add(ActionTimeSet);
+    AddSetupSubmenu(service);
     service.Add(ActionControlLog);
     service.Add(ActionBaseView);
     service.AddSeparator();
