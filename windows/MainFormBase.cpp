@@ -143,7 +143,7 @@ void TMainFormBase::BuildToolBar() {
     PanelInfo->SetName("PanelInfo");
     PanelInfo->SetBevelOuter(bvLowered);
     PanelInfo->setFixedHeight(40);
-    PanelInfo->setMinimumWidth(100);
+    PanelInfo->setMinimumWidth(0);
     PanelInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Into the bar first: the bar's palette reaches its controls when they join it.
     ToolBar1->AddControl(PanelInfo);

@@ -1,6 +1,7 @@
 #include "platform/core/Process.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
@@ -67,6 +68,20 @@ void SetProgramPathForTests(const std::string& path) {
     PathOverride() = path;
 }
 
+namespace {
+// The first word of a process's command line (the program as it was started); empty for kernel
+// threads and on any failure.
+std::string FirstCommandWord(const std::string& cmdlinePath) {
+    std::FILE* f = std::fopen(cmdlinePath.c_str(), "rb");
+    if (!f) return {};
+    char buf[4096];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    return std::string(buf);  // up to the first NUL
+}
+}  // namespace
+
 std::vector<std::string> RunningExecutables() {
     std::vector<std::string> result;
     DIR* dir = ::opendir("/proc");
@@ -77,8 +92,10 @@ std::vector<std::string> RunningExecutables() {
         for (const char* p = name; *p; ++p)
             if (*p < '0' || *p > '9') numeric = false;
         if (!numeric) continue;
-        // Processes of other users whose links cannot be read are passed over.
         std::string exe = ReadLink(std::string("/proc/") + name + "/exe");
+        // Another user's program (its link is closed to us): the name it was started by, which
+        // anyone may read, so a copy started under another login still counts.
+        if (exe.empty()) exe = FirstCommandWord(std::string("/proc/") + name + "/cmdline");
         if (!exe.empty()) result.push_back(std::move(exe));
     }
     ::closedir(dir);

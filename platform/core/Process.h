@@ -15,7 +15,8 @@ bool SetCurrentDirToProgramDir();
 // Overrides ProgramPath()/ProgramDir() (tests run programs' code from a temporary folder).
 void SetProgramPathForTests(const std::string& path);
 
-// Full paths of the executables of every running process that can be read (/proc/*/exe).
+// The executables of every running process: the full path (/proc/*/exe), or for another user's
+// process, whose link is closed, the name it was started by (its first command-line word).
 std::vector<std::string> RunningExecutables();
 
 // Sets the system clock to a local moment; false with a reason when refused (no privilege).

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMetaObject>
@@ -45,7 +46,7 @@ void InstallSignalHandling() {
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
-        QuitMessageLoop();
+        RequestSessionEnd();
     });
     struct sigaction sa {};
     sa.sa_handler = OnTerminateSignal;
@@ -167,6 +168,17 @@ bool SessionEndRequested() { return g_sessionEnd.load(); }
 
 void RequestSessionEnd() {
     g_sessionEnd.store(true);
+    // A session end asks no questions: a modal box or dialog that is up is answered "no" (its
+    // own loop ends), then the main loop ends.
+    for (int i = 0; i < 32 && qApp != nullptr; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QCoreApplication::processEvents();
+    }
     QuitMessageLoop();
 }
 

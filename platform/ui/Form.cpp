@@ -305,7 +305,10 @@ bool TForm::eventFilter(QObject* o, QEvent* e) {
 
 void TForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    vk::ui::SafeCall(OnShow);
+    // OnShow belongs to the form becoming visible. The window system also sends show events when
+    // a minimised window is restored; those must not run it again (a dialog would start over and
+    // drop what the operator had typed).
+    if (!e->spontaneous()) vk::ui::SafeCall(OnShow);
 }
 
 void TForm::hideEvent(QHideEvent* e) {

@@ -24,6 +24,38 @@ TEST(Process, ProgramPathIsThisExecutable) {
     EXPECT_EQ(vk::ProgramPath(), path);
 }
 
+// A copy started under another login still counts: a process of another user (here this test,
+// seen from a child that gave up root) is listed by the name it was started with.
+TEST(Process, AnotherUsersProgramIsStillListed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to take on another user";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // Two copies run: this child and the test itself, which stays root's.
+        char seen = 'n';
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            int copies = 0;
+            for (const std::string& exe : vk::RunningExecutables())
+                if (exe.size() >= 21 && exe.compare(exe.size() - 21, 21, "platform_process_test") == 0) ++copies;
+            if (copies >= 2) seen = 'y';
+        } else {
+            seen = 'e';
+        }
+        ssize_t w = ::write(pipeFds[1], &seen, 1);
+        (void)w;
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    char seen = 0;
+    ASSERT_EQ(::read(pipeFds[0], &seen, 1), 1);
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(seen, 'y');
+}
+
 TEST(Process, PowerOffRunsItsCommandAndReportsARefusal) {
     std::string error;
     vk::SetPowerOffCommandForTests({"/bin/false"});

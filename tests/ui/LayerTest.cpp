@@ -3,6 +3,8 @@
 // workers reach the window thread, and no handler's exception escapes into Qt.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,6 +169,27 @@ TEST(Form, CloseQueryCanRefuse) {
     EXPECT_FALSE(closed);
 }
 
+// OnShow runs when the form becomes visible, not again when a minimised window is restored
+// (a dialog's OnShow starts it over from the plant's values).
+TEST(Form, OnShowRunsOncePerShowingNotOnRestore) {
+    TForm form;
+    int shows = 0;
+    form.OnShow = [&] { ++shows; };
+    form.Show();
+    QTest::qWait(20);
+    EXPECT_EQ(shows, 1);
+    form.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(20);
+    form.setWindowState(Qt::WindowNoState);
+    form.showNormal();
+    QTest::qWait(20);
+    EXPECT_EQ(shows, 1);
+    form.Hide();
+    form.Show();
+    QTest::qWait(20);
+    EXPECT_EQ(shows, 2);
+}
+
 TEST(Form, ShowModalReturnsTheButtonsResult) {
     TForm form;
     auto* ok = new TButton(form.Client());
@@ -324,6 +347,18 @@ TEST(SessionEnd, EndsTheMessageLoop) {
     QTimer::singleShot(0, [] { vk::ui::RequestSessionEnd(); });
     EXPECT_EQ(vk::ui::RunMessageLoop(), 0);
     EXPECT_TRUE(vk::ui::SessionEndRequested());
+}
+
+// SIGTERM while a modal box waits for the operator (a second copy's warning, an exit question):
+// the box gives way and the program goes on to its ordinary end.
+TEST(SessionEnd, ATerminationSignalClosesAModalBox) {
+    QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+    const int answer = vk::ui::ShowMessageBox("Завершить работу с программой?", "Выход из программы",
+                                              vk::MB_YESNO | vk::MB_ICONQUESTION);
+    EXPECT_NE(answer, vk::IDYES);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(vk::ui::SessionEndRequested());
+    EXPECT_EQ(vk::ui::RunMessageLoop(), 0);
 }
 
 TEST(Shape, PaintsItsBrushInsideItsPen) {

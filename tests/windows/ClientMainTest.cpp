@@ -654,7 +654,7 @@ TEST_F(ClientMain, RendersForTheOperator) {
     Make();
     form->Show();
     // The info panel fills the rest of the tool bar and ends inside the window, whatever its width.
-    for (int width : {900, 1024, 1600, 1280}) {
+    for (int width : {760, 900, 1024, 1600, 1280}) {
         SCOPED_TRACE(width);
         form->resize(width, 720);
         vk::ui::ProcessMessages();
