@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* const LastSetKeys[6] = {"TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL"};
-const float LastSetDefaults[6] = {30, 70, 10, 40, 90, 10};
 
 }  // namespace
 
@@ -88,30 +86,24 @@ void TConsoleEngine::GetModuleAnswer(int module, vk::TDateTime& moment, std::str
 
 void TConsoleEngine::ResetLastSet()
 {
-    for (int kind = 0; kind < 6; ++kind)
-        for (int j = 0; j < SectionCount; ++j) LastSet[LastSetIndex(kind, j)] = LastSetDefaults[kind];
+    float values[LastSetCount];
+    DefaultLastSet(values);
+    for (int i = 0; i < LastSetCount; ++i) LastSet[i] = values[i];
 }
 
 void TConsoleEngine::LoadLastSet(vk::TIniFile& ini)
 {
-    for (int j = 0; j < SectionCount; ++j) {
-        for (int kind = 0; kind < 6; ++kind) {
-            const std::string key = std::string(LastSetKeys[kind]) + char('1' + j);
-            std::atomic<float>& slot = LastSet[LastSetIndex(kind, j)];
-            const double v = ini.ReadFloat("LastSet", key, slot.load());
-            // A value a float cannot hold keeps the current one.
-            const float f = static_cast<float>(v);
-            if (std::isfinite(f)) slot = f;
-        }
-    }
+    float values[LastSetCount];
+    for (int i = 0; i < LastSetCount; ++i) values[i] = LastSet[i].load();
+    LoadLastSetSection(ini, values);
+    for (int i = 0; i < LastSetCount; ++i) LastSet[i] = values[i];
 }
 
 void TConsoleEngine::SaveLastSet(vk::TIniFile& ini) const
 {
-    for (int j = 0; j < SectionCount; ++j)
-        for (int kind = 0; kind < 6; ++kind)
-            ini.WriteFloat("LastSet", std::string(LastSetKeys[kind]) + char('1' + j),
-                           static_cast<double>(LastSet[LastSetIndex(kind, j)].load()));
+    float values[LastSetCount];
+    for (int i = 0; i < LastSetCount; ++i) values[i] = LastSet[i].load();
+    SaveLastSetSection(ini, values);
 }
 
 void TConsoleEngine::SetModeFlags(int group, int j, bool automatic, bool manual)

@@ -116,3 +116,37 @@ std::string MakeStateText(const TStateRecord& record, bool minuteSeconds)
     }
     return s;
 }
+
+const char* SetKindName(int kind)
+{
+    static const char* const names[6] = {"TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL"};
+    return kind >= 0 && kind < 6 ? names[kind] : "";
+}
+
+namespace {
+std::string LastSetKey(int kind, int section) { return std::string(SetKindName(kind)) + char('1' + section); }
+}  // namespace
+
+void DefaultLastSet(float values[LastSetCount])
+{
+    static const float defaults[6] = {30, 70, 10, 40, 90, 10};
+    for (int kind = 0; kind < 6; ++kind)
+        for (int j = 0; j < SectionCount; ++j) values[LastSetIndex(kind, j)] = defaults[kind];
+}
+
+void LoadLastSetSection(vk::TIniFile& ini, float values[LastSetCount])
+{
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind) {
+            float& slot = values[LastSetIndex(kind, j)];
+            const float f = static_cast<float>(ini.ReadFloat("LastSet", LastSetKey(kind, j), slot));
+            if (std::isfinite(f)) slot = f;
+        }
+}
+
+void SaveLastSetSection(vk::TIniFile& ini, const float values[LastSetCount])
+{
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind)
+            ini.WriteFloat("LastSet", LastSetKey(kind, j), static_cast<double>(values[LastSetIndex(kind, j)]));
+}

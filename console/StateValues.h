@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/IniFile.h"
 
 constexpr int SectionCount = 2;   // flotation sections 1 and 2 (index 0 and 1)
 constexpr int InputSlots = 4;     // PLF, RVF, URFK, URFK12_ per section
@@ -20,6 +21,15 @@ enum : int { SlotOARS = 0, SlotOARP = 1, SlotOAFL = 2 };
 enum TSetKind : int { KindTRRS = 0, KindTRRP = 1, KindTRFL = 2, KindZRRS = 3, KindZRRP = 4, KindZRFL = 5 };
 constexpr int LastSetCount = 12;
 constexpr int LastSetIndex(int kind, int section) { return kind * 2 + section; }
+// "TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL" by TSetKind ("" for any other number).
+const char* SetKindName(int kind);
+
+// The live set points kept across restarts in the settings section [LastSet] (keys TRRS1 ..
+// ZRFL2, section 1 first). The defaults: TRRS 30, TRRP 70, TRFL 10, ZRRS 40, ZRRP 90, ZRFL 10.
+void DefaultLastSet(float values[LastSetCount]);
+// A missing key, or a value a float cannot hold, keeps the value in `values`.
+void LoadLastSetSection(vk::TIniFile& ini, float values[LastSetCount]);
+void SaveLastSetSection(vk::TIniFile& ini, const float values[LastSetCount]);
 
 // The two doser groups of a section that have a mode each.
 enum TModeGroup : int { GroupReagent = 0, GroupFlocculant = 1 };

@@ -26,11 +26,6 @@ TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top
 }
 }  // namespace
 
-const char* SetKindName(int kind) {
-    static const char* const names[6] = {"TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL"};
-    return kind >= 0 && kind < 6 ? names[kind] : "";
-}
-
 bool TryDialogStrToFloat(const std::string& text, double& value) {
     double v = 0;
     // The set points travel as float32 (console link, records): beyond its range a number

@@ -24,8 +24,6 @@ enum : int { BoxAuto = 0, BoxManual = 1, BoxOff = 2 };
 
 // The edit kinds in the order the dialog parses and writes them.
 constexpr int DialogKindOrder[6] = {KindZRRS, KindTRRS, KindZRRP, KindTRRP, KindZRFL, KindTRFL};
-// "TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL" by TSetKind.
-const char* SetKindName(int kind);
 
 // StrToFloat of the class library in the locale's number format, for the numbers an operator
 // types: the whole trimmed text must be a finite number within float32's range (the set points

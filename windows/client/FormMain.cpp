@@ -130,27 +130,11 @@ void TFormMain::BuildMenu() {
 
 // --- set points kept across restarts -------------------------------------------------------
 
-void TFormMain::ResetLastSet() {
-    static const float defaults[6] = {30, 70, 10, 40, 90, 10};  // TRRS TRRP TRFL ZRRS ZRRP ZRFL
-    for (int kind = 0; kind < 6; ++kind)
-        for (int j = 0; j < SectionCount; ++j) LastSet[LastSetIndex(kind, j)] = defaults[kind];
-}
+void TFormMain::ResetLastSet() { DefaultLastSet(LastSet); }
 
-void TFormMain::LoadLastSet() {
-    for (int j = 0; j < SectionCount; ++j)
-        for (int kind = 0; kind < 6; ++kind) {
-            float& v = LastSet[LastSetIndex(kind, j)];
-            v = static_cast<float>(
-                SettingsFile->ReadFloat("LastSet", std::string(SetKindName(kind)) + std::to_string(j + 1), v));
-        }
-}
+void TFormMain::LoadLastSet() { LoadLastSetSection(*SettingsFile, LastSet); }
 
-void TFormMain::SaveLastSet() {
-    for (int j = 0; j < SectionCount; ++j)
-        for (int kind = 0; kind < 6; ++kind)
-            SettingsFile->WriteFloat("LastSet", std::string(SetKindName(kind)) + std::to_string(j + 1),
-                                     LastSet[LastSetIndex(kind, j)]);
-}
+void TFormMain::SaveLastSet() { SaveLastSetSection(*SettingsFile, LastSet); }
 
 // --- values ---------------------------------------------------------------------------------
 
