@@ -205,6 +205,10 @@ TMenuItem TMainFormBase::AddSetupSubmenu(TMenuItem& service) {
     return setup;
 }
 
+void TMainFormBase::DrainEventsToLog() {
+    for (int pass = 0; pass < 40 && EventFIFO.Count() > 0; ++pass) DrainEvents(AppConfig.SaveLogFlag, nullptr);
+}
+
 void TMainFormBase::LayoutInfoPanel() {
     // The panel takes whatever the bar leaves, less a 10-pixel margin on the right. The bar's
     // own layout hands out that space (the panel expands), so it holds at any window width and

@@ -174,6 +174,9 @@ protected:
     void CreateFlotGraph(TForm*& variable, int sectionIndex);
     // Places the info panel over the rest of the tool bar's width.
     void LayoutInfoPanel();
+    // At the very end of the program: what the ring still holds (a failed save, a worker that
+    // did not stop) goes to the daily log, since no timer will drain it any more.
+    void DrainEventsToLog();
     // The menus both programs open their menu bar with, in this order: "Главное",
     // "Мнемосхемы", "Графики", "Таблицы", "Задания". The subclass adds its own menus after.
     void BuildSharedMenus();

@@ -168,10 +168,11 @@ void TFormMain::FormDestroy() {
             Engine->SaveLastSet(*SettingsFile);
             SettingsFile->EndUpdate();
         } catch (const std::exception& e) {
-            EventPost(std::string("Не могу сохранить настройки: ") + e.what(), 0);
+            EventPost(std::string("Не удалось сохранить настройки: ") + e.what(), 0);
         }
         SettingsFile.reset();
     }
+    DrainEventsToLog();
     if (AppConfig.ShutdownOnExit) ShutdownWindows();
 }
 

@@ -17,6 +17,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "foundation/Config.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
@@ -551,6 +552,20 @@ TEST_F(ClientMain, LastSetDefaultsAndRoundTrip) {
     EXPECT_DOUBLE_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadFloat("LastSet", "TRRS2", -1), 12.5);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("Template")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("Temp")));
+}
+
+// Nothing drains the event ring after the main window is gone: a settings file that cannot be
+// written at exit still leaves its trace in the daily log.
+TEST_F(ClientMain, ASaveFailureAtExitReachesTheDailyLog) {
+    Settings(vktest::TestDbHostSetting(), true);
+    vk::TIniFile(dir.file("Velskar.INI")).WriteBool("System", "SaveLogFlag", true);
+    Make();
+    std::filesystem::remove(dir.file("Velskar.INI"));
+    std::filesystem::create_directory(dir.file("Velskar.INI"));  // no file can be written there
+    form.reset();
+    const std::string log =
+        vk::Cp1251ToUtf8(vktest::ReadFileBytes(dir.file("LOG/" + vk::FormatDateTime("yyyy_mm_dd", vk::Now()) + ".log")));
+    EXPECT_NE(log.find("Не удалось сохранить настройки"), std::string::npos) << log;
 }
 
 TEST_F(ClientMain, ShowChildShowsMaximisedAndRemembers) {

@@ -293,11 +293,10 @@ void TFormMain::FormDestroy() {
         AppConfig.SaveToIni(SettingsFile.get());
         SaveLastSet();
     } catch (const std::exception& e) {
-        // The window is going away: the failure can only be logged.
         EventPost(std::string("Не удалось сохранить настройки: ") + e.what(), 0);
-        AppendDailyLog(std::string("Не удалось сохранить настройки: ") + e.what());
     }
     SettingsFile.reset();
+    DrainEventsToLog();
     if (AppConfig.ShutdownOnExit) ShutdownWindows();
 }
 
