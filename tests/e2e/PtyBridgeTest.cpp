@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "support/Wait.h"
 #include "tools/ptybridge/PtyBridge.h"
 
 namespace {
@@ -78,7 +79,11 @@ TEST(PtyBridge, CarriesBytesBothWaysUnchanged) {
         ASSERT_TRUE(console.Write(c.bytes));
         EXPECT_EQ(service.Read(c.bytes.size()), c.bytes);
     }
-    EXPECT_EQ(bridge.BytesAtoB(), bridge.BytesBtoA());
+    // The bridge counts a piece once it has passed it on, so the reader may have it a moment
+    // before the count does.
+    const long long total = static_cast<long long>(cases[0].bytes.size() + cases[1].bytes.size() + cases[2].bytes.size());
+    EXPECT_TRUE(vktest::WaitFor([&] { return bridge.BytesAtoB() == total && bridge.BytesBtoA() == total; }))
+        << bridge.BytesAtoB() << " " << bridge.BytesBtoA() << " of " << total;
 }
 
 TEST(PtyBridge, SurvivesAPortClosedAndOpenedAgain) {
