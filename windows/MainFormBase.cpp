@@ -8,6 +8,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
+#include "foundation/Utils.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
@@ -144,7 +145,12 @@ void TMainFormBase::BuildToolBar() {
     PanelInfo->SetBevelOuter(bvLowered);
     PanelInfo->setFixedHeight(40);
     PanelInfo->setMinimumWidth(0);
+    // The panel takes whatever the bar leaves, less a 10-pixel margin on the right: the bar's own
+    // layout hands out that space, so it holds at any window width and the panel never drops
+    // into the bar's overflow menu.
     PanelInfo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QMargins bar = ToolBar1->contentsMargins();
+    ToolBar1->setContentsMargins(bar.left(), bar.top(), 10, bar.bottom());
     // Into the bar first: the bar's palette reaches its controls when they join it.
     ToolBar1->AddControl(PanelInfo);
 
@@ -205,17 +211,23 @@ TMenuItem TMainFormBase::AddSetupSubmenu(TMenuItem& service) {
     return setup;
 }
 
-void TMainFormBase::DrainEventsToLog() {
+void TMainFormBase::SaveSettingsAndEnd(const std::function<void(vk::TIniFile&)>& saveLastSet) {
+    if (SettingsFile) {
+        try {
+            // One write of the whole file: settings and set points land together.
+            SettingsFile->BeginUpdate();
+            AppConfig.SaveToIni(SettingsFile.get());
+            saveLastSet(*SettingsFile);
+            SettingsFile->EndUpdate();
+        } catch (const std::exception& e) {
+            EventPost(std::string("Не удалось сохранить настройки: ") + e.what(), 0);
+        }
+        SettingsFile.reset();
+    }
+    // No timer drains the ring any more: what it still holds (a failed save, a worker that did
+    // not stop) goes to the daily log.
     for (int pass = 0; pass < 40 && EventFIFO.Count() > 0; ++pass) DrainEvents(AppConfig.SaveLogFlag, nullptr);
-}
-
-void TMainFormBase::LayoutInfoPanel() {
-    // The panel takes whatever the bar leaves, less a 10-pixel margin on the right. The bar's
-    // own layout hands out that space (the panel expands), so it holds at any window width and
-    // the panel never drops into the bar's overflow menu.
-    const int margin = 10;
-    const QMargins m = ToolBar1->contentsMargins();
-    if (m.right() != margin) ToolBar1->setContentsMargins(m.left(), m.top(), margin, m.bottom());
+    if (AppConfig.ShutdownOnExit) ShutdownWindows();
 }
 
 void TMainFormBase::ShowChild(TForm* form) {
@@ -379,7 +391,6 @@ void TMainFormBase::TimerGetLogTimer() {
     ActionTryToConnect->SetVisible(offer);
     SpeedButtonTryConnect->SetVisible(offer);
     ActionSvodTable->Update();
-    LayoutInfoPanel();
     if (AppRunning.load() == 0) return;
     // The counter leaves 0 before the work runs, so a failing first tick is not repeated.
     const bool first = getLogTicks_ == 0;

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -172,11 +173,11 @@ protected:
     // Creates a flotation graph window (section index 0 or 1) when the variable is null and
     // the graph window exists in this build.
     void CreateFlotGraph(TForm*& variable, int sectionIndex);
-    // Places the info panel over the rest of the tool bar's width.
-    void LayoutInfoPanel();
-    // At the very end of the program: what the ring still holds (a failed save, a worker that
-    // did not stop) goes to the daily log, since no timer will drain it any more.
-    void DrainEventsToLog();
+    // The end of FormDestroy both programs share, after their workers have stopped: saves the
+    // settings and, through `saveLastSet`, the [LastSet] section in one write of the file, hands
+    // the events still waiting to the daily log, and shuts the system down when
+    // [System] ShutdownOnExit is set.
+    void SaveSettingsAndEnd(const std::function<void(vk::TIniFile&)>& saveLastSet);
     // The menus both programs open their menu bar with, in this order: "Главное",
     // "Мнемосхемы", "Графики", "Таблицы", "Задания". The subclass adds its own menus after.
     void BuildSharedMenus();

@@ -160,20 +160,7 @@ void TFormMain::FormDestroy() {
     StopCSB_Link();
     StopDigOut();
     StopPolling();
-    if (SettingsFile) {
-        try {
-            // One write of the whole file: settings and set points land together.
-            SettingsFile->BeginUpdate();
-            AppConfig.SaveToIni(SettingsFile.get());
-            Engine->SaveLastSet(*SettingsFile);
-            SettingsFile->EndUpdate();
-        } catch (const std::exception& e) {
-            EventPost(std::string("Не удалось сохранить настройки: ") + e.what(), 0);
-        }
-        SettingsFile.reset();
-    }
-    DrainEventsToLog();
-    if (AppConfig.ShutdownOnExit) ShutdownWindows();
+    SaveSettingsAndEnd([this](vk::TIniFile& ini) { Engine->SaveLastSet(ini); });
 }
 
 int WinMain(int argc, char** argv) {

@@ -134,8 +134,6 @@ void TFormMain::ResetLastSet() { DefaultLastSet(LastSet); }
 
 void TFormMain::LoadLastSet() { LoadLastSetSection(*SettingsFile, LastSet); }
 
-void TFormMain::SaveLastSet() { SaveLastSetSection(*SettingsFile, LastSet); }
-
 // --- values ---------------------------------------------------------------------------------
 
 TStateValues TFormMain::GetStateValues() const {
@@ -289,15 +287,7 @@ void TFormMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     StopPolling();
-    try {
-        AppConfig.SaveToIni(SettingsFile.get());
-        SaveLastSet();
-    } catch (const std::exception& e) {
-        EventPost(std::string("Не удалось сохранить настройки: ") + e.what(), 0);
-    }
-    SettingsFile.reset();
-    DrainEventsToLog();
-    if (AppConfig.ShutdownOnExit) ShutdownWindows();
+    SaveSettingsAndEnd([this](vk::TIniFile& ini) { SaveLastSetSection(ini, LastSet); });
 }
 
 int WinMain(int argc, char** argv) {

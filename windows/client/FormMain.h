@@ -41,7 +41,6 @@ public:
     float LastSet[LastSetCount];
     void ResetLastSet();
     void LoadLastSet();
-    void SaveLastSet();
 
     // --- the client's own actions ---
     TAction* ActionControlLog = nullptr;
