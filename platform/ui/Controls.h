@@ -157,7 +157,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         QPointer<QWidget> self(this);
         W::mousePressEvent(e);
-        if (self == nullptr) return;
+        // Qt's default double click handling passes the event on here as a press; the double
+        // click reports it.
+        if (self == nullptr || inDoubleClick_) return;
         e->accept();
         TMouseButton b;
         if (!vk::ui::MouseButtonOf(e->button(), b)) return;
@@ -167,8 +169,10 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         QPointer<QWidget> self(this);
+        inDoubleClick_ = true;
         W::mouseDoubleClickEvent(e);
         if (self == nullptr) return;
+        inDoubleClick_ = false;
         e->accept();
         TMouseButton b;
         if (!vk::ui::MouseButtonOf(e->button(), b)) return;
@@ -205,6 +209,7 @@ protected:
 private:
     bool clickOnRelease_ = true;
     bool clicked_ = false;
+    bool inDoubleClick_ = false;
     TColor color_ = vk::clBtnFace;
     TColor fontColor_ = vk::clWindowText;
     TAlign align_ = alNone;
