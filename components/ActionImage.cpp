@@ -6,11 +6,8 @@
 
 TActionImage::TActionImage(QWidget* owner) : TImage(owner), link_(this, nullptr) {}
 
-void TActionImage::mousePressEvent(QMouseEvent* e) { QLabel::mousePressEvent(e); }
-
 void TActionImage::mouseReleaseEvent(QMouseEvent* e) {
-    QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) link_.Click(OnClick);
+    link_.Release(OnClick, [&] { TImage::mouseReleaseEvent(e); });
 }
 
 void TActionImage::Register() { vk::elements::RegisterElement<TActionImage>(); }

@@ -15,8 +15,7 @@ public:
     static void Register();
 
 protected:
-    // A click is a left press and release inside the control.
-    void mousePressEvent(QMouseEvent* e) override;
+    // A click (left press and release inside) runs the window's OnClick, or else the action.
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:

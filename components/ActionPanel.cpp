@@ -4,13 +4,11 @@
 
 #include "components/ElementRegistry.h"
 
-TActionPanel::TActionPanel(QWidget* owner) : TPanel(owner), link_(this, [this](const std::string& c) { SetCaption(c); }) {}
-
-void TActionPanel::mousePressEvent(QMouseEvent* e) { QFrame::mousePressEvent(e); }
+TActionPanel::TActionPanel(QWidget* owner)
+    : TPanel(owner), link_(this, [this](const std::string& c) { SetCaption(c); }) {}
 
 void TActionPanel::mouseReleaseEvent(QMouseEvent* e) {
-    QFrame::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) link_.Click(OnClick);
+    link_.Release(OnClick, [&] { TPanel::mouseReleaseEvent(e); });
 }
 
 void TActionPanel::Register() { vk::elements::RegisterElement<TActionPanel>(); }
