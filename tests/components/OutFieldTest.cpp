@@ -2,6 +2,8 @@
 // and mask changes, its appearance section, and what it looks like on screen.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/OutField.h"
@@ -101,6 +103,10 @@ TEST_F(OutFieldTest, CaptionFollowsTheValueNotTheMaskOnceAValueArrived) {
     EXPECT_EQ(f.Caption(), "1 л/ч");  // the new mask waits for the next value
     f.SetOutValue(2.5);
     EXPECT_EQ(f.Caption(), "2.50");
+    f.SetOutValue(std::numeric_limits<double>::quiet_NaN());  // shown as such, never a crash
+    EXPECT_EQ(f.Caption(), "NAN");
+    f.SetOutValue(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(f.Caption(), "INF");
 }
 
 TEST_F(OutFieldTest, EqualValueDoesNotRedraw) {
