@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "components/ActionImage.h"
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/OutField.h"
 #include "platform/core/FloatFormat.h"

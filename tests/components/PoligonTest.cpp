@@ -3,7 +3,7 @@
 // what it looks like over its parent.
 #include <gtest/gtest.h>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/Poligon.h"
 #include "platform/core/FloatFormat.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "components/ActionImage.h"
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/GuiEnvironment.h"
+#include "support/ElementTestSupport.h"
 #include "platform/core/Hooks.h"
 #include "platform/ui/DrawnControls.h"
 #include "platform/ui/Property.h"
@@ -75,22 +75,9 @@ private:
     vk::TColor fill_ = vk::clBlue;
 };
 
-QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb At(const QImage& img, int x, int y) { return vktest::Rgb(img, x, y); }
 
-struct Host {
-    QWidget parent;
-    Host() {
-        parent.resize(200, 100);
-        QPalette p = parent.palette();
-        p.setColor(QPalette::Window, QColor(0, 255, 0));
-        parent.setPalette(p);
-        parent.setAutoFillBackground(true);
-    }
-    void Show() {
-        parent.show();
-        QApplication::processEvents();
-    }
-};
+using Host = vktest::GreenHost;
 
 }  // namespace
 
