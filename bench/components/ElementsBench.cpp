@@ -1,4 +1,5 @@
-// Paint of a mimic-sized set of elements (40 output fields, 20 polygons on one window):
+// Paint of a mimic-sized set of 60 elements on one window (24 output fields, 10 polygons,
+// 6 flow lines, 6 valves, 4 pumps, 4 cone vessels, 6 barrels):
 // everything redrawn into the pictures, and the copy-only repaint of a window uncovered with
 // nothing changed (run with QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
@@ -10,26 +11,43 @@
 #include <memory>
 #include <vector>
 
+#include "components/Arrow.h"
+#include "components/Barrel.h"
+#include "components/ConusBox.h"
 #include "components/OutField.h"
 #include "components/Poligon.h"
+#include "components/Pump.h"
+#include "components/Valve.h"
 
 namespace {
 
 struct Mimic {
     QWidget window;
     std::vector<TOutField*> fields;
+    std::vector<TConusBox*> vessels;
     QImage screen{1024, 768, QImage::Format_RGB32};
 
     Mimic() {
         window.resize(1024, 768);
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 10; ++i) {
             auto* p = new TPoligon(&window);
-            p->SetBounds(20 + (i % 5) * 200, 20 + (i / 5) * 180, 120, 90);
+            p->SetBounds(20 + (i % 5) * 200, 20 + (i / 5) * 360, 120, 90);
             p->SetPointList({"0; 0", "100; 0", "80; 100", "20; 100"});
         }
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 6; ++i) {
+            (new TArrow(&window))->SetBounds(150 + i * 140, 130, 100, 20);
+            (new TValve(&window))->SetBounds(160 + i * 140, 160, 22, 26);
+            (new TBarrel(&window))->SetBounds(40 + i * 160, 560, 90, 120);
+        }
+        for (int i = 0; i < 4; ++i) {
+            (new TPump(&window))->SetBounds(60 + i * 240, 220, 40, 40);
+            auto* v = new TConusBox(&window);
+            v->SetBounds(120 + i * 240, 280, 148, 75);
+            vessels.push_back(v);
+        }
+        for (int i = 0; i < 24; ++i) {
             auto* f = new TOutField(&window);
-            f->SetBounds(30 + (i % 8) * 120, 60 + (i / 8) * 140, 70, 20);
+            f->SetBounds(30 + (i % 8) * 120, 380 + (i / 8) * 50, 70, 20);
             f->SetOutFormat("###0.0 л/ч");
             f->SetOutValue(i * 1.5);
             if (i % 10 == 0) f->SetAlpha(900);
@@ -38,6 +56,7 @@ struct Mimic {
         window.show();
         QApplication::processEvents();
         Render();
+        if (qEnvironmentVariableIsSet("VELSKAR_BENCH_PICTURE")) screen.save(qEnvironmentVariable("VELSKAR_BENCH_PICTURE"));
     }
     void Render() { window.render(&screen); }
 };
@@ -47,7 +66,8 @@ void BM_MimicRedrawAll(benchmark::State& st) {
     double v = 0;
     for (auto _ : st) {
         v += 1;
-        for (TOutField* f : m.fields) f->SetOutValue(v);  // every field shows a new value
+        for (TOutField* f : m.fields) f->SetOutValue(v);  // every drawn picture shows a change
+        for (TConusBox* c : m.vessels) c->SetWaterH(static_cast<int>(v) % 100);
         m.Render();
     }
     st.SetItemsProcessed(st.iterations() * 60);

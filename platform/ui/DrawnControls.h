@@ -116,6 +116,9 @@ protected:
     // Key handling: by default the handlers (OnKeyDown, OnKeyUp).
     virtual void KeyDown(int& key, TShiftState shift);
     virtual void KeyUp(int& key, TShiftState shift);
+    // Called from Paint: this paint copies nothing to the screen (what the control showed
+    // stays) and the mark stays set, so the next paint draws again.
+    void LeaveScreenAsItWas() { leaveScreen_ = true; }
 
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -124,6 +127,7 @@ protected:
 private:
     vk::TBitmap picture_;
     bool redraw_ = true;
+    bool leaveScreen_ = false;
     std::string caption_;
     TAlignment alignment_ = taCenter;
 };

@@ -8,9 +8,14 @@
 #include "components/ActionImage.h"
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"
+#include "components/Arrow.h"
+#include "components/Barrel.h"
+#include "components/ConusBox.h"
 #include "components/ElementRegistry.h"
 #include "components/OutField.h"
 #include "components/Poligon.h"
+#include "components/Pump.h"
+#include "components/Valve.h"
 
 TEST(Registry, EveryClassUnderItsExactName) {
     TOutField::Register();
@@ -18,6 +23,11 @@ TEST(Registry, EveryClassUnderItsExactName) {
     TActionPanel::Register();
     TActionLabel::Register();
     TActionImage::Register();
+    TArrow::Register();
+    TValve::Register();
+    TConusBox::Register();
+    TPump::Register();
+    TBarrel::Register();
     std::set<std::string> names;
     for (const auto& c : vk::elements::RegisteredClasses()) {
         SCOPED_TRACE(c.Name);
@@ -29,7 +39,8 @@ TEST(Registry, EveryClassUnderItsExactName) {
         EXPECT_EQ(vk::ui::ExactClassName(typeid(*made)), c.Name);
         names.insert(c.Name);
     }
-    for (const char* n : {"TOutField", "TPoligon", "TActionPanel", "TActionLabel", "TActionImage"})
+    for (const char* n : {"TOutField", "TPoligon", "TActionPanel", "TActionLabel", "TActionImage", "TArrow", "TValve",
+                          "TConusBox", "TPump", "TBarrel"})
         EXPECT_EQ(names.count(n), 1u) << n;
     TOutField f(nullptr);
     EXPECT_TRUE(f.ClassNameIs("TOutField"));
