@@ -250,3 +250,20 @@ TEST_F(OutFieldTest, UpwardTextOnScreen) {
     EXPECT_GT(vktest::CountDark(img, 12, 40, 30, 90), 20);
     EXPECT_EQ(vktest::CountDark(img, 12, 12, 30, 25), 0);
 }
+
+TEST_F(OutFieldTest, EmptyOrNegativeSizesDrawNothingAndNeverFail) {
+    vktest::GreenHost host(60, 60);
+    auto* f = new TOutField(&host.parent);
+    auto* g = new TOutField(&host.parent);
+    f->SetBounds(5, 5, 0, 20);
+    g->SetBounds(5, 30, -10, -10);
+    g->SetAlpha(900);
+    const unsigned long beeps = vk::BeepCount();
+    host.Show();
+    f->SetOutValue(12);
+    g->SetOutValue(12);
+    QApplication::processEvents();
+    EXPECT_EQ(vk::BeepCount(), beeps);
+    EXPECT_EQ(g->Width(), 0);
+    EXPECT_EQ(vktest::CountDark(host.Shot(), 0, 0, 60, 60), 0);
+}

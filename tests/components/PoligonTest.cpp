@@ -183,3 +183,11 @@ TEST_F(PoligonTest, OnScreenOverItsParent) {
     p->SetPen(&blue);
     EXPECT_EQ(vktest::Rgb(host.Shot(), 70, 10), 0x0000FFu);
 }
+
+TEST_F(PoligonTest, EmptySizeDrawsAPointAndNeverFails) {
+    PaintProbe<TPoligon> p;
+    p.SetBounds(0, 0, 0, -4);
+    vk::TRecordingCanvas rc(0, 0);
+    p.PaintOn(rc);
+    EXPECT_EQ(rc.Log(), std::vector<std::string>{"Polygon(0,0,0,0,0,0)"});
+}
