@@ -9,8 +9,8 @@
 //    mark. A paint sizes the picture (a new size sets the mark), lets Paint draw into it while
 //    the mark is set, clears the mark, and copies the picture to the screen; a paint of an
 //    unchanged control (covered and uncovered) only copies. Nothing erases the background
-//    first, so nothing flickers. A window-based element whose Part names TPanel stands on it
-//    too: it has the panel's Caption and Color, and never draws a caption or a bevel.
+//    first, so nothing flickers. The elements that are panels in the class library stand on
+//    it too: it has the panel's Caption and Color, and never draws a caption or a bevel.
 //
 // A failure raised inside Paint ends that paint with the simple beep; a TCustomControl keeps
 // its mark, so the next paint draws again. No exception leaves a Qt event handler.
