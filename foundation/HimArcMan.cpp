@@ -1,0 +1,44 @@
+#include "foundation/HimArcMan.h"
+
+namespace {
+
+void Encode(const THimArcRecord& r, uint8_t* b) {
+    for (int i = 0; i < 8; ++i) {
+        const auto v = static_cast<uint16_t>(r.Val[i]);
+        b[2 * i] = static_cast<uint8_t>(v);
+        b[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    b[16] = r.Status;
+    b[17] = 0;
+}
+
+THimArcRecord Decode(const uint8_t* b) {
+    THimArcRecord r;
+    for (int i = 0; i < 8; ++i) r.Val[i] = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8)));
+    r.Status = b[16];
+    return r;
+}
+
+}  // namespace
+
+const TArcFormat THimArcManager::HimFormat = {
+    "THimArcManager", RecordSize, 16, 7,
+    "Допустимый диапазон от 7 до 366 дней.",
+    "Не допускается создание архива менее чем на 7 дней.",
+    true, true,
+};
+
+THimArcManager::THimArcManager(void* /*owner*/) : TArcStore(HimFormat) {}
+
+bool THimArcManager::GetData(vk::TDateTime t, THimArcRecord* record) {
+    uint8_t raw[RecordSize];
+    const bool ok = GetRecord(t, raw);
+    if (record) *record = Decode(raw);
+    return ok;
+}
+
+bool THimArcManager::SetData(vk::TDateTime t, const THimArcRecord& record) {
+    uint8_t raw[RecordSize];
+    Encode(record, raw);
+    return SetRecord(t, raw);
+}
