@@ -3,17 +3,14 @@
 namespace {
 
 void Encode(const TArcRecord& r, uint8_t* b) {
-    for (int i = 0; i < 3; ++i) {
-        b[2 * i] = static_cast<uint8_t>(r.Ch[i]);
-        b[2 * i + 1] = static_cast<uint8_t>(r.Ch[i] >> 8);
-    }
+    for (int i = 0; i < 3; ++i) TArcStore::PutWord(b, i, r.Ch[i]);
     b[6] = r.Status;
     b[7] = 0;
 }
 
 TArcRecord Decode(const uint8_t* b) {
     TArcRecord r;
-    for (int i = 0; i < 3; ++i) r.Ch[i] = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    for (int i = 0; i < 3; ++i) r.Ch[i] = TArcStore::GetWord(b, i);
     r.Status = b[6];
     return r;
 }

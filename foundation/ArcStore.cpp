@@ -46,11 +46,8 @@ void WarningBox(const std::string& text, const std::string& caption) {
     vk::MessageBox(text, caption, vk::MB_OK | vk::MB_ICONWARNING);
 }
 
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+uint16_t GetU16(const uint8_t* p) { return TArcStore::GetWord(p, 0); }
+void PutU16(uint8_t* p, uint16_t v) { TArcStore::PutWord(p, 0, v); }
 double GetDouble(const uint8_t* p) {
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
@@ -64,9 +61,11 @@ void PutDouble(uint8_t* p, double v) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-bool ReadAll(int fd, uint8_t* data, int64_t size, int64_t offset) {
+// Moves `size` bytes at `offset` with pread or pwrite, however many calls that takes.
+template <typename Io, typename Bytes>
+bool Whole(Io io, int fd, Bytes data, int64_t size, int64_t offset) {
     while (size > 0) {
-        const ssize_t n = ::pread(fd, data, static_cast<size_t>(size), offset);
+        const ssize_t n = io(fd, data, static_cast<size_t>(size), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
@@ -76,16 +75,12 @@ bool ReadAll(int fd, uint8_t* data, int64_t size, int64_t offset) {
     return true;
 }
 
+bool ReadAll(int fd, uint8_t* data, int64_t size, int64_t offset) {
+    return Whole(::pread, fd, data, size, offset);
+}
+
 bool WriteAll(int fd, const uint8_t* data, int64_t size, int64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
+    return Whole(::pwrite, fd, data, size, offset);
 }
 
 // Free bytes on the disk that holds `fileName` (its folder must exist); -1 when unknown.
@@ -153,7 +148,7 @@ void TArcStore::SetReadCursor(vk::TDateTime t) {
     std::vector<uint8_t> record(format_.recordSize, 0);
     GetRecord(t, record.data());
     const auto value = [&](int i) -> int32_t {
-        const uint16_t raw = GetU16(record.data() + 2 * i);
+        const uint16_t raw = GetWord(record.data(), i);
         return format_.signedValues ? static_cast<int16_t>(raw) : raw;
     };
     RdCh0 = value(0);
@@ -162,29 +157,10 @@ void TArcStore::SetReadCursor(vk::TDateTime t) {
     RdStatus = record[format_.statusOffset] != 0;
 }
 
-void TArcStore::SetWriteCursor(vk::TDateTime t) {
-    if (t == WriteCursor) return;
-    WriteCursor = t;
-    Writed = false;
-}
-
-void TArcStore::SetWrCh0(uint16_t v) {
-    if (v == WrCh0) return;
-    WrCh0 = v;
-    Writed = false;
-}
-
-void TArcStore::SetWrCh1(int32_t v) {
-    if (v == WrCh1) return;
-    WrCh1 = v;
-    Writed = false;
-}
-
-void TArcStore::SetWrCh2(int32_t v) {
-    if (v == WrCh2) return;
-    WrCh2 = v;
-    Writed = false;
-}
+void TArcStore::SetWriteCursor(vk::TDateTime t) { StoreUnwritten(WriteCursor, t); }
+void TArcStore::SetWrCh0(uint16_t v) { StoreUnwritten(WrCh0, v); }
+void TArcStore::SetWrCh1(int32_t v) { StoreUnwritten(WrCh1, v); }
+void TArcStore::SetWrCh2(int32_t v) { StoreUnwritten(WrCh2, v); }
 
 void TArcStore::SetWrited(bool v) {
     if (!v) return;
@@ -198,11 +174,20 @@ void TArcStore::SetWrited(bool v) {
         return;
     }
     std::vector<uint8_t> record(format_.recordSize, 0);
-    PutU16(record.data(), WrCh0);
-    PutU16(record.data() + 2, static_cast<uint16_t>(WrCh1 & 0xFFFF));
-    PutU16(record.data() + 4, static_cast<uint16_t>(WrCh2 & 0xFFFF));
+    PutWord(record.data(), 0, WrCh0);
+    PutWord(record.data(), 1, static_cast<uint16_t>(WrCh1 & 0xFFFF));
+    PutWord(record.data(), 2, static_cast<uint16_t>(WrCh2 & 0xFFFF));
     record[format_.statusOffset] = 1;
     Writed = SetRecord(WriteCursor, record.data());
+}
+
+uint16_t TArcStore::GetWord(const uint8_t* record, int i) {
+    return static_cast<uint16_t>(record[2 * i] | (record[2 * i + 1] << 8));
+}
+
+void TArcStore::PutWord(uint8_t* record, int i, uint16_t v) {
+    record[2 * i] = static_cast<uint8_t>(v);
+    record[2 * i + 1] = static_cast<uint8_t>(v >> 8);
 }
 
 // --- the file ---

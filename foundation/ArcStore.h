@@ -108,6 +108,10 @@ public:
     bool FlushCashe();
     void DetectInterval();
 
+    // 16-bit word i of a record (little-endian, at byte 2 * i).
+    static uint16_t GetWord(const uint8_t* record, int i);
+    static void PutWord(uint8_t* record, int i, uint16_t v);
+
 protected:
     explicit TArcStore(const TArcFormat& format);
 
@@ -124,6 +128,13 @@ private:
         std::vector<uint8_t> data;  // one whole day block
     };
 
+    // A value recorded by the next Writed: a change makes Writed false again.
+    template <typename T>
+    void StoreUnwritten(T& field, T v) {
+        if (v == field) return;
+        field = v;
+        Writed = false;
+    }
     int64_t BlockSize() const { return int64_t{SecondsPerDay} * format_.recordSize; }
     double EntryMoment(int32_t i) const;
     bool EntryUsed(int32_t i) const;

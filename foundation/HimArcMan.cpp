@@ -3,18 +3,14 @@
 namespace {
 
 void Encode(const THimArcRecord& r, uint8_t* b) {
-    for (int i = 0; i < 8; ++i) {
-        const auto v = static_cast<uint16_t>(r.Val[i]);
-        b[2 * i] = static_cast<uint8_t>(v);
-        b[2 * i + 1] = static_cast<uint8_t>(v >> 8);
-    }
+    for (int i = 0; i < 8; ++i) TArcStore::PutWord(b, i, static_cast<uint16_t>(r.Val[i]));
     b[16] = r.Status;
     b[17] = 0;
 }
 
 THimArcRecord Decode(const uint8_t* b) {
     THimArcRecord r;
-    for (int i = 0; i < 8; ++i) r.Val[i] = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8)));
+    for (int i = 0; i < 8; ++i) r.Val[i] = static_cast<int16_t>(TArcStore::GetWord(b, i));
     r.Status = b[16];
     return r;
 }
