@@ -147,6 +147,15 @@ TIniDataSet::TIniDataSet(void* /*owner*/) {
 TIniDataSet::~TIniDataSet() = default;
 
 void TIniDataSet::MakeFields() {
+    // The objects of an unchanged list stay (emptied), so a field a caller holds stays valid
+    // through SetRange, CancelRange and a new activation.
+    const bool same = fields_.size() == FieldList.size() &&
+                      std::equal(fields_.begin(), fields_.end(), FieldList.begin(),
+                                 [](const auto& f, const std::string& n) { return f->GetFieldName() == n; });
+    if (same) {
+        for (auto& f : fields_) f->value_.clear();
+        return;
+    }
     fields_.clear();
     for (const std::string& name : FieldList) fields_.push_back(std::make_unique<TIniField>(this, name));
 }
@@ -177,7 +186,7 @@ void TIniDataSet::SetActive(bool v) {
         records_.clear();
         current_ = 0;
         section_.clear();
-        fields_.clear();
+        MakeFields();
         return;
     }
     if (RootDir.empty() || TableName.empty()) {
@@ -423,6 +432,5 @@ bool TIniDataSet::ReloadRecordList(const std::string& folder, bool reset) {
             ReadFile(e.path().string());
         }
     }
-    RecordNumber = std::min(RecordNumber, std::max(GetRecordCount() - 1, 0));
     return true;
 }

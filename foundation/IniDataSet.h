@@ -49,6 +49,7 @@ public:
     bool Refresh();
 
 private:
+    friend class TIniDataSet;
     TIniDataSet* dataSet_;
     std::string name_;
     std::string value_;
@@ -83,8 +84,10 @@ public:
     int32_t GetRecordNumber() const { return RecordNumber; }
     int32_t GetRecordCount() const { return static_cast<int32_t>(records_.size()); }
     bool GetActive() const { return Active; }
-    // true: checks RootDir and TableName, makes the field objects, lists the records and goes to
-    // the first; false: closes the file and forgets the records and the field objects.
+    // true: checks RootDir and TableName, lists the records and goes to the first; false: closes
+    // the file and forgets the records and the field values. The field objects live as long as
+    // FieldList keeps its names (they are not released on deactivation, so no caller is left
+    // holding a freed field).
     void SetActive(bool v);
     const std::string& GetFileExt() const { return FileExt; }
     void SetFileExt(const std::string& v) { FileExt = v; }
@@ -93,7 +96,7 @@ public:
     const std::vector<std::string>& GetFieldList() const { return FieldList; }
     // Makes one field object per name (the first name is the record's moment). A list with a
     // name a file could not keep as a key (empty, a line break, '[', '=', a leading ';', blanks
-    // at either end) is refused with a message box. Field objects handed out before are gone.
+    // at either end) is refused with a message box. A changed list replaces the field objects.
     void SetFieldList(const std::vector<std::string>& names);
 
     bool SetRange(vk::TDateTime min, vk::TDateTime max);

@@ -278,12 +278,13 @@ TEST_F(IniDataSetTest, RangeListsOnlyItsDayAndMoments) {
     ds.SetRootDir(root);
     ds.SetTableName("Flow");
     ds.SetFieldList({"RecordTime", "Flow"});
+    TIniField* flow = ds.FieldByName("Flow");  // stays valid through the reloads of the range
     ASSERT_TRUE(ds.SetRange(At(kDay, 12, 0, 0) - 0.4 / 86400000, At(kDay, 13, 0, 0) + 0.4 / 86400000));
     EXPECT_TRUE(ds.GetActive());
     EXPECT_EQ(ds.GetRecordCount(), 2);
-    EXPECT_EQ(ds.FieldByName("Flow")->GetAsString(), "in1");
+    EXPECT_EQ(flow->GetAsString(), "in1");
     EXPECT_TRUE(ds.Next());
-    EXPECT_EQ(ds.FieldByName("Flow")->GetAsString(), "in2");
+    EXPECT_EQ(flow->GetAsString(), "in2");
     EXPECT_TRUE(boxes.texts.empty());
     // Appends outside the range are refused.
     EXPECT_FALSE(ds.Append(At(kDay, 14, 0, 0)));
@@ -293,6 +294,7 @@ TEST_F(IniDataSetTest, RangeListsOnlyItsDayAndMoments) {
     EXPECT_EQ(ds.GetRecordCount(), 1);
     ds.CancelRange();
     EXPECT_EQ(ds.GetRecordCount(), 7);
+    EXPECT_EQ(flow->GetAsString(), "before");
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Файл поврежден!"}) << "the damaged file, once the range is off";
 }
 
