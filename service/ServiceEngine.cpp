@@ -218,6 +218,17 @@ std::string TServiceEngine::MakeSetCommand(const std::string& name, double value
     return "Set" + name + ":" + FloatToStrDot(value);
 }
 
+bool TServiceEngine::QueueSetCommand(const std::string& name, double value) {
+    if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", value);
+        EventPost("Задание " + name + " = " + text + " вне допустимого диапазона и не отправлено на ПУФ.", 1);
+        return false;
+    }
+    CommandQueue.Add(MakeSetCommand(name, value));
+    return true;
+}
+
 // --- window thread -----------------------------------------------------------------------------
 
 bool TServiceEngine::ConnectSqlServer() {
@@ -314,9 +325,7 @@ void TServiceEngine::CheckNewSetPoints() {
         if (name.size() < 5 || name.size() > 7) continue;
         const TSqlValue& v = r.Cell(0, c);
         if (v.IsNull()) continue;
-        const double value = v.AsDouble(NAN);
-        if (!std::isfinite(value)) continue;
-        CommandQueue.Add(MakeSetCommand(name, value));
+        QueueSetCommand(name, v.AsDouble(NAN));
     }
 }
 
@@ -379,7 +388,7 @@ bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& requ
     return !answer.empty();
 }
 
-std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
+std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* refusal) {
     const uint32_t start = vk::GetTickCount();
     const std::string wantedName = vk::Utf8ToCp1251(name);
     do {
@@ -395,7 +404,10 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
             // Character positions count cp1251 bytes, as on the line.
             std::string a = TrimControls(vk::Utf8ToCp1251(answer));
             if (!a.empty()) {
-                if (a.find("_Error:") != std::string::npos) return "";
+                if (a.find("_Error:") != std::string::npos) {
+                    if (refusal) *refusal = ContentRefusal(a, wantedName);
+                    return "";
+                }
                 if (a.find(wantedName) != std::string::npos) {
                     const size_t k = a.find("_OK:");
                     if (k == std::string::npos) return "";
@@ -411,6 +423,22 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
             }
         }
     } while (vk::GetTickCount() - start < 4);
+    return "";
+}
+
+// The console's answer that it cannot use the data of the command `wantedName` (cp1251): the
+// refusal text without prefix and check code, or "" for any other answer (garbled included).
+std::string TServiceEngine::ContentRefusal(const std::string& answer, const std::string& wantedName) {
+    const size_t p = answer.find('<');
+    if (p == std::string::npos || answer.size() < p + 6) return "";
+    const std::string body = answer.substr(0, p);
+    if (answer.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(body))) return "";
+    for (const char* kind : {"_Error:bad data", "_Error:no data"}) {
+        const std::string refusal = wantedName + kind;
+        if (body.size() > refusal.size() && body.compare(body.size() - refusal.size(), refusal.size(), refusal) == 0 &&
+            body[body.size() - refusal.size() - 1] == ':')
+            return vk::Cp1251ToUtf8(refusal);
+    }
     return "";
 }
 
@@ -534,9 +562,17 @@ void TServiceEngine::SendQueuedCommand(bool& workMoved) {
     }
     // The command name without its section digit: SetTRRS1:12.5 waits for SetTRRS.
     const std::string name = item.substr(0, p - 1);
-    const std::string answer = ReadPufAnswer(name);
+    std::string refusal;
+    const std::string answer = ReadPufAnswer(name, &refusal);
     if (answer == "OK") {
         CommandQueue.RemoveFirst();
+    } else if (!refusal.empty()) {
+        // The console cannot use this value: sent again it would be refused again and hold up
+        // every command behind it. The link itself works, so no link error is counted.
+        CommandQueue.RemoveFirst();
+        EventPost("ПУФ отклонил задание " + item + ": " + refusal, 1);
+        std::lock_guard<std::mutex> lock(messageMu_);
+        lastMessage_ = refusal;
     } else {
         CountLinkError();
         std::lock_guard<std::mutex> lock(messageMu_);

@@ -118,12 +118,19 @@ public:
     void CheckNewSetTimerTick();
     // "Set" + name + ":" + the value with '.' as decimal separator.
     static std::string MakeSetCommand(const std::string& name, double value);
+    // Appends the set command for `name` when the console can take the value (finite and within
+    // its 32-bit float range); otherwise one event naming the column and value, and false. A
+    // value the console refuses would otherwise stay first in the queue for ever.
+    bool QueueSetCommand(const std::string& name, double value);
     // The refused answer of the last queued command, for the window's status line.
     std::string LastMessage() const;
 
     // --- console link client (reception thread) ---
     bool SendPufCommand(const std::string& command);
-    std::string ReadPufAnswer(const std::string& name);
+    // `refusal` (when given) receives the console's definite refusal of the command's content
+    // ("<name>_Error:bad data" or "<name>_Error:no data", check code right); the answer is
+    // empty then, as for any error answer.
+    std::string ReadPufAnswer(const std::string& name, std::string* refusal = nullptr);
     static std::string CommandChecksum(const std::string& text);
     bool SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
                      const std::string& wanted);
@@ -162,6 +169,7 @@ private:
     bool SwitchLinkOnErrors(const TServiceSettings& s);
     void DiscardGreeting();
     void ReopenLostDatabase();
+    static std::string ContentRefusal(const std::string& answer, const std::string& wantedName);
     void SendQueuedCommand(bool& workMoved);
     void CopyLogRecord(bool& workMoved);
     void CopyStateRecord(uint32_t& lastStateTick);

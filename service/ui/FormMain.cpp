@@ -504,7 +504,7 @@ void TFormMain::ButSetCmdClick() {
         vk::MessageBox("Значение задания указано неверно.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
         return;
     }
-    engine_->CommandQueue.Add("Set" + std::string(ManualCommands[index].name) + ":" + FloatToStrDot(value));
+    engine_->QueueSetCommand(ManualCommands[index].name, value);
 }
 
 void TFormMain::ButStartClick() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "ConsolePeer.h"
 #include "platform/core/Cp1251.h"
@@ -319,6 +320,59 @@ TEST_F(Reception, NewControlVectorRowBecomesQueuedCommandsAndReachesTheConsole) 
     ASSERT_TRUE(engine.StartReception());
     ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }, 60s));
     EXPECT_EQ(peer.SetCommands(), (std::vector<std::string>{"SetModeR1:2", "SetTRRS1:12.5"}));
+}
+
+TEST_F(Reception, ValuesTheConsoleCannotTakeAreNotQueued) {
+    struct Case {
+        double value;
+        bool queued;
+    } cases[] = {{12.5, true}, {-3.4e38, true}, {3.4e38, true}, {5e38, false}, {-5e38, false},
+                 {1e39, false}, {INFINITY, false}, {NAN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        engine.CommandQueue.Clear();
+        DrainEventTexts();
+        EXPECT_EQ(engine.QueueSetCommand("TRRS1", c.value), c.queued);
+        EXPECT_EQ(engine.CommandQueue.Count(), c.queued ? 1u : 0u);
+        const auto events = DrainEventTexts();
+        if (c.queued) {
+            EXPECT_TRUE(events.empty());
+        } else {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_NE(events[0].find("TRRS1"), std::string::npos) << events[0];
+        }
+    }
+
+    // From control_vector: the row's other columns still go out.
+    engine.CommandQueue.Clear();
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    engine.CheckNewSetPoints();
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1, TRRS1) "
+                          "VALUES (NOW() + INTERVAL 1 SECOND, 'op', 5e38, 4.5)"));
+    DrainEventTexts();
+    engine.CheckNewSetPoints();
+    EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetTRRS1:4.5"});
+    bool reported = false;
+    for (const auto& e : DrainEventTexts()) reported |= e.find("ZRRS1 = 5e+38") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Reception, ACommandTheConsoleRefusesIsDroppedAndDoesNotHoldUpTheQueue) {
+    // Items already queued (an older service, a hand-made queue): the console refuses their data.
+    engine.CommandQueue.Add("SetTRRS1:1e39");
+    engine.CommandQueue.Add("SetZRRP2:");
+    engine.CommandQueue.Add("SetZRFL1:7");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }, 60s));
+    EXPECT_EQ(peer.SetCommands(), (std::vector<std::string>{"SetTRRS1:1e39", "SetZRRP2:", "SetZRFL1:7"}));
+    EXPECT_EQ(engine.ErrorCount.load(), 0);  // a refusal is no link error
+    EXPECT_FALSE(engine.UseTcpLink.load());
+    int refusals = 0;
+    for (const auto& e : DrainEventTexts())
+        refusals += (e.find("SetTRRS1:1e39") != std::string::npos && e.find("SetTRRS_Error:bad data") != std::string::npos) +
+                    (e.find("SetZRRP2:") != std::string::npos && e.find("SetZRRP_Error:no data") != std::string::npos);
+    EXPECT_EQ(refusals, 2);
 }
 
 TEST_F(Reception, SetPointCheckWaitsFifteenTicks) {

@@ -315,6 +315,24 @@ TEST_F(ServiceWindow, ManualCommandUsesAPointWhateverTheLocale) {
     vk::SetDecimalSeparator('.');
 }
 
+TEST_F(ServiceWindow, ManualValueOutsideTheConsolesRangeIsNotQueued) {
+    // Finite doubles, but no 32-bit float of the console's can hold them: the console would
+    // refuse them for ever.
+    auto f = MakeForm();
+    for (const std::string typed : {"1e39", "5e38", "-5e38"}) {
+        SCOPED_TRACE(typed);
+        f->Engine().CommandQueue.Clear();
+        vktest::DrainEventTexts();
+        f->ComboBoxSignalName->SetItemIndex(2);
+        f->EditNewVal->SetText(typed);
+        f->ButSetCmdClick();
+        EXPECT_EQ(f->Engine().CommandQueue.Count(), 0u);
+        const auto events = vktest::DrainEventTexts();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_NE(events[0].find("ZRRS1"), std::string::npos) << events[0];
+    }
+}
+
 TEST_F(ServiceWindow, StateGridShowsTheDatabaseRow) {
     vktest::ResetTestDb();
     ASSERT_TRUE(vktest::AdminExec(
