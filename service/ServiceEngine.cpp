@@ -237,9 +237,36 @@ bool TServiceEngine::ConnectSqlServer() {
     const vk::TSqlConnectParams p = DbParams();
     if (!controlDb_.Open(p) || !userDb_.Open(p)) {
         EventPost("Не могу подключиться к SQL серверу.", 1);
+        windowDbOpened_ |= userDb_.Connected();
         return userDb_.Connected();
     }
+    windowDbOpened_ = true;
     return true;
+}
+
+void TServiceEngine::ReopenLostWindowDatabase() {
+    if (!windowDbOpened_) return;
+    auto lost = [](const vk::TSqlConnection& c) {
+        return !c.Connected() || c.LastError().kind == vk::TSqlErrorKind::Connection;
+    };
+    if (!lost(userDb_) && !lost(controlDb_)) return;
+    const uint32_t now = vk::GetTickCount();
+    if (lastWindowReopenTick_ != 0 && now - lastWindowReopenTick_ < 5000) return;
+    lastWindowReopenTick_ = now;
+    // Both meet the same server: what dropped one has dropped the other.
+    const vk::TSqlConnectParams p = DbParams();
+    userDb_.Open(p);
+    if (!controlDb_.Open(p)) NoteSetCheckDb(false, controlDb_.LastError());
+}
+
+// One shown event when the set-point check loses the database, one when it reaches it again.
+void TServiceEngine::NoteSetCheckDb(bool reached, const vk::TSqlError& error) {
+    if (reached) {
+        if (setCheckDbLost_.exchange(false))
+            EventPost("Связь с сервером базы данных восстановлена, задания операторов снова передаются на ПУФ.", 0);
+    } else if (error.kind == vk::TSqlErrorKind::Connection && !setCheckDbLost_.exchange(true)) {
+        EventPost("Нет связи с сервером базы данных: задания операторов не передаются на ПУФ. " + error.Describe(), 1);
+    }
 }
 
 bool TServiceEngine::StartReception() {
@@ -298,12 +325,15 @@ bool TServiceEngine::ReadPufState(vk::TSqlResult& result) {
 void TServiceEngine::CheckNewSetPoints() {
     if (!userDb_.Connected()) return;
     vk::TSqlResult r;
+    auto fail = [this]() {
+        NoteSetCheckDb(false, controlDb_.LastError());
+        return std::runtime_error(controlDb_.LastError().Describe());
+    };
     if (!lastSetOnServerClock_) {
         // The service's start, placed on the server's clock: control_vector moments are the
         // server's, and a service clock that runs ahead must not hide rows written after it
         // started, nor a clock that lags let older rows through.
-        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty())
-            throw std::runtime_error(controlDb_.LastError().Describe());
+        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty()) throw fail();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - constructed_)
                                  .count();
@@ -311,14 +341,14 @@ void TServiceEngine::CheckNewSetPoints() {
         LastSetMoment = vk::MsToDateTime(serverNowMs - elapsed);
         lastSetOnServerClock_ = true;
     }
-    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r))
-        throw std::runtime_error(controlDb_.LastError().Describe());
+    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r)) throw fail();
+    NoteSetCheckDb(true, {});
     const TDateTime maxMoment = r.Cell(0, "MaxMoment").AsDateTime(0);
     if (vk::DateTimeToMs(maxMoment) <= vk::DateTimeToMs(LastSetMoment)) return;
     LastSetMoment = maxMoment;
     if (!controlDb_.Query("select * from control_vector where RecMoment = ? order by RecMoment",
                           {TSqlValue::Moment(maxMoment)}, r))
-        throw std::runtime_error(controlDb_.LastError().Describe());
+        throw fail();
     if (r.Empty()) return;
     for (size_t c = 0; c < r.Columns().size(); ++c) {
         const std::string& name = r.Columns()[c];
@@ -330,6 +360,7 @@ void TServiceEngine::CheckNewSetPoints() {
 }
 
 void TServiceEngine::CheckNewSetTimerTick() {
+    ReopenLostWindowDatabase();
     if (!userDb_.Connected()) return;
     if (checkTicks_ < 15) {
         ++checkTicks_;

@@ -124,6 +124,12 @@ public:
     bool QueueSetCommand(const std::string& name, double value);
     // The refused answer of the last queued command, for the window's status line.
     std::string LastMessage() const;
+    // The window's connections (state view and set-point check) dropped by the server are
+    // opened again, at most every five seconds; called by the set-point timer before its check.
+    void ReopenLostWindowDatabase();
+    // True while the set-point check cannot reach the database: no operator's set point is
+    // forwarded then.
+    bool SetCheckDbLost() const { return setCheckDbLost_; }
 
     // --- console link client (reception thread) ---
     bool SendPufCommand(const std::string& command);
@@ -192,6 +198,10 @@ private:
     std::chrono::steady_clock::time_point constructed_;
     bool lastSetOnServerClock_ = false;
     int checkTicks_ = 0;
+    bool windowDbOpened_ = false;        // the window's connections were open once
+    uint32_t lastWindowReopenTick_ = 0;  // window thread: last attempt to reopen them
+    std::atomic<bool> setCheckDbLost_{false};
+    void NoteSetCheckDb(bool reached, const vk::TSqlError& error);
 
     mutable std::mutex messageMu_;
     std::string lastMessage_;

@@ -384,6 +384,34 @@ TEST_F(Reception, SetPointCheckWaitsFifteenTicks) {
     EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetZRFL1:7"});
 }
 
+TEST_F(Reception, SetPointCheckReopensTheWindowConnectionsTheServerDropped) {
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    for (int i = 0; i < 16; ++i) engine.CheckNewSetTimerTick();  // past the start-up wait
+    EXPECT_FALSE(engine.SetCheckDbLost());
+
+    // The server drops every connection of the service, as a restart would.
+    auto ids = AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE HOST LIKE '127.0.0.1:%'");
+    ASSERT_EQ(ids.rows.size(), 2u);
+    for (size_t i = 0; i < ids.rows.size(); ++i) AdminExec("KILL CONNECTION " + ids.At(i, "ID"));
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS1) "
+                          "VALUES (NOW() + INTERVAL 1 SECOND, 'op', 8)"));
+    DrainEventTexts();
+    engine.CheckNewSetTimerTick();
+    EXPECT_TRUE(engine.SetCheckDbLost());
+    int shown = 0;
+    for (const auto& e : DrainEventTexts()) shown += e.find("задания операторов не передаются") != std::string::npos;
+    EXPECT_EQ(shown, 1);
+
+    ASSERT_TRUE(WaitFor([&] {
+        engine.CheckNewSetTimerTick();
+        return engine.CommandQueue.Count() > 0;
+    }, 30s));
+    EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetTRRS1:8"});
+    EXPECT_FALSE(engine.SetCheckDbLost());
+    vk::TSqlResult state;
+    EXPECT_TRUE(engine.ReadPufState(state));  // the state view's connection is back too
+}
+
 TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {
     // The serial line stays silent; the console answers on TCP only.
     TServiceSettings s = engine.GetSettings();
