@@ -633,10 +633,12 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     const std::string momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
     const std::string text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
     TDateTime moment;
-    if (!ParseConsoleMoment(momentText, moment)) return;  // stays on the console
-    const int npp = vk::DecodeDateTime(vk::Now()).msec;
-    if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
-                         {TSqlValue::Moment(moment), npp, text})) {
+    if (!ParseConsoleMoment(momentText, moment)) {
+        // No moment the table can hold (2026-02-30, a garbled one): kept, it would hold up every
+        // line behind it for good, like a line the database rejects.
+        EventPost("Строка журнала " + momentText + " не сохранена: неверный момент времени: " + text, 1);
+    } else if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
+                                {TSqlValue::Moment(moment), vk::DecodeDateTime(vk::Now()).msec, text})) {
         // A line the server rejects for its own content would come back every cycle and hold up
         // every line behind it: report it with its text and let the console drop it. Any other
         // failure keeps it on the console for a later cycle.

@@ -280,6 +280,22 @@ TEST_F(Reception, ALogLineTheDatabaseRejectsIsReportedAndDoesNotBlock) {
     EXPECT_TRUE(reported);
 }
 
+TEST_F(Reception, ALogLineWithoutARealMomentIsReportedAndDoesNotBlock) {
+    peer.AddLogLine("23", "2026-02-30 08:00:00", "Пуск секции 1");
+    peer.AddLogLine("24", "2026-13-01 08:00:00", "Стоп секции 1");
+    peer.AddLogLine("25", "2026-03-01 08:00:01", "Пуск секции 2");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }, 60s));
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_log"), "1");
+    EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Пуск секции 2");
+    int reported = 0;
+    for (const auto& e : DrainEventTexts())
+        reported += (e.find("2026-02-30 08:00:00") != std::string::npos && e.find("Пуск секции 1") != std::string::npos) +
+                    (e.find("2026-13-01 08:00:00") != std::string::npos && e.find("Стоп секции 1") != std::string::npos);
+    EXPECT_EQ(reported, 2);
+}
+
 TEST_F(Reception, ALostDatabaseConnectionIsReopenedAndNothingIsLost) {
     peer.AddMinute("2024-02-03 12:00:00", ConsolePeer::MinuteText("2024-02-03 12:00:00", Items(1)));
     peer.ServeSerial(pty.MasterFd());
