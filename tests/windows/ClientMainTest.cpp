@@ -237,6 +237,27 @@ TEST_F(ClientMain, SetPointRoadInsertsTheRowThenDeletesDayOldRows) {
     EXPECT_EQ(vktest::AdminScalar("SELECT TIMESTAMPDIFF(SECOND, RecMoment, NOW()) < 60 FROM velskar.control_vector WHERE TRRS1 IS NOT NULL"), "1");
 }
 
+TEST_F(ClientMain, UserNameHoldsEveryValueUserCanGive) {
+    // The longest value USER() can give on this server, and of any script; strict modes refuse
+    // to cut or convert it, and the set point would be lost.
+    const std::string width = vktest::AdminScalar(
+        "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'velskar' "
+        "AND TABLE_NAME = 'control_vector' AND COLUMN_NAME = 'UserName'");
+    ASSERT_TRUE(vktest::AdminExec("CREATE DATABASE IF NOT EXISTS vk_probe; CREATE OR REPLACE TABLE vk_probe.user_width AS SELECT USER() AS u"));
+    const std::string userWidth = vktest::AdminScalar(
+        "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'vk_probe' "
+        "AND TABLE_NAME = 'user_width'");
+    vktest::AdminExec("DROP DATABASE vk_probe");
+    EXPECT_GE(std::stoi(width), std::stoi(userWidth));
+    for (const char* mode : {"STRICT_ALL_TABLES", "TRADITIONAL", "ANSI", ""}) {
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(vktest::AdminExec(std::string("SET SESSION sql_mode = '") + mode +
+                                      "'; INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS1) VALUES "
+                                      "(NOW(), CONCAT(REPEAT('Ωж', 64), '@', REPEAT('h', 255)), 1)"));
+    }
+    EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector WHERE CHAR_LENGTH(UserName) = 384"), "4");
+}
+
 TEST_F(ClientMain, EveryColumnTheDialogWritesExistsInTheTable) {
     Settings();
     Make();
