@@ -162,10 +162,12 @@ void TLevelChart::PaintXScale(TCanvas& c) {
     c.SetBkMode(vk::bkTransparent);
     const int curves = std::clamp(graphCount_, 0, MaxGraphs);
     const int legendLines = std::min<int>(curves, static_cast<int>(legendStrings_.size()));
-    // Counted steps from the first net line, at most MaxNetLines of them.
+    // Counted steps from the first net line, at most MaxNetLines of them; moments compare in
+    // whole milliseconds, so a line that sums to StopTime is not drawn on a rounding hair.
+    const int64_t stop = vk::DateTimeToMs(StopTime());
     for (int n = 0; n < MaxNetLines; ++n) {
         const TDateTime t = XNetStart + n * xLabelStep_;
-        if (!(t < StopTime())) break;
+        if (!(vk::DateTimeToMs(t) < stop)) break;
         c.Font()->Assign(xScaleFont_);
         const int x = TruncPixel(TimeToScreenX(t));
         c.Pen()->Assign(labelNetPen_);
