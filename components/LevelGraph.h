@@ -1,5 +1,5 @@
 #pragma once
-// TLevelChart: everything of the trend chart TLevelGraph that is not the window: the
+// TLevelGraph: everything of the trend chart TLevelGraph that is not the window: the
 // properties with their setters, the sample store, the plot geometry, the drawing of the
 // whole chart onto any canvas (net, time and value scales, right scale, legend, curves with
 // their gaps, ranges and alarm colour, cursor), the automatic value limits, the export of the
@@ -12,18 +12,17 @@
 // line and draws the new one on the lasting picture and the window only copies it.
 // A paint costs O(curves x slots) for the limits and O(curves x plot columns) for drawing:
 // slots that fall into one pixel column are drawn as one stroke with the same pixels.
-// Window thread only; throws only from drawing on a value no picture can show (DrawChart's
-// callers catch and beep).
+// Window thread only; DrawChart throws only on a value no picture can show (the paint beeps).
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "components/Element.h"
 #include "components/LevelStore.h"
 #include "platform/core/DateTime.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Graphics.h"
-#include "platform/ui/Property.h"
 
 namespace vk {
 class TCanvas;
@@ -35,22 +34,22 @@ enum TQuorvantCursorType : int { qv_cursor_VLine, qv_cursor_BigCross, qv_cursor_
 // A property whose setter repaints, and one whose setter only stores.
 #define VK_CHART_PROPERTY(Type, Name, field)                                                 \
     Type Name() const { return field; }                                                      \
-    void Set##Name(Type v) { vk::SetProperty(field, v, [this] { UpdateChanges(); }); }
+    void Set##Name(Type v) { Set(field, v); }
 #define VK_CHART_STORED(Type, Name, field) \
     Type Name() const { return field; }    \
     void Set##Name(Type v) { field = v; }
 
-class TLevelChart {
+class TLevelGraph : public TWindowedElement {
 public:
     static constexpr int MaxGraphs = TLevelStore::MaxGraphs;
     static constexpr int MaxSlots = TLevelStore::MaxSlots;
     // Net and label loops stop after this many lines: no typed step can hang a paint.
     static constexpr int MaxNetLines = 2000;
 
-    TLevelChart();
-    virtual ~TLevelChart();
-    TLevelChart(const TLevelChart&) = delete;
-    TLevelChart& operator=(const TLevelChart&) = delete;
+    explicit TLevelGraph(QWidget* owner);
+    // Writes the curve pens to the chart pens file when IniName is set.
+    ~TLevelGraph() override;
+    static void Register();
 
     // --- frame, colours, layout -------------------------------------------------------------
     vk::TPen* BorderPen() { return &borderPen_; }
@@ -159,7 +158,7 @@ public:
     // A changed name is stored; a name that is not empty then loads the pens file.
     void SetIniName(const std::string& name);
     // Raised when the user moves the cursor (click or arrow key).
-    std::function<void(TLevelChart* sender)> OnChange;
+    std::function<void(TLevelGraph* sender)> OnChange;
 
     // --- stored only ------------------------------------------------------------------------
     VK_CHART_PROPERTY(std::string, AddYScaleStr, addYScaleStr_)
@@ -193,11 +192,6 @@ public:
     double TimeToIndex(vk::TDateTime moment) const { return store_.TimeToIndex(moment); }
     const TLevelStore& Store() const { return store_; }
     void LoadDemoData();
-    // Redraw mark and invalidate: after feeding samples.
-    void UpdateChanges();
-    // The change handler of the owned pens and fonts.
-    void StyleChanged(vk::TGraphicsObject* sender);
-    bool NeedsRedraw() const { return redraw_; }
 
     // --- geometry and mapping -----------------------------------------------------------------
     // The slot count of the interval and the plot geometry for the picture's size.
@@ -217,11 +211,7 @@ public:
 
     // --- drawing ------------------------------------------------------------------------------
     // The lasting picture; printing draws on it after ExportImage and saves it.
-    vk::TBitmap Bitmap;
-    // A paint of a control of this size: the picture follows the size (a new size marks it),
-    // a marked picture is drawn anew. False when drawing failed (beep; the mark stays): then
-    // nothing may be copied. Copying the picture to the screen is the window's part.
-    bool RenderPicture(int width, int height, bool visible);
+    vk::TBitmap& Bitmap() { return Picture(); }
     // One whole paint onto `canvas`, with the geometry of the picture's size: geometry,
     // background, automatic limits, geometry again for the new limits, scales, curves, cursor.
     void DrawChart(vk::TCanvas& canvas);
@@ -253,14 +243,12 @@ public:
     void SaveToIni();
 
 protected:
-    // The control's part: repaint later, take the keyboard focus, the element's name.
-    virtual void Invalidate() {}
-    virtual void TakeFocus() {}
-    virtual std::string ElementName() const { return name_; }
-
-public:
-    // Only for a chart without a window (tests): the name of the pens file section.
-    void SetChartName(const std::string& n) { name_ = n; }
+    // The paint of a marked picture: DrawChart.
+    void Paint(vk::TCanvas& canvas) override;
+    // The arrow keys move the cursor; the rest go on to the control's own handling.
+    void keyPressEvent(QKeyEvent* e) override;
+    // A press moves the cursor to the pressed time.
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void AssignPen(vk::TPen& own, const vk::TPen& p);
@@ -269,8 +257,6 @@ private:
     void ReadOnlyNotice(int which);
 
     TLevelStore store_;
-    bool redraw_ = true;
-    std::string name_;
     int cursorX_ = -1;  // where the XOR cursor line stands on the picture; -1: none drawn
     int paintedCursorX_ = -1;  // where the last DrawChart drew it
     bool mergeColumns_ = true;

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <random>
 
 #include "support/GuiEnvironment.h"
 #include "support/TempDir.h"
-#include "components/LevelChart.h"
+#include "components/LevelGraph.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/RecordingCanvas.h"
@@ -19,20 +20,9 @@ namespace {
 
 constexpr TColor kNetColour = clGreen;
 
-// Counts the repaint requests a window would get.
-class CountingChart : public TLevelChart {
-public:
-    int invalidations = 0;
-    int focusTaken = 0;
-
-protected:
-    void Invalidate() override { ++invalidations; }
-    void TakeFocus() override { ++focusTaken; }
-};
-
 class LevelChartTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CountingChart> chart = std::make_unique<CountingChart>();
+    std::unique_ptr<TLevelGraph> chart = std::make_unique<TLevelGraph>(nullptr);
     TDateTime day = EncodeDate(2026, 12, 14);
 
     void SetUp() override {
@@ -46,7 +36,7 @@ protected:
     void Layout(TDateTime start, int slotCount, int plotWidth, int plotHeight) {
         chart->SetStartTime(start);
         chart->SetStopTime(start + slotCount / 1440.0);
-        chart->Bitmap.SetSize(30 + plotWidth - 1 + 30, 10 + plotHeight - 1 + 15);
+        chart->Bitmap().SetSize(30 + plotWidth - 1 + 30, 10 + plotHeight - 1 + 15);
         chart->CalcRegion();
     }
     TRecordingCanvas recording;
@@ -127,7 +117,7 @@ TEST_F(LevelChartTest, TimeNetOnEvenHoursOfANightShift) {
     EXPECT_EQ(ops[0].Args[0], 60 - 35 / 2);
     EXPECT_LT(ops[6].Args[0] + 35, ops[0].Args[0]);  // the start label keeps clear of the first one
     // PlotRight - 35 / 8 would run past the picture's edge: held inside it.
-    EXPECT_EQ(ops[7].Args[0], chart->Bitmap.Width() - 35 - 2);
+    EXPECT_EQ(ops[7].Args[0], chart->Bitmap().Width() - 35 - 2);
 }
 
 class LevelCurveTest : public LevelChartTest {
@@ -234,7 +224,7 @@ TEST_F(LevelChartTest, TinyStepsNeverHangThePaint) {
     chart->SetYLabelStep(1e-12);
     chart->SetXLabelStep(1e-15);
     const TRecordingCanvas& rc = Draw();
-    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * TLevelChart::MaxNetLines));
+    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * TLevelGraph::MaxNetLines));
 }
 
 TEST_F(LevelChartTest, AutomaticLimitsAsWorkedExamples) {
@@ -252,7 +242,7 @@ TEST_F(LevelChartTest, AutomaticLimitsAsWorkedExamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chart = std::make_unique<CountingChart>();
+        chart = std::make_unique<TLevelGraph>(nullptr);
         Layout(day, 60, 100, 100);
         chart->SetAutoYMin(true);
         chart->SetAutoYMax(true);
@@ -297,17 +287,28 @@ TEST_F(LevelChartTest, GeometryFollowsTheLimitsOfTheSamePaint) {
 }
 
 TEST_F(LevelChartTest, SettersRepaintOnlyOnChange) {
-    chart->invalidations = 0;
-    chart->SetYMax(10);
-    chart->SetYMax(10);
-    chart->SetGraphTop(10);           // the constructor's value
-    chart->SetStartTime(day);         // stores only
-    chart->SetAutoYMin(true);         // stores only
-    chart->SetCurrentGraph(3);        // stores only
-    chart->GetGraphPen(2)->SetColor(clBlue);  // an owned pen changed: repaint
-    chart->SetCursorPen(*chart->CursorPen());
-    EXPECT_EQ(chart->invalidations, 2);
-    EXPECT_TRUE(chart->NeedsRedraw());
+    struct Case {
+        const char* name;
+        std::function<void(TLevelGraph&)> set;
+        bool repaints;
+    } cases[] = {
+        {"a new YMax", [](TLevelGraph& c) { c.SetYMax(10); }, true},
+        {"GraphTop as constructed", [](TLevelGraph& c) { c.SetGraphTop(10); }, false},
+        {"StartTime stores only", [](TLevelGraph& c) { c.SetStartTime(1000); }, false},
+        {"AutoYMin stores only", [](TLevelGraph& c) { c.SetAutoYMin(true); }, false},
+        {"CurrentGraph stores only", [](TLevelGraph& c) { c.SetCurrentGraph(3); }, false},
+        {"a curve pen's colour", [](TLevelGraph& c) { c.GetGraphPen(2)->SetColor(clBlue); }, true},
+        {"the cursor pen onto itself", [](TLevelGraph& c) { c.SetCursorPen(*c.CursorPen()); }, false},
+        {"the same legend", [](TLevelGraph& c) { c.SetLegendStrings({}); }, false},
+    };
+    chart->resize(200, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart->grab();
+        ASSERT_FALSE(chart->RedrawMark());
+        c.set(*chart);
+        EXPECT_EQ(chart->RedrawMark(), c.repaints);
+    }
 }
 
 TEST_F(LevelChartTest, ReadOnlyAndOutOfRangeSettersShowTheirBox) {
@@ -335,12 +336,12 @@ TEST_F(LevelChartTest, NewIntervalTakesEffectOnAcceptance) {
     chart->SetNewStopTime(day + 0.5);
     EXPECT_FALSE(chart->NewIntervalAccepted());
     chart->SetNewCursorTime(day + 0.25);
-    chart->invalidations = 0;
+    chart->grab();
     chart->SetNewIntervalAccepted(true);
     EXPECT_EQ(chart->StartTime(), day);
     EXPECT_EQ(chart->StopTime(), day + 0.5);
     EXPECT_EQ(chart->CursorTime(), day + 0.25);
-    EXPECT_EQ(chart->invalidations, 0);
+    EXPECT_FALSE(chart->RedrawMark());
     // The slot count follows only at CalcRegion: feeding before it drops the samples.
     chart->AddPoint(0, day, 1, false);
     EXPECT_FALSE(chart->HasValue(0, day));
@@ -354,7 +355,7 @@ TEST_F(LevelChartTest, NewIntervalTakesEffectOnAcceptance) {
 TEST_F(LevelChartTest, ArrowKeysStepTheCursorWithinTheInterval) {
     Layout(day, 60, 120, 100);
     int changes = 0;
-    chart->OnChange = [&](TLevelChart* sender) {
+    chart->OnChange = [&](TLevelGraph* sender) {
         EXPECT_EQ(sender, chart.get());
         ++changes;
     };
@@ -389,7 +390,7 @@ TEST_F(LevelChartTest, ArrowKeysStepTheCursorWithinTheInterval) {
 TEST_F(LevelChartTest, ClickMovesTheCursorSettingItDoesNotRaise) {
     Layout(day, 60, 120, 100);
     int changes = 0;
-    chart->OnChange = [&](TLevelChart*) { ++changes; };
+    chart->OnChange = [&](TLevelGraph*) { ++changes; };
     chart->SetCursorTime(day + 0.02);
     EXPECT_EQ(changes, 0);
     chart->CursorClick(chart->PlotLeft);
@@ -397,7 +398,6 @@ TEST_F(LevelChartTest, ClickMovesTheCursorSettingItDoesNotRaise) {
     chart->CursorClick(chart->PlotLeft + 60);  // two columns a slot
     EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(chart->focusTaken, 2);
 }
 
 // --- pens file ----------------------------------------------------------------------------
@@ -405,7 +405,7 @@ TEST_F(LevelChartTest, ClickMovesTheCursorSettingItDoesNotRaise) {
 TEST_F(LevelChartTest, PensFileRoundTrip) {
     vktest::TempDir dir;
     const std::string file = dir.file("GraphColors.INI");
-    chart->SetChartName("LevelGraphRS");
+    chart->SetName("LevelGraphRS");
     chart->GetGraphPen(1)->SetWidth(2);
     chart->GetGraphPen(1)->SetColor(0x0000FF);
     chart->SetIniName(file);  // no file yet: the pens stay
@@ -416,8 +416,8 @@ TEST_F(LevelChartTest, PensFileRoundTrip) {
     EXPECT_EQ(ini.ReadString("LevelGraphRS", "pc1", ""), "255");
     EXPECT_EQ(ini.ReadSection("LevelGraphRS").size(), 32u);
 
-    auto other = std::make_unique<CountingChart>();
-    other->SetChartName("LevelGraphRS");
+    auto other = std::make_unique<TLevelGraph>(nullptr);
+    other->SetName("LevelGraphRS");
     other->SetIniName(file);
     EXPECT_EQ(other->GetGraphPen(1)->Width(), 2);
     EXPECT_EQ(other->GetGraphPen(1)->Color(), 0x0000FF);
@@ -433,7 +433,7 @@ TEST_F(LevelChartTest, PensFileRoundTrip) {
 // --- pixels -------------------------------------------------------------------------------
 
 // A chart full of data: 16 curves x 3000 slots with ranges, alarms and gaps.
-void FillChart(TLevelChart& c, TDateTime day, int slotCount, unsigned seed) {
+void FillChart(TLevelGraph& c, TDateTime day, int slotCount, unsigned seed) {
     c.SetGraphCount(16);
     c.SetSecondStep(30);
     c.SetStartTime(day);
@@ -460,9 +460,12 @@ void FillChart(TLevelChart& c, TDateTime day, int slotCount, unsigned seed) {
     }
 }
 
-QImage Render(TLevelChart& c, int w, int h) {
-    EXPECT_TRUE(c.RenderPicture(w, h, true));
-    return c.Bitmap.Image().copy();
+// A paint of the control at that size: the picture it shows.
+QImage Render(TLevelGraph& c, int w, int h) {
+    c.resize(w, h);
+    const QImage shown = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == c.Bitmap().Image());
+    return shown;
 }
 
 TEST(LevelChartPixels, ColumnStrokesGiveTheSamePicture) {
@@ -478,7 +481,7 @@ TEST(LevelChartPixels, ColumnStrokesGiveTheSamePicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto merged = std::make_unique<TLevelChart>(), plain = std::make_unique<TLevelChart>();
+        auto merged = std::make_unique<TLevelGraph>(nullptr), plain = std::make_unique<TLevelGraph>(nullptr);
         FillChart(*merged, day, c.slotCount, 7);
         FillChart(*plain, day, c.slotCount, 7);
         plain->SetColumnMerge(false);
@@ -493,8 +496,8 @@ TEST(LevelChartPixels, ColumnStrokesGiveTheSamePicture) {
 
 TEST(LevelChartPixels, CursorMoveLeavesThePictureOfAFullRepaint) {
     const TDateTime day = EncodeDate(2026, 12, 14);
-    auto moved = std::make_unique<TLevelChart>(), fresh = std::make_unique<TLevelChart>();
-    for (TLevelChart* c : {moved.get(), fresh.get()}) {
+    auto moved = std::make_unique<TLevelGraph>(nullptr), fresh = std::make_unique<TLevelGraph>(nullptr);
+    for (TLevelGraph* c : {moved.get(), fresh.get()}) {
         FillChart(*c, day, 1440, 3);
         c->SetShowCursor(true);
         c->SetWinLeftLimit(day + 0.1);
@@ -504,14 +507,14 @@ TEST(LevelChartPixels, CursorMoveLeavesThePictureOfAFullRepaint) {
     moved->SetCursorTime(day + 0.1);  // on the window limit line
     Render(*moved, 800, 300);
     moved->SetCursorTime(day + 0.3);
-    EXPECT_FALSE(moved->NeedsRedraw()) << "a cursor move only copies";
+    EXPECT_FALSE(moved->RedrawMark()) << "a cursor move only copies";
     fresh->SetCursorTime(day + 0.3);
-    EXPECT_TRUE(moved->Bitmap.Image() == Render(*fresh, 800, 300));
+    EXPECT_TRUE(moved->Bitmap().Image() == Render(*fresh, 800, 300));
 }
 
 TEST(LevelChartPixels, PaintedChartSamples) {
     const TDateTime day = EncodeDate(2026, 12, 14);
-    auto chart = std::make_unique<TLevelChart>();
+    auto chart = std::make_unique<TLevelGraph>(nullptr);
     chart->SetStartTime(day);
     chart->SetStopTime(day + 1);
     chart->SetSecondStep(3600);
@@ -536,19 +539,19 @@ TEST(LevelChartPixels, PaintedChartSamples) {
 
     // Printing: the exported picture on white, framed, and the chart redrawn afterwards.
     chart->ExportImage(1000, 150, true);
-    EXPECT_EQ(chart->Bitmap.Width(), 1000);
-    EXPECT_EQ(chart->Bitmap.Height(), 150);
-    const QImage printed = chart->Bitmap.Image().copy();
+    EXPECT_EQ(chart->Bitmap().Width(), 1000);
+    EXPECT_EQ(chart->Bitmap().Height(), 150);
+    const QImage printed = chart->Bitmap().Image().copy();
     EXPECT_EQ(FromQColor(QColor(printed.pixel(0, 75))), clBlack);
     EXPECT_EQ(FromQColor(QColor(printed.pixel(5, 5))), clWhite);
     EXPECT_EQ(FromQColor(QColor(printed.pixel(chart->PlotLeft, 75))), clBlack);
-    EXPECT_TRUE(chart->NeedsRedraw());
+    EXPECT_TRUE(chart->RedrawMark());
     EXPECT_EQ(Render(*chart, 600, 200), img);
 }
 
 TEST(LevelChartPixels, ExportOfAChartNeverShownUsesTheLimitsOfItsData) {
     const TDateTime day = EncodeDate(2026, 12, 14);
-    auto chart = std::make_unique<TLevelChart>();
+    auto chart = std::make_unique<TLevelGraph>(nullptr);
     chart->SetStartTime(day);
     chart->SetStopTime(day + 1);
     chart->SetAutoYMin(true);

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "components/LevelChart.h"
+#include "components/LevelGraph.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 using vk::TCanvas;
 using vk::TColor;
@@ -82,26 +86,13 @@ private:
 
 // --- the paint ----------------------------------------------------------------------------
 
-bool TLevelChart::RenderPicture(int width, int height, bool visible) {
-    if (Bitmap.Width() != width || Bitmap.Height() != height) {
-        Bitmap.SetSize(width, height);
-        redraw_ = true;
-    }
-    if (!visible) return false;
-    if (redraw_) {
-        try {
-            DrawChart(*Bitmap.Canvas());
-        } catch (...) {
-            vk::MessageBeep();
-            return false;
-        }
-        cursorX_ = paintedCursorX_;
-        redraw_ = false;
-    }
-    return true;
+void TLevelGraph::Paint(TCanvas& canvas) {
+    cursorX_ = -1;
+    DrawChart(canvas);
+    cursorX_ = paintedCursorX_;
 }
 
-void TLevelChart::DrawChart(TCanvas& c) {
+void TLevelGraph::DrawChart(TCanvas& c) {
     CalcRegion();
     PaintBackGround(c, false);
     CheckAutoLimits();
@@ -116,10 +107,10 @@ void TLevelChart::DrawChart(TCanvas& c) {
     PaintCursor(c);
 }
 
-void TLevelChart::ExportImage(int width, int height, bool print) {
-    Bitmap.SetSize(1, 1);
-    Bitmap.SetSize(width, height);
-    TCanvas& c = *Bitmap.Canvas();
+void TLevelGraph::ExportImage(int width, int height, bool print) {
+    Bitmap().SetSize(1, 1);
+    Bitmap().SetSize(width, height);
+    TCanvas& c = Canvas();
     CalcRegion();
     // A chart printed before it was ever shown, or fed since its last paint, prints with the
     // limits of its data, not with stale ones.
@@ -140,13 +131,15 @@ void TLevelChart::ExportImage(int width, int height, bool print) {
     else
         PaintGraphs(c);
     PaintCursor(c);
-    redraw_ = true;
+    // The next paint sizes the picture back to the control and draws it anew.
+    SetRedrawMark(true);
+    cursorX_ = -1;
 }
 
-void TLevelChart::PaintBackGround(TCanvas& c, bool flag) {
+void TLevelGraph::PaintBackGround(TCanvas& c, bool flag) {
     if (!transparent_ && !flag) {
         c.Brush()->SetColor(backColor_);
-        c.FillRect(vk::Rect(0, 0, Bitmap.Width(), Bitmap.Height()));
+        c.FillRect(vk::Rect(0, 0, Bitmap().Width(), Bitmap().Height()));
     }
     c.Brush()->SetColor(graphBackColor_);
     if (showBorder_) {
@@ -157,7 +150,7 @@ void TLevelChart::PaintBackGround(TCanvas& c, bool flag) {
     }
 }
 
-void TLevelChart::PaintXScale(TCanvas& c) {
+void TLevelGraph::PaintXScale(TCanvas& c) {
     if (XScale <= 0 || xLabelStep_ <= 0) return;
     c.SetBkMode(vk::bkTransparent);
     const int curves = std::clamp(graphCount_, 0, MaxGraphs);
@@ -207,12 +200,12 @@ void TLevelChart::PaintXScale(TCanvas& c) {
         const std::string s = vk::FormatDateTime(scaleXFormat_, StopTime());
         const int tw = c.TextWidth(s);
         int lx = PlotRight - tw / 8;
-        if (Bitmap.Width() < lx + tw) lx = Bitmap.Width() - tw - 2;
+        if (Bitmap().Width() < lx + tw) lx = Bitmap().Width() - tw - 2;
         c.TextOut(lx, PlotBottom + 2, s);
     }
 }
 
-void TLevelChart::PaintYScale(TCanvas& c) {
+void TLevelGraph::PaintYScale(TCanvas& c) {
     if (YScale <= 0 || yLabelStep_ <= 0) return;
     c.Font()->Assign(yScaleFont_);
     c.SetBkMode(vk::bkTransparent);
@@ -241,7 +234,7 @@ void TLevelChart::PaintYScale(TCanvas& c) {
     }
 }
 
-void TLevelChart::PaintGraphs(TCanvas& c) {
+void TLevelGraph::PaintGraphs(TCanvas& c) {
     const int curves = std::clamp(graphCount_, 0, MaxGraphs), slotCount = store_.UsedSlots();
     for (int i = 0; i < curves; ++i) {
         const TPen& pen = graphPens_[i];
@@ -285,7 +278,7 @@ void TLevelChart::PaintGraphs(TCanvas& c) {
     }
 }
 
-void TLevelChart::PaintMultiGraph(TCanvas& c) {
+void TLevelGraph::PaintMultiGraph(TCanvas& c) {
     const int curves = std::clamp(graphCount_, 0, MaxGraphs), slotCount = store_.UsedSlots();
     for (int i = 0; i < curves; ++i) {
         const TPen& pen = graphPens_[i];
@@ -309,7 +302,7 @@ void TLevelChart::PaintMultiGraph(TCanvas& c) {
     }
 }
 
-void TLevelChart::DrawCursorLine(TCanvas& c, int x) {
+void TLevelGraph::DrawCursorLine(TCanvas& c, int x) {
     c.Pen()->Assign(cursorPen_);
     // Inverting: on white it shows the pen's colour, and drawn twice it leaves no trace.
     c.Pen()->SetMode(vk::pmNotXor);
@@ -317,7 +310,7 @@ void TLevelChart::DrawCursorLine(TCanvas& c, int x) {
     c.LineTo(x, PlotBottom);
 }
 
-void TLevelChart::PaintCursor(TCanvas& c) {
+void TLevelGraph::PaintCursor(TCanvas& c) {
     paintedCursorX_ = -1;
     if (!showCursor_) return;
     // The window limits first: the cursor, drawn last, can then be moved by XOR alone.
@@ -335,15 +328,30 @@ void TLevelChart::PaintCursor(TCanvas& c) {
 
 // --- cursor input -------------------------------------------------------------------------
 
-void TLevelChart::Change() {
+void TLevelGraph::keyPressEvent(QKeyEvent* e) {
+    int key = e->key() == Qt::Key_Left ? 37 : e->key() == Qt::Key_Right ? 39 : -1;
+    if (key < 0) {
+        TWindowedElement::keyPressEvent(e);
+        return;
+    }
+    // Both arrows are the chart's, also when the cursor stands at an end.
+    vk::ui::SafeCall([&] { CursorKey(key); });
+    e->accept();
+}
+
+void TLevelGraph::mousePressEvent(QMouseEvent* e) {
+    vk::ui::SafeCall([&] { CursorClick(e->position().toPoint().x()); });
+}
+
+void TLevelGraph::Change() {
     if (OnChange) OnChange(this);
 }
 
-bool TLevelChart::CursorKey(int& key) {
+bool TLevelGraph::CursorKey(int& key) {
     if (key == 37) {
         if (cursorTime_ > StartTime()) {
             SetCursorTime(cursorTime_ - DataStep());
-            TakeFocus();
+            setFocus();
             Change();
         }
         key = 0;
@@ -352,7 +360,7 @@ bool TLevelChart::CursorKey(int& key) {
     if (key == 39) {
         if (cursorTime_ < StopTime()) {
             SetCursorTime(cursorTime_ + DataStep());
-            TakeFocus();
+            setFocus();
             Change();
         }
         key = 0;
@@ -361,17 +369,17 @@ bool TLevelChart::CursorKey(int& key) {
     return false;
 }
 
-void TLevelChart::CursorClick(int x) {
+void TLevelGraph::CursorClick(int x) {
     SetCursorTime(ScreenToTime(x));
-    TakeFocus();
+    setFocus();
     Change();
 }
 
 // --- chart pens file ----------------------------------------------------------------------
 
-void TLevelChart::LoadFromIni() {
+void TLevelGraph::LoadFromIni() {
     const vk::TIniFile ini(iniName_);
-    const std::string section = ElementName();
+    const std::string section = Name();
     for (int i = 0; i < MaxGraphs; ++i) {
         TPen& p = graphPens_[i];
         p.SetWidth(ini.ReadInteger(section, "pw" + std::to_string(i), p.Width()));
@@ -379,10 +387,10 @@ void TLevelChart::LoadFromIni() {
     }
 }
 
-void TLevelChart::SaveToIni() {
+void TLevelGraph::SaveToIni() {
     try {
         vk::TIniFile ini(iniName_);
-        const std::string section = ElementName();
+        const std::string section = Name();
         ini.BeginUpdate();
         for (int i = 0; i < MaxGraphs; ++i) {
             ini.WriteInteger(section, "pw" + std::to_string(i), graphPens_[i].Width());

@@ -1,4 +1,4 @@
-#include "components/LevelChart.h"
+#include "components/LevelGraph.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "components/ElementRegistry.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
@@ -16,46 +17,44 @@ using vk::TDateTime;
 using vk::TPen;
 using vk::TruncPixel;
 
-TLevelChart::TLevelChart() {
-    const auto styleChanged = [this](vk::TGraphicsObject* sender) { StyleChanged(sender); };
-    for (TPen* p : {&borderPen_, &cursorPen_, &labelNetPen_, &secondNetPen_, &winLimitsPen_}) p->OnChange = styleChanged;
-    xScaleFont_.OnChange = styleChanged;
-    yScaleFont_.OnChange = styleChanged;
-    for (TPen& p : graphPens_) p.OnChange = styleChanged;
+TLevelGraph::TLevelGraph(QWidget* owner) : TWindowedElement(owner) {
+    resize(400, 100);
+    setFocusPolicy(Qt::StrongFocus);
+    for (TPen* p : {&borderPen_, &cursorPen_, &labelNetPen_, &secondNetPen_, &winLimitsPen_}) Own(*p);
+    Own(xScaleFont_);
+    Own(yScaleFont_);
+    for (TPen& p : graphPens_) Own(p);
     std::fill(std::begin(multiScaleK_), std::end(multiScaleK_), 1.0);
     std::fill(std::begin(multiScaleLo_), std::end(multiScaleLo_), 0.0);
     std::fill(std::begin(multiScaleHi_), std::end(multiScaleHi_), 0.0);
 }
 
-TLevelChart::~TLevelChart() = default;
+TLevelGraph::~TLevelGraph() {
+    if (!iniName_.empty()) SaveToIni();
+}
+
+void TLevelGraph::Register() { vk::elements::RegisterElement<TLevelGraph>(); }
 
 // --- setters ------------------------------------------------------------------------------
 
-void TLevelChart::UpdateChanges() {
-    redraw_ = true;
-    Invalidate();
-}
-
-void TLevelChart::StyleChanged(vk::TGraphicsObject*) { UpdateChanges(); }
-
-void TLevelChart::AssignPen(TPen& own, const TPen& p) {
+void TLevelGraph::AssignPen(TPen& own, const TPen& p) {
     if (&own != &p) own.Assign(p);  // the pen's change notification repaints
 }
 
-void TLevelChart::AssignFont(vk::TFont& own, const vk::TFont& f) {
+void TLevelGraph::AssignFont(vk::TFont& own, const vk::TFont& f) {
     if (&own == &f) return;
     own.Assign(f);
     // The legend font has no change handler of its own, but a new legend font shows at once.
     if (&own == &legendFont_) UpdateChanges();
 }
 
-TPen* TLevelChart::GetGraphPen(int curve) {
+TPen* TLevelGraph::GetGraphPen(int curve) {
     if (curve < 0 || curve >= MaxGraphs) curve = currentGraph_;
     if (curve < 0 || curve >= MaxGraphs) curve = 0;
     return &graphPens_[curve];
 }
 
-void TLevelChart::SetDemoData(bool v) {
+void TLevelGraph::SetDemoData(bool v) {
     if (v != demoData_) {
         demoData_ = v;
         if (v)
@@ -66,43 +65,43 @@ void TLevelChart::SetDemoData(bool v) {
     UpdateChanges();
 }
 
-void TLevelChart::SetSecondStep(int seconds) {
+void TLevelGraph::SetSecondStep(int seconds) {
     if (seconds == store_.SecondStep()) return;
     store_.SetSecondStep(seconds);
     UpdateChanges();
 }
 
-void TLevelChart::SetDataStep(TDateTime days) {
+void TLevelGraph::SetDataStep(TDateTime days) {
     if (days == store_.DataStep()) return;
     store_.SetDataStep(days);
     UpdateChanges();
 }
 
-void TLevelChart::ReadOnlyNotice(int which) {
+void TLevelGraph::ReadOnlyNotice(int which) {
     vk::MessageBox("Это поле только для чтения " + std::to_string(which) + ".", "Справка", vk::MB_OK | vk::MB_ICONWARNING);
 }
 
-void TLevelChart::SetIntervalSize(int) { ReadOnlyNotice(1); }
-void TLevelChart::SetIntervalPointCount(int) { ReadOnlyNotice(2); }
-void TLevelChart::SetDetectedYMin(double) { ReadOnlyNotice(3); }
-void TLevelChart::SetDetectedYMax(double) { ReadOnlyNotice(4); }
+void TLevelGraph::SetIntervalSize(int) { ReadOnlyNotice(1); }
+void TLevelGraph::SetIntervalPointCount(int) { ReadOnlyNotice(2); }
+void TLevelGraph::SetDetectedYMin(double) { ReadOnlyNotice(3); }
+void TLevelGraph::SetDetectedYMax(double) { ReadOnlyNotice(4); }
 
-void TLevelChart::SetNewStopTime(TDateTime t) {
+void TLevelGraph::SetNewStopTime(TDateTime t) {
     if (vk::SetProperty(newStopTime_, t)) newIntervalAccepted_ = false;
 }
 
-void TLevelChart::SetNewCursorTime(TDateTime t) {
+void TLevelGraph::SetNewCursorTime(TDateTime t) {
     if (vk::SetProperty(newCursorTime_, t)) newIntervalAccepted_ = false;
 }
 
-void TLevelChart::SetNewIntervalAccepted(bool v) {
+void TLevelGraph::SetNewIntervalAccepted(bool v) {
     if (!vk::SetProperty(newIntervalAccepted_, v) || !v) return;
     cursorTime_ = newCursorTime_;
     store_.SetStartTime(newStartTime_);
     SetStopTime(newStopTime_);
 }
 
-void TLevelChart::SetArraySize(int v) {
+void TLevelGraph::SetArraySize(int v) {
     if (v == arraySize_) return;
     if (v < 10 || v > 3000) {
         vk::MessageBox("Допускаются целые числа в диапазоне от 10 до 3000", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
@@ -112,27 +111,27 @@ void TLevelChart::SetArraySize(int v) {
     UpdateChanges();
 }
 
-void TLevelChart::SetLegendStrings(const std::vector<std::string>& lines) {
-    vk::SetProperty(legendStrings_, lines, [this] { UpdateChanges(); });
+void TLevelGraph::SetLegendStrings(const std::vector<std::string>& lines) {
+    Set(legendStrings_, lines);
 }
 
-void TLevelChart::SetCursorTime(TDateTime t) {
+void TLevelGraph::SetCursorTime(TDateTime t) {
     if (!vk::SetProperty(cursorTime_, t)) return;
-    if (redraw_ || !showCursor_ || cursorX_ < 0 || Bitmap.Empty()) {
+    if (RedrawMark() || !showCursor_ || cursorX_ < 0 || Bitmap().Empty()) {
         UpdateChanges();
         return;
     }
     // The picture is current: move the line on it, the window only copies it.
     const int x = TruncPixel(TimeToScreenX(cursorTime_));
     if (x != cursorX_) {
-        DrawCursorLine(*Bitmap.Canvas(), cursorX_);
-        DrawCursorLine(*Bitmap.Canvas(), x);
+        DrawCursorLine(Canvas(), cursorX_);
+        DrawCursorLine(Canvas(), x);
         cursorX_ = x;
     }
     Invalidate();
 }
 
-void TLevelChart::SetIniName(const std::string& name) {
+void TLevelGraph::SetIniName(const std::string& name) {
     if (name == iniName_) return;
     iniName_ = name;
     if (!iniName_.empty()) LoadFromIni();
@@ -140,7 +139,7 @@ void TLevelChart::SetIniName(const std::string& name) {
 
 // --- demo data ----------------------------------------------------------------------------
 
-void TLevelChart::LoadDemoData() {
+void TLevelGraph::LoadDemoData() {
     const double r = yMax_ - yMin_;
     const int n = store_.IntervalPointCount();
     if (n < 10 || DataStep() <= 0) return;
@@ -164,12 +163,12 @@ void TLevelChart::LoadDemoData() {
 
 // --- geometry -----------------------------------------------------------------------------
 
-void TLevelChart::CalcRegion() {
+void TLevelGraph::CalcRegion() {
     store_.CalcSlotCount();
     PlotLeft = graphLeft_;
     PlotTop = graphTop_;
-    PlotRight = Bitmap.Width() - graphSubWidth_;
-    PlotBottom = Bitmap.Height() - graphSubHeight_;
+    PlotRight = Bitmap().Width() - graphSubWidth_;
+    PlotBottom = Bitmap().Height() - graphSubHeight_;
     PlotWidth = double(PlotRight) - PlotLeft + 1;
     PlotHeight = double(PlotBottom) - PlotTop + 1;
     YRange = yMax_ - yMin_;
@@ -184,35 +183,35 @@ void TLevelChart::CalcRegion() {
     XNetStart = CalcStartNetPoint(StartTime(), xLabelStep_);
 }
 
-double TLevelChart::CalcStartNetPoint(double a, double step) {
+double TLevelGraph::CalcStartNetPoint(double a, double step) {
     if (step <= 0 || a == 0) return 0;
     const double e = std::trunc(a / step);
     const double r = a > 0 ? step * (e + 1) : step * e;
     return std::isfinite(r) ? r : 0;
 }
 
-double TLevelChart::IndexToScreenX(double position) const {
+double TLevelGraph::IndexToScreenX(double position) const {
     const double x = PlotLeft + XScale * position;
     return std::min(std::max(x, double(PlotLeft)), double(PlotRight));
 }
 
-double TLevelChart::YToScreen(double value) const {
+double TLevelGraph::YToScreen(double value) const {
     const double y = PlotBottom - (value - yMin_) * YScale;
     return std::max(std::min(y, double(PlotBottom)), double(PlotTop));
 }
 
-double TLevelChart::ScreenToY(double y) const { return YScale > 0 ? (PlotBottom - y) / YScale : 0; }
+double TLevelGraph::ScreenToY(double y) const { return YScale > 0 ? (PlotBottom - y) / YScale : 0; }
 
-double TLevelChart::ScreenToIX(double x) const { return XScale > 0 ? (x - PlotLeft) / XScale : 0; }
+double TLevelGraph::ScreenToIX(double x) const { return XScale > 0 ? (x - PlotLeft) / XScale : 0; }
 
-TDateTime TLevelChart::ScreenToTime(double x) const {
+TDateTime TLevelGraph::ScreenToTime(double x) const {
     const TDateTime t = StartTime() + ScreenToIX(x) * SecondStep() / 86400.0;
     if (std::isfinite(t)) return t;
     vk::MessageBeep();
     return vk::Now();
 }
 
-double TLevelChart::TranslateVal(double v, double lo, double hi, double outLo, double outHi) {
+double TLevelGraph::TranslateVal(double v, double lo, double hi, double outLo, double outHi) {
     if (v <= lo) return outLo;
     if (v >= hi) return outHi;
     if (hi - lo == 0) return outLo;
@@ -222,7 +221,7 @@ double TLevelChart::TranslateVal(double v, double lo, double hi, double outLo, d
 
 // --- automatic limits ---------------------------------------------------------------------
 
-void TLevelChart::CheckDeltaY() {
+void TLevelGraph::CheckDeltaY() {
     if (minDeltaY_ > 0 && yMax_ - yMin_ < minDeltaY_) {
         const double m = yMin_ + (yMax_ - yMin_) * 0.5;
         yMin_ = m - minDeltaY_ * 0.5;
@@ -230,7 +229,7 @@ void TLevelChart::CheckDeltaY() {
     }
 }
 
-void TLevelChart::CheckAutoLimits() {
+void TLevelGraph::CheckAutoLimits() {
     // O(16 x 3000) slot reads at most.
     double lo = 0, hi = 0;
     bool found = false;
