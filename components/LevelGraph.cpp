@@ -190,16 +190,6 @@ double TLevelGraph::CalcStartNetPoint(double a, double step) {
     return std::isfinite(r) ? r : 0;
 }
 
-double TLevelGraph::IndexToScreenX(double position) const {
-    const double x = PlotLeft + XScale * position;
-    return std::min(std::max(x, double(PlotLeft)), double(PlotRight));
-}
-
-double TLevelGraph::YToScreen(double value) const {
-    const double y = PlotBottom - (value - yMin_) * YScale;
-    return std::max(std::min(y, double(PlotBottom)), double(PlotTop));
-}
-
 double TLevelGraph::ScreenToY(double y) const { return YScale > 0 ? (PlotBottom - y) / YScale : 0; }
 
 double TLevelGraph::ScreenToIX(double x) const { return XScale > 0 ? (x - PlotLeft) / XScale : 0; }
@@ -244,8 +234,8 @@ void TLevelGraph::CheckAutoLimits() {
     };
     const int curves = std::clamp(graphCount_, 0, MaxGraphs), slotCount = store_.UsedSlots();
     for (int i = 0; i < curves; ++i)
-        for (int j = 0; j < slotCount; ++j) {
-            const TLevelSlot& s = *store_.Slot(i, j);
+        for (const TLevelSlot* s_ = store_.Curve(i), *end = s_ + slotCount; s_ < end; ++s_) {
+            const TLevelSlot& s = *s_;
             if (enablePresentArray_ && !s.HasValue) continue;
             take(s.Minimum);
             if (s.HasRange) take(s.Maximum);

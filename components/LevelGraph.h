@@ -197,9 +197,17 @@ public:
     // The slot count of the interval and the plot geometry for the picture's size.
     void CalcRegion();
     static double CalcStartNetPoint(double a, double step);
-    double IndexToScreenX(double position) const;
+    // Both held within the plot (a value that is not a number at its first edge), so their
+    // results always make a pixel. Inline: a paint maps every slot.
+    double IndexToScreenX(double position) const {
+        const double x = PlotLeft + XScale * position;
+        return x >= PlotLeft ? (x <= PlotRight ? x : PlotRight) : PlotLeft;
+    }
     double TimeToScreenX(vk::TDateTime moment) const { return IndexToScreenX(TimeToIndex(moment)); }
-    double YToScreen(double value) const;
+    double YToScreen(double value) const {
+        const double y = PlotBottom - (value - yMin_) * YScale;
+        return y <= PlotBottom ? (y >= PlotTop ? y : PlotTop) : PlotBottom;
+    }
     double ScreenToY(double y) const;
     double ScreenToIX(double x) const;
     vk::TDateTime ScreenToTime(double x) const;

@@ -51,8 +51,7 @@ public:
         }
         End();
         if (c_.Pen()->Color() != colour) c_.Pen()->SetColor(colour);
-        c_.MoveTo(cur_.X, cur_.Y);
-        c_.LineTo(to.X, to.Y);
+        Line(cur_, to);
         cur_ = to;
         if (merge_) {
             open_ = true;
@@ -68,11 +67,24 @@ public:
         open_ = false;
         if (lo_ > hi_) return;
         if (c_.Pen()->Color() != runColour_) c_.Pen()->SetColor(runColour_);
-        c_.MoveTo(runX_, lo_);
-        c_.LineTo(runX_, hi_ + 1);
+        Line({runX_, lo_}, {runX_, hi_ + 1});
     }
 
 private:
+    // MoveTo(a) and LineTo(b). Merged, the same pixels are drawn as a two-point polyline
+    // whose points are reused (a chart draws tens of thousands of them).
+    void Line(TPoint a, TPoint b) {
+        if (!merge_) {
+            c_.MoveTo(a.X, a.Y);
+            c_.LineTo(b.X, b.Y);
+            return;
+        }
+        pair_[0] = a;
+        pair_[1] = b;
+        c_.Polyline(pair_);
+        c_.MoveTo(b.X, b.Y);
+    }
+    std::vector<TPoint> pair_ = std::vector<TPoint>(2);
     TCanvas& c_;
     const bool merge_;
     TPoint cur_;
@@ -244,8 +256,9 @@ void TLevelGraph::PaintGraphs(TCanvas& c) {
         TCurveStroke stroke(c, merge);
         bool started = false;
         double py = 0;  // the real y the curve goes on from
+        const TLevelSlot* curve = store_.Curve(i);
         for (int j = 0; j < slotCount; ++j) {
-            const TLevelSlot& s = *store_.Slot(i, j);
+            const TLevelSlot& s = curve[j];
             if (enablePresentArray_ && !s.HasValue) {
                 stroke.End();
                 started = false;
@@ -253,25 +266,26 @@ void TLevelGraph::PaintGraphs(TCanvas& c) {
             }
             const double yMin = YToScreen(s.Minimum), x = IndexToScreenX(j);
             const double yMax = s.HasRange ? YToScreen(s.Maximum) : 0;
-            const int ix = TruncPixel(x);
+            // Mapped coordinates lie within the plot: a plain cut is the pixel.
+            const int ix = static_cast<int>(x);
             if (!started) {
                 started = true;
                 py = s.HasRange ? yMax : yMin;
-                stroke.Begin({ix, TruncPixel(py)});
+                stroke.Begin({ix, static_cast<int>(py)});
                 continue;
             }
             const TColor colour = s.Alarm ? alarmColor_ : pen.Color();
             if (!s.HasRange) {
-                stroke.Segment({ix, TruncPixel(yMin)}, colour);
+                stroke.Segment({ix, static_cast<int>(yMin)}, colour);
                 py = yMin;
             } else if (std::fabs(py - yMin) < std::fabs(py - yMax)) {
                 // From the end nearer to where the line comes from to the far end.
-                stroke.Segment({ix, TruncPixel(yMin)}, colour);
-                stroke.Segment({ix, TruncPixel(yMax)}, colour);
+                stroke.Segment({ix, static_cast<int>(yMin)}, colour);
+                stroke.Segment({ix, static_cast<int>(yMax)}, colour);
                 py = yMax;
             } else {
-                stroke.Segment({ix, TruncPixel(yMax)}, colour);
-                stroke.Segment({ix, TruncPixel(yMin)}, colour);
+                stroke.Segment({ix, static_cast<int>(yMax)}, colour);
+                stroke.Segment({ix, static_cast<int>(yMin)}, colour);
                 py = yMin;
             }
         }

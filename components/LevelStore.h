@@ -65,6 +65,8 @@ public:
 
     // Slot `index` of `curve`; nullptr outside 16 x 3000.
     const TLevelSlot* Slot(int curve, int index) const;
+    // The MaxSlots slots of a curve; nullptr outside 0..15.
+    const TLevelSlot* Curve(int curve) const { return curve < 0 || curve >= MaxGraphs ? nullptr : slots_[curve]; }
 
 private:
     const TLevelSlot* SlotAt(int curve, vk::TDateTime moment) const;

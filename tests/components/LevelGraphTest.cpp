@@ -2,7 +2,10 @@
 // geometry) and the lasting picture (pixels).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <functional>
 #include <memory>
 #include <random>
@@ -400,6 +403,38 @@ TEST_F(LevelChartTest, ClickMovesTheCursorSettingItDoesNotRaise) {
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(LevelChartTest, ArrowKeysAndPressesReachTheControl) {
+    Layout(day, 60, 120, 100);
+    chart->resize(chart->Bitmap().Width(), chart->Bitmap().Height());
+    int changes = 0;
+    chart->OnChange = [&](TLevelGraph*) { ++changes; };
+    chart->SetCursorTime(day + 0.01);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        TDateTime to;
+        bool accepted;
+    } cases[] = {
+        {"left", Qt::Key_Left, day + 0.01 - chart->DataStep(), true},
+        {"right", Qt::Key_Right, day + 0.01, true},
+        {"up is not the chart's", Qt::Key_Up, day + 0.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        press.setAccepted(false);
+        QCoreApplication::sendEvent(chart.get(), &press);
+        EXPECT_NEAR(chart->CursorTime(), c.to, 1e-9);
+        EXPECT_EQ(press.isAccepted(), c.accepted);
+    }
+    EXPECT_EQ(changes, 2);
+    const QPointF at(chart->PlotLeft + 60, 50);
+    QMouseEvent down(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart.get(), &down);
+    EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9);
+    EXPECT_EQ(changes, 3);
+}
+
 // --- pens file ----------------------------------------------------------------------------
 
 TEST_F(LevelChartTest, PensFileRoundTrip) {
@@ -428,6 +463,17 @@ TEST_F(LevelChartTest, PensFileRoundTrip) {
     other->SetIniName("");
     EXPECT_EQ(other->IniName(), "");
     EXPECT_EQ(other->GetGraphPen(1)->Width(), 3);
+}
+
+TEST_F(LevelChartTest, PensAreSavedWhenTheChartGoesAway) {
+    vktest::TempDir dir;
+    const std::string file = dir.file("GraphColors.INI");
+    chart->SetName("LevelGraphRS");
+    chart->SetIniName(file);
+    chart->GetGraphPen(15)->SetColor(0x123456);
+    chart.reset();
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pc15", 0), 0x123456);
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pw15", 0), 1);
 }
 
 // --- pixels -------------------------------------------------------------------------------
