@@ -145,6 +145,8 @@ void TCanvas::ClearClipRect() {
 
 TPoint TCanvas::DeviceSize() const {
     if (!device_) return {};
+    // An image answers directly; other devices through their metrics.
+    if (image_) return {image_->width(), image_->height()};
     return {device_->width(), device_->height()};
 }
 
