@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -609,6 +611,60 @@ TEST(LevelChartPixels, ExportOfAChartNeverShownUsesTheLimitsOfItsData) {
     EXPECT_DOUBLE_EQ(chart->YMin(), 5);
     EXPECT_DOUBLE_EQ(chart->YMax(), 135);
     EXPECT_DOUBLE_EQ(chart->YScale, (150 - 15 - 10 + 1) / 130.0);
+}
+
+TEST(LevelChartPixels, ADayWithTheRightScale) {
+    // A production day of minutes, three curves, the right scale, legend, cursor and limits.
+    const TDateTime day = EncodeDate(2026, 12, 14) + EncodeTime(8, 0, 0, 0);
+    auto chart = std::make_unique<TLevelGraph>(nullptr);
+    chart->SetName("LevelGraphRS");
+    chart->SetGraphCount(3);
+    chart->SetStartTime(day);
+    chart->SetStopTime(day + 1);
+    chart->SetYMin(0);
+    chart->SetYMax(60);
+    chart->SetYLabelStep(10);
+    chart->SetScaleYFormat("###0");
+    chart->SetShowRightScale(true);
+    chart->SetRightYMin(50);
+    chart->SetRightScaleStep(50);
+    chart->SetGraphSubWidth(40);
+    chart->SetXLabelStep(2.0 / 24);
+    chart->SetMinXLabel(true);
+    chart->SetMaxXLabel(true);
+    chart->SetShowBorder(true);
+    chart->SetShowLegend(true);
+    chart->SetLegendStrings({"Расход", "Уровень", "Плотность"});
+    chart->SetShowCursor(true);
+    chart->SetCursorTime(day + 0.5);
+    chart->CursorPen()->SetColor(clBlue);
+    const TColor colours[] = {clRed, clGreen, clNavy};
+    for (int i = 0; i < 3; ++i) {
+        chart->GetGraphPen(i)->SetColor(colours[i]);
+        chart->GetGraphPen(i)->SetWidth(i == 0 ? 2 : 1);
+    }
+    chart->CalcRegion();
+    for (int m = 0; m < 1440; ++m) {
+        if (m >= 600 && m < 640) continue;  // the link was down
+        const TDateTime t = day + m / 1440.0;
+        chart->AddPoint(0, t, 30 + 10 * std::sin(m / 120.0), false);
+        chart->AddPoint(1, t, 45 + 5 * std::cos(m / 200.0), m > 900 && m < 960);
+        chart->AddPoint(2, t, 15 + 3 * std::sin(m / 30.0), false);
+        chart->AddPoint(2, t, 15 + 3 * std::sin(m / 30.0) + 2, false);
+    }
+    chart->UpdateChanges();
+    const QImage img = Render(*chart, 1000, 300);
+    if (const char* out = std::getenv("VELSKAR_SCREENSHOT_DIR")) img.save(QString::fromUtf8(out) + "/level_graph_day.png");
+    // Right-scale labels stand right of the plot at the net lines: ink in the right margin.
+    const int y = TruncPixel(chart->YToScreen(30));
+    int ink = 0;
+    for (int x = chart->PlotRight + 4; x < 1000; ++x)
+        for (int dy = -6; dy <= 6; ++dy) ink += FromQColor(QColor(img.pixel(x, y + dy))) != clSilver;
+    EXPECT_GT(ink, 10);
+    // The gap: no curve colour in the columns of the missing 40 minutes, well inside.
+    const int gapX = TruncPixel(chart->TimeToScreenX(day + 620 / 1440.0));
+    for (int yy = chart->PlotTop + 1; yy < chart->PlotBottom; ++yy)
+        EXPECT_NE(FromQColor(QColor(img.pixel(gapX, yy))), clRed) << "row " << yy;
 }
 
 }  // namespace
