@@ -255,8 +255,10 @@ protected:
     void Paint(vk::TCanvas& canvas) override;
     // The arrow keys move the cursor; the rest go on to the control's own handling.
     void keyPressEvent(QKeyEvent* e) override;
-    // A press moves the cursor to the pressed time.
-    void mousePressEvent(QMouseEvent* e) override;
+    // A press moves the cursor to the pressed time, takes the focus and raises OnChange; only a
+    // press with the right button down goes to an assigned OnMouseDown instead (the windows'
+    // chart settings in edit mode). OnMouseDown is never raised for a press that moves the cursor.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     void AssignPen(vk::TPen& own, const vk::TPen& p);

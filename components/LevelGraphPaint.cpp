@@ -12,7 +12,6 @@
 #include "platform/ui/Canvas.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 using vk::TCanvas;
 using vk::TColor;
@@ -353,8 +352,12 @@ void TLevelGraph::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void TLevelGraph::mousePressEvent(QMouseEvent* e) {
-    vk::ui::SafeCall([&] { CursorClick(e->position().toPoint().x()); });
+void TLevelGraph::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if ((shift & ssRight) != 0 && OnMouseDown) {
+        vk::ui::SafeCall([&] { OnMouseDown(button, shift, x, y); });
+        return;
+    }
+    vk::ui::SafeCall([&] { CursorClick(x); });
 }
 
 void TLevelGraph::Change() {

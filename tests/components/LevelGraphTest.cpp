@@ -430,10 +430,38 @@ TEST_F(LevelChartTest, ArrowKeysAndPressesReachTheControl) {
         EXPECT_EQ(press.isAccepted(), c.accepted);
     }
     EXPECT_EQ(changes, 2);
-    const QPointF at(chart->PlotLeft + 60, 50);
-    QMouseEvent down(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(chart.get(), &down);
+}
+
+TEST_F(LevelChartTest, PressesMoveTheCursorUnlessTheRightButtonHasAHandler) {
+    Layout(day, 60, 120, 100);
+    chart->resize(chart->Bitmap().Width(), chart->Bitmap().Height());
+    int changes = 0, handled = 0;
+    chart->OnChange = [&](TLevelGraph*) { ++changes; };
+    const auto press = [&](Qt::MouseButton button, int x) {
+        const QPointF at(x, 50);
+        QMouseEvent down(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart.get(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, chart->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart.get(), &up);
+    };
+    press(Qt::LeftButton, chart->PlotLeft);
+    EXPECT_EQ(chart->CursorTime(), day);
+    press(Qt::RightButton, chart->PlotLeft + 60);  // no handler: a press like any other
     EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9);
+    EXPECT_EQ(changes, 2);
+
+    chart->OnMouseDown = [&](TMouseButton button, TShiftState shift, int x, int) {
+        EXPECT_EQ(button, mbRight);
+        EXPECT_NE(shift & ssRight, 0u);
+        EXPECT_EQ(x, chart->PlotLeft + 100);
+        ++handled;
+    };
+    press(Qt::RightButton, chart->PlotLeft + 100);
+    EXPECT_EQ(handled, 1);
+    EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9) << "the cursor stays";
+    press(Qt::LeftButton, chart->PlotLeft + 100);
+    EXPECT_EQ(handled, 1) << "a press that moves the cursor raises no OnMouseDown";
+    EXPECT_NEAR(chart->CursorTime(), day + 50 / 1440.0, 1e-9);
     EXPECT_EQ(changes, 3);
 }
 
