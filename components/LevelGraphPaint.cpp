@@ -395,7 +395,8 @@ void TLevelGraph::CursorClick(int x) {
 // --- chart pens file ----------------------------------------------------------------------
 
 void TLevelGraph::LoadFromIni() {
-    const vk::TIniFile ini(iniName_);
+    // ".\GraphColors.INI" as the forms give it: a path from the current folder.
+    const vk::TIniFile ini(vk::elements::ConfigPath(iniName_));
     const std::string section = Name();
     for (int i = 0; i < MaxGraphs; ++i) {
         TPen& p = graphPens_[i];
@@ -406,7 +407,7 @@ void TLevelGraph::LoadFromIni() {
 
 void TLevelGraph::SaveToIni() {
     try {
-        vk::TIniFile ini(iniName_);
+        vk::TIniFile ini(vk::elements::ConfigPath(iniName_));
         const std::string section = Name();
         ini.BeginUpdate();
         for (int i = 0; i < MaxGraphs; ++i) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -190,6 +191,32 @@ TEST_F(LevelCurveTest, CurvesAndSlotsPastTheStoreAreNeverDrawn) {
     chart->SetStopTime(day + 3);
     EXPECT_NO_THROW(Draw());
     EXPECT_EQ(chart->IntervalPointCount(), 4320);
+}
+
+TEST_F(LevelCurveTest, MultiScaleModeDrawsMinimaOnTheUnsetCurveBounds) {
+    // Nothing sets the per-curve bounds (both 0): a positive minimum stands at YMax, any other
+    // at YMin; maxima are not drawn.
+    chart->SetMultiScaleMode(true);
+    Add(0, 30);
+    Add(1, -5);
+    Add(1, 70);
+    Add(2, 0);
+    EXPECT_EQ(Strokes(Draw()), (std::vector<std::vector<int>>{{30, 10, 40, 110}, {40, 110, 50, 110}}));
+}
+
+TEST_F(LevelCurveTest, DemoDataFillsTheCurvesWithinTheLimits) {
+    chart->SetGraphCount(3);
+    chart->SetDemoData(true);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const TLevelSlot& s = *chart->Store().Slot(i, j);
+            ASSERT_TRUE(s.HasValue) << i << "/" << j;
+            EXPECT_GE(s.Minimum, -101.0);
+            EXPECT_LE(s.Minimum, 202.0);
+        }
+    EXPECT_FALSE(chart->Store().Slot(3, 0)->HasValue);
+    chart->SetDemoData(false);
+    EXPECT_FALSE(chart->Store().Slot(0, 0)->HasValue);
 }
 
 TEST_F(LevelCurveTest, CursorHiddenHidesTheWindowLimitsToo) {
@@ -501,6 +528,16 @@ TEST_F(LevelChartTest, PensAreSavedWhenTheChartGoesAway) {
     chart->SetName("LevelGraphRS");
     chart->SetIniName(file);
     chart->GetGraphPen(15)->SetColor(0x123456);
+    // The forms' own spelling: ".\GraphColors.INI", from the current folder.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    auto second = std::make_unique<TLevelGraph>(nullptr);
+    second->SetName("LevelGraphFL");
+    second->SetIniName(".\\GraphColors.INI");
+    second->GetGraphPen(0)->SetWidth(3);
+    second.reset();
+    std::filesystem::current_path(here);
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphFL", "pw0", 0), 3);
     chart.reset();
     EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pc15", 0), 0x123456);
     EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pw15", 0), 1);
