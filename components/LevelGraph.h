@@ -221,7 +221,7 @@ public:
     // The lasting picture; printing draws on it after ExportImage and saves it.
     vk::TBitmap& Bitmap() { return Picture(); }
     // One whole paint onto `canvas`, with the geometry of the picture's size: geometry,
-    // background, automatic limits, geometry again for the new limits, scales, curves, cursor.
+    // automatic limits, geometry again for the new limits, background, scales, curves, cursor.
     void DrawChart(vk::TCanvas& canvas);
     void CheckDeltaY();
     void CheckAutoLimits();
@@ -264,6 +264,9 @@ private:
     void AssignPen(vk::TPen& own, const vk::TPen& p);
     void AssignFont(vk::TFont& own, const vk::TFont& f);
     void DrawCursorLine(vk::TCanvas& c, int x);
+    // The geometry, the limits, the geometry for the new limits, then the background (or, for
+    // print, white with the picture and the plot framed), scales, curves, cursor.
+    void DrawWhole(vk::TCanvas& c, bool print);
     void ReadOnlyNotice(int which);
 
     TLevelStore store_;

@@ -103,12 +103,22 @@ void TLevelGraph::Paint(TCanvas& canvas) {
     cursorX_ = paintedCursorX_;
 }
 
-void TLevelGraph::DrawChart(TCanvas& c) {
+void TLevelGraph::DrawChart(TCanvas& c) { DrawWhole(c, false); }
+
+void TLevelGraph::DrawWhole(TCanvas& c, bool print) {
     CalcRegion();
-    PaintBackGround(c, false);
     CheckAutoLimits();
     // The limits may have moved: the drawing needs the scale of the limits it draws with.
+    // (The background depends on the plot's place only, so it may follow the limits.)
     CalcRegion();
+    if (print) {
+        c.Brush()->SetColor(vk::clWhite);
+        c.Pen()->Assign(borderPen_);
+        c.Rectangle(0, 0, Bitmap().Width(), Bitmap().Height());
+        c.Rectangle(PlotLeft, PlotTop, PlotRight, PlotBottom);
+    } else {
+        PaintBackGround(c, false);
+    }
     PaintXScale(c);
     PaintYScale(c);
     if (multiScaleMode_)
@@ -121,27 +131,9 @@ void TLevelGraph::DrawChart(TCanvas& c) {
 void TLevelGraph::ExportImage(int width, int height, bool print) {
     Bitmap().SetSize(1, 1);
     Bitmap().SetSize(width, height);
-    TCanvas& c = Canvas();
-    CalcRegion();
     // A chart printed before it was ever shown, or fed since its last paint, prints with the
     // limits of its data, not with stale ones.
-    CheckAutoLimits();
-    CalcRegion();
-    if (print) {
-        c.Brush()->SetColor(vk::clWhite);
-        c.Pen()->Assign(borderPen_);
-        c.Rectangle(0, 0, width, height);
-        c.Rectangle(PlotLeft, PlotTop, PlotRight, PlotBottom);
-    } else {
-        PaintBackGround(c, false);
-    }
-    PaintXScale(c);
-    PaintYScale(c);
-    if (multiScaleMode_)
-        PaintMultiGraph(c);
-    else
-        PaintGraphs(c);
-    PaintCursor(c);
+    DrawWhole(Canvas(), print);
     // The next paint sizes the picture back to the control and draws it anew.
     SetRedrawMark(true);
     cursorX_ = -1;
