@@ -65,6 +65,11 @@ void TLevelGraph::SetDemoData(bool v) {
     UpdateChanges();
 }
 
+void TLevelGraph::SetTransparent(bool v) {
+    if (!Set(transparent_, v)) return;
+    SetTransparentPicture(v);
+}
+
 void TLevelGraph::SetSecondStep(int seconds) {
     if (seconds == store_.SecondStep()) return;
     store_.SetSecondStep(seconds);

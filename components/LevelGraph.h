@@ -61,7 +61,9 @@ public:
     VK_CHART_PROPERTY(int, GraphSubWidth, graphSubWidth_)
     VK_CHART_PROPERTY(int, GraphSubHeight, graphSubHeight_)
     VK_CHART_PROPERTY(bool, ShowBorder, showBorder_)
-    VK_CHART_PROPERTY(bool, Transparent, transparent_)
+    // Leaves the area outside the plot unpainted: the parent shows through there.
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
     VK_CHART_PROPERTY(vk::TColor, AlarmColor, alarmColor_)
 
     // --- curves and store ---------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QWidget>
 #include <cmath>
 #include <filesystem>
 #include <cstdlib>
@@ -660,6 +662,21 @@ TEST(LevelChartPixels, PaintedChartSamples) {
     EXPECT_EQ(FromQColor(QColor(printed.pixel(chart->PlotLeft, 75))), clBlack);
     EXPECT_TRUE(chart->RedrawMark());
     EXPECT_EQ(Render(*chart, 600, 200), img);
+}
+
+TEST(LevelChartPixels, TransparentLeavesTheParentVisibleOutsideThePlot) {
+    QWidget parent;
+    parent.resize(300, 150);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 0));
+    parent.setPalette(pal);
+    auto* chart = new TLevelGraph(&parent);
+    chart->setGeometry(0, 0, 300, 150);
+    chart->SetTransparent(true);
+    const QImage img = parent.grab().toImage();
+    EXPECT_EQ(FromQColor(QColor(img.pixel(5, 5))), clGreen);                                  // outside the plot
+    EXPECT_EQ(FromQColor(QColor(img.pixel(chart->PlotLeft + 5, chart->PlotTop + 5))), clWhite);  // the plot
 }
 
 TEST(LevelChartPixels, ExportOfAChartNeverShownUsesTheLimitsOfItsData) {
