@@ -96,6 +96,9 @@ protected:
     // Draws the whole control into the picture (its canvas, the size of the control); runs
     // while the redraw mark is set.
     virtual void Paint(vk::TCanvas& canvas);
+    // Called from Paint: this paint copies nothing to the screen (what the control showed
+    // stays) and the mark stays set, so the next paint draws again.
+    void LeaveScreenAsItWas() { leaveScreen_ = true; }
 
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -103,6 +106,7 @@ protected:
 private:
     vk::TBitmap picture_;
     bool redraw_ = true;
+    bool leaveScreen_ = false;
     std::string caption_;
     TAlignment alignment_ = taCenter;
 };
