@@ -124,7 +124,13 @@ void TCustomControl::paintEvent(QPaintEvent* e) {
     if (picture_.Empty()) return;
     if (redraw_) {
         if (picture_.AlphaChannel()) picture_.Clear();
+        leaveScreen_ = false;
         if (vk::ui::PaintGuarded([&] { Paint(Canvas()); })) redraw_ = false;
+        if (leaveScreen_) {
+            leaveScreen_ = false;
+            redraw_ = true;
+            return;
+        }
     }
     QPainter p(this);
     if (picture_.AlphaChannel()) p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -94,12 +94,16 @@ protected:
     // Draws the whole control into the picture (its canvas, the size of the control); runs
     // while the redraw mark is set.
     virtual void Paint(vk::TCanvas& canvas);
+    // Called from Paint: this paint copies nothing to the screen (what the control showed
+    // stays) and the mark stays set, so the next paint draws again.
+    void LeaveScreenAsItWas() { leaveScreen_ = true; }
 
     void paintEvent(QPaintEvent* e) override;
 
 private:
     vk::TBitmap picture_;
     bool redraw_ = true;
+    bool leaveScreen_ = false;
     std::string caption_;
     TAlignment alignment_ = taCenter;
 };
