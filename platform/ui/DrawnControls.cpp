@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -34,11 +33,6 @@ bool PaintGuarded(F&& step) {
         vk::MessageBeep(0xFFFFFFFFu);
         return false;
     }
-}
-
-// A click is a left press and release inside the control, as in the class library.
-bool IsClick(const QWidget* w, const QMouseEvent* e) {
-    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
 }
 
 }  // namespace
@@ -73,11 +67,6 @@ bool TGraphicControl::event(QEvent* e) {
     const bool r = TControlT<QWidget>::event(e);
     if (e->type() == QEvent::ParentChange) StackBelowWindowed();
     return r;
-}
-
-void TGraphicControl::mouseReleaseEvent(QMouseEvent* e) {
-    QWidget::mouseReleaseEvent(e);
-    if (vk::ui::IsClick(this, e)) FireClick();
 }
 
 void TGraphicControl::StackBelowWindowed() {
@@ -146,9 +135,4 @@ void TCustomControl::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (picture_.AlphaChannel()) p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(e->rect(), picture_.Image(), e->rect());
-}
-
-void TCustomControl::mouseReleaseEvent(QMouseEvent* e) {
-    QWidget::mouseReleaseEvent(e);
-    if (vk::ui::IsClick(this, e)) FireClick();
 }

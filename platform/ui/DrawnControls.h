@@ -24,7 +24,6 @@
 #include "platform/ui/Controls.h"
 
 class QEvent;
-class QMouseEvent;
 class QPaintEvent;
 
 namespace vk::ui {
@@ -52,7 +51,6 @@ protected:
 
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     // Below the first windowed sibling, above the graphic controls made before.
@@ -101,7 +99,6 @@ protected:
     void LeaveScreenAsItWas() { leaveScreen_ = true; }
 
     void paintEvent(QPaintEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     vk::TBitmap picture_;
