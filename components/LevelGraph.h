@@ -230,6 +230,9 @@ public:
     void PaintBackGround(vk::TCanvas& c, bool flag);
     void PaintXScale(vk::TCanvas& c);
     void PaintYScale(vk::TCanvas& c);
+    // The value of the lowest labelled net line (the right scale's RightYMin stands beside it,
+    // each further line one RightScaleStep more); not a number when no line can be drawn.
+    double FirstYLabelValue() const;
     void PaintGraphs(vk::TCanvas& c);
     void PaintMultiGraph(vk::TCanvas& c);
     void PaintCursor(vk::TCanvas& c);

@@ -2,6 +2,7 @@
 // picture and the export for printing; and the cursor's input and the chart pens file.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "components/LevelGraph.h"
@@ -208,17 +209,25 @@ void TLevelGraph::PaintXScale(TCanvas& c) {
     }
 }
 
+double TLevelGraph::FirstYLabelValue() const {
+    const double step = yLabelStep_;
+    if (!(step > 0)) return std::numeric_limits<double>::quiet_NaN();
+    // The net line nearest the middle (halves to even), then down to the lowest one above YMin.
+    double v = step * std::nearbyint((yMin_ + yMax_) * 0.5 / step);
+    if (!std::isfinite(v)) return v;
+    // A step too small to matter at this value stops the walk: the cap keeps it finite.
+    for (int n = 0; n < 100000 && v - step > yMin_; ++n) v -= step;
+    return v;
+}
+
 void TLevelGraph::PaintYScale(TCanvas& c) {
     if (YScale <= 0 || yLabelStep_ <= 0) return;
     c.Font()->Assign(yScaleFont_);
     c.SetBkMode(vk::bkTransparent);
     const double step = yLabelStep_;
-    // The net line nearest the middle (halves to even), then down to the lowest one above YMin.
-    double v = step * std::nearbyint((yMin_ + yMax_) * 0.5 / step);
-    if (!std::isfinite(v)) return;
-    // A step too small to matter at this value stops the walk: the cap keeps it finite.
-    for (int n = 0; n < 100000 && v - step > yMin_; ++n) v -= step;
-    const double v0 = v;
+    const double v0 = FirstYLabelValue();
+    if (!std::isfinite(v0)) return;
+    double v = v0;
     for (int n = 0; n < MaxNetLines; ++n) {
         v = v0 + n * step;
         if (!(v < yMax_)) break;

@@ -1,4 +1,5 @@
 #include "windows/MainFormBase.h"
+#include "windows/FlotGraph.h"
 
 #include <QLayout>
 #include <QProcess>
@@ -49,6 +50,16 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     SetName("FormMain");
     SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
     BuildComponents();
+    InstallGraphHooks();
+}
+
+void TMainFormBase::InstallGraphHooks() {
+    WindowHooks.CreateFlotGraph = [](QWidget* owner, int sectionIndex) -> TForm* {
+        return new TFormFlotGraph(owner, "", sectionIndex, MainWindowSource(dynamic_cast<TMainFormBase*>(owner)));
+    };
+    WindowHooks.ShowAllGraphs = [](TForm* w) {
+        if (auto* g = dynamic_cast<TGraphWindow*>(w)) g->ShowAllGraphs();
+    };
 }
 
 TMainFormBase::~TMainFormBase() {

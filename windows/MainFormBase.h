@@ -113,6 +113,11 @@ public:
     // these).
     virtual TStateValues GetStateValues() const = 0;
     virtual vk::TDateTime CurrentRecordMoment() const = 0;
+    // A copy of the minute records the graph windows read when the database is not connected
+    // (oldest first); only the console keeps such a list.
+    virtual std::vector<TMinuteRecord> GetMinuteList() const { return {}; }
+    // The graph windows' periodic update in ms.
+    unsigned GraphUpdateInterval = 31000;
 
     // --- link lamp ----------------------------------------------------------------------------
     // Thresholds in whole seconds of the record's age (the client's: 81 and 121).
@@ -188,6 +193,8 @@ protected:
     TMenuItem AddSetupSubmenu(TMenuItem& service);
 
 private:
+    // The graph windows this build has, plugged into the shared actions.
+    static void InstallGraphHooks();
     void BuildComponents();
     void BuildToolBar();
 

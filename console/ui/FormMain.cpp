@@ -27,6 +27,7 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     // the record counts as alive up to 60 s.
     LinkGreenBelow = 41;
     LinkYellowBelow = 61;
+    GraphUpdateInterval = 30000;
 
     ActionSetupHardConnect = MakeAction("ActionSetupHardConnect", "Настройки", "Подключение аппаратуры", "",
                                         TToolPicture::Hardware);
@@ -91,6 +92,9 @@ void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); 
 TStateValues TFormMain::GetStateValues() const { return Engine->GetStateValues(); }
 
 vk::TDateTime TFormMain::CurrentRecordMoment() const { return Engine->CurrentRecordMoment(); }
+
+// A copy taken under the engine's records lock: the input worker goes on changing its list.
+std::vector<TMinuteRecord> TFormMain::GetMinuteList() const { return Engine->GetMinuteList(); }
 
 bool TFormMain::StartPolling() { return Engine->StartPolling(); }
 bool TFormMain::StopPolling() { return Engine->StopPolling(); }

@@ -55,6 +55,7 @@ public:
     void AddLogLine(const std::string& text) override;
     TStateValues GetStateValues() const override;
     vk::TDateTime CurrentRecordMoment() const override;
+    std::vector<TMinuteRecord> GetMinuteList() const override;
 
     // --- workers: input polling, output writing, console link ---
     bool StartPolling() override;
