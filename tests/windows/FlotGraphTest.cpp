@@ -1,0 +1,366 @@
+// The flotation graph window offscreen against the private MariaDB instance: the step and gap
+// rule, the right-axis mapping, loads of a shift and a day, the update from the last point, a
+// slow read during which nothing re-enters the window, zoom, the cursor synchronisation, the
+// limits file, the cursor-value window and the console's fill from its minute list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "GuiMain.h"
+#include "support/Events.h"
+#include "support/TestDb.h"
+#include "support/Wait.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "platform/ui/Application.h"
+#include "windows/FlotGraph.h"
+#include "windows/GraphFlPoint.h"
+
+using namespace vk::windows;
+using vktest::WaitFor;
+using namespace std::chrono_literals;
+
+namespace {
+
+int64_t Ms(int h, int m, int s = 0) { return (int64_t(h) * 3600 + m * 60 + s) * 1000; }
+
+std::string Moment(vk::TDateTime t) { return vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", t); }
+
+// A row of section 1 whose values tell the minute apart: RVF1 = 100 + minute of the day.
+void InsertRow(vk::TDateTime t, double rvf, double zrrs = 3000, double zrrp = 250) {
+    char sql[512];
+    std::snprintf(sql, sizeof sql,
+                  "INSERT INTO velskar.puf_data (RecMoment, RVF1, PLF1, RGF1, TRRS1, ZRRS1, TRRP1, ZRRP1) "
+                  "VALUES ('%s', %g, 200, 80, 600, %g, 30, %g)",
+                  Moment(t).c_str(), rvf, zrrs, zrrp);
+    vktest::AdminExec(sql);
+}
+
+struct Fixture : ::testing::Test {
+    void SetUp() override {
+        if (!vktest::TestDbConfigured()) GTEST_SKIP() << "no test database";
+        vktest::ResetTestDb();
+        day = vk::EncodeDate(2026, 3, 10);
+        params = vktest::TestDbParams("fnvr_llxcqk");
+    }
+    TGraphDataSource Source() {
+        TGraphDataSource s;
+        s.Connected = [this] { return connected; };
+        s.ReadRows = [this](vk::TDateTime from, vk::TDateTime to, const std::vector<std::string>& cols, TGraphRows& out,
+                            std::string& err) {
+            ++reads;
+            while (holdRead) std::this_thread::sleep_for(5ms);
+            return ReadPufDataRows(params, from, to, cols, out, err);
+        };
+        s.MinuteList = [this] { return minutes; };
+        s.LastShownChild = [this]() -> TForm* { return lastShown; };
+        return s;
+    }
+    std::unique_ptr<TFormFlotGraph> Make() {
+        auto w = std::make_unique<TFormFlotGraph>(nullptr, "", 0, Source());
+        w->TimerUpdate->SetEnabled(false);
+        w->SetPickerDate(day);
+        w->resize(1000, 760);
+        return w;
+    }
+    void Load(TFormFlotGraph& w) {
+        w.Reload();
+        ASSERT_TRUE(WaitFor([&] { return !w.LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    }
+    vk::TDateTime At(int64_t ms) const { return vk::MsToDateTime(vk::DateTimeToMs(day) + ms); }
+
+    vk::TDateTime day = 0;
+    vk::TSqlConnectParams params;
+    bool connected = true;
+    std::atomic<bool> holdRead{false};
+    std::atomic<int> reads{0};
+    std::vector<TMinuteRecord> minutes;
+    TForm* lastShown = nullptr;
+};
+
+}  // namespace
+
+TEST(StepRule, RowsHeldAsStepsAndBrokenOverGaps) {
+    struct Case {
+        const char* name;
+        std::vector<int64_t> rows;
+        bool gapRule;
+        std::vector<int64_t> points;
+    };
+    auto range = [](int64_t a, int64_t b) {  // a, a+10 s, ... <= b
+        std::vector<int64_t> v;
+        for (int64_t t = a; t <= b; t += 10000) v.push_back(t);
+        return v;
+    };
+    auto cat = [](std::vector<int64_t> a, const std::vector<int64_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"08:00 08:01 08:10", {Ms(8, 0), Ms(8, 1), Ms(8, 10)}, true, cat(range(Ms(8, 0), Ms(8, 0)), cat(range(Ms(8, 0), Ms(8, 0, 50)), {Ms(8, 10)}))},
+        {"exactly 5 min bridged", {Ms(8, 0), Ms(8, 5)}, true, cat({Ms(8, 0)}, range(Ms(8, 0), Ms(8, 4, 50)))},
+        {"08:00 08:01 08:06 breaks", {Ms(8, 0), Ms(8, 1), Ms(8, 6)}, true, cat(cat({Ms(8, 0)}, range(Ms(8, 0), Ms(8, 0, 50))), {Ms(8, 6)})},
+        {"no gap rule bridges", {Ms(8, 0), Ms(8, 10)}, false, cat({Ms(8, 0)}, range(Ms(8, 0), Ms(8, 9, 50)))},
+        {"duplicate moment", {Ms(8, 0), Ms(8, 0)}, true, {Ms(8, 0), Ms(8, 0)}},
+        {"out of order", {Ms(8, 5), Ms(8, 4)}, true, {Ms(8, 5), Ms(8, 5)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int64_t> got;
+        int64_t p = 0;
+        bool has = false;
+        for (int64_t m : c.rows) StepRowMoments(p, has, m, c.gapRule, [&](int64_t t) { got.push_back(t); });
+        EXPECT_EQ(got, c.points);
+    }
+}
+
+TEST(RightAxis, ValueLandsBesideItsLabelAndComesBack) {
+    TLevelGraph g(nullptr);
+    struct Case {
+        const char* name;
+        double yMax, step, rMin, rMax, rStep, right, left;
+    };
+    const Case cases[] = {
+        {"collector 1500 at first label", 1200, 200, 1500, 9000, 1500, 1500, 200},
+        {"collector 9000 at top", 1200, 200, 1500, 9000, 1500, 9000, 1200},
+        {"collector 0 at bottom", 1200, 200, 1500, 9000, 1500, 0, 0},
+        {"frother 200 beside label 200", 60, 10, 50, 400, 50, 200, 40},
+        {"frother 250 beside label 250", 60, 10, 50, 400, 50, 250, 50},
+        {"below the scale clipped to 0", 60, 10, 50, 400, 50, -100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.SetYMin(0);
+        g.SetYMax(c.yMax);
+        g.SetYLabelStep(c.step);
+        g.SetRightYMin(c.rMin);
+        g.SetRightYMax(c.rMax);
+        g.SetRightScaleStep(c.rStep);
+        EXPECT_DOUBLE_EQ(RightToLeftAxis(g, c.right), c.left);
+        if (c.right >= 0) {
+            EXPECT_NEAR(LeftToRightAxis(g, c.left), c.right, 1e-9);
+        }
+    }
+    g.SetRightScaleStep(0);  // no labels: nothing to map onto, and nothing hangs
+    EXPECT_DOUBLE_EQ(RightToLeftAxis(g, 300), 0);
+}
+
+TEST_F(Fixture, DayLoadFollowsTheStepAndGapRuleAcrossMidnight) {
+    // The production day runs 07:00 to 06:59:59 of the next date.
+    InsertRow(At(Ms(6, 59)), 1);  // the day before: not shown
+    for (int m = 0; m < 10; ++m) InsertRow(At(Ms(23, 55) + m * 60000), 100 + m);  // 23:55 .. 00:04
+    InsertRow(At(Ms(24 + 3, 0)), 500);  // after a gap of hours
+    auto w = Make();
+    Load(*w);
+    TLevelGraph* g = w->LevelGraphRP;
+    EXPECT_EQ(w->IntervalStart, At(Ms(7, 0)));
+    EXPECT_FALSE(g->HasValue(0, At(Ms(7, 0))));
+    // A row's value is held from the previous point up to 10 s before its own moment, so a
+    // minute's slot shows the next row's value (the lowest of its points).
+    EXPECT_DOUBLE_EQ(g->GetPoint(0, At(Ms(23, 55))), 100);
+    EXPECT_DOUBLE_EQ(g->GetPoint(0, At(Ms(23, 58))), 104);
+    EXPECT_DOUBLE_EQ(g->GetPoint(0, At(Ms(23, 59))), 105);
+    EXPECT_DOUBLE_EQ(g->GetPoint(0, At(Ms(24, 0))), 106);
+    EXPECT_FALSE(g->HasValue(0, At(Ms(24, 4))));
+    EXPECT_FALSE(g->HasValue(0, At(Ms(24, 30))));  // the gap is not bridged
+    EXPECT_DOUBLE_EQ(g->GetPoint(0, At(Ms(27, 0))), 500);
+    // The right axis: 3000 ml/t of collector two labels above the first (1500 at 200).
+    EXPECT_DOUBLE_EQ(w->LevelGraphRS->GetPoint(1, At(Ms(23, 55))), 400);
+}
+
+TEST_F(Fixture, ShiftTwoAndTheUpdateContinuingFromTheLastPoint) {
+    for (int m = 0; m < 3; ++m) InsertRow(At(Ms(20, m)), 10 + m);
+    auto w = Make();
+    w->ComboBox1->SetItemIndex(1);
+    Load(*w);
+    EXPECT_EQ(w->IntervalStart, At(Ms(19, 0)));
+    EXPECT_EQ(w->LastPointTime, At(Ms(20, 1, 50)));
+    InsertRow(At(Ms(20, 3)), 13);
+    InsertRow(At(Ms(20, 4)), 14);
+    w->CheckForUpdates();
+    ASSERT_TRUE(WaitFor([&] { return !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    // The update's first row is the newest one drawn (one point at 20:02); the rest step on.
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(20, 1))), 12);
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(20, 2, 30))), 12);
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(20, 3, 30))), 14);
+    EXPECT_EQ(w->LastPointTime, At(Ms(20, 3, 50)));
+}
+
+TEST_F(Fixture, EmptyReloadThenUpdateLeavesSlotZeroEmpty) {
+    InsertRow(At(Ms(6, 59)), 77);  // the minute before the interval
+    auto w = Make();
+    w->ComboBox1->SetItemIndex(0);
+    Load(*w);
+    EXPECT_EQ(vk::DateTimeToMs(w->LastPointTime), vk::DateTimeToMs(At(Ms(6, 59))));
+    w->CheckForUpdates();
+    ASSERT_TRUE(WaitFor([&] { return !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    EXPECT_FALSE(w->LevelGraphRP->HasValue(0, At(Ms(7, 0))));
+}
+
+TEST_F(Fixture, NothingReEntersDuringASlowRead) {
+    for (int m = 0; m < 30; ++m) InsertRow(At(Ms(8, m)), m);
+    auto w = Make();
+    w->Show();
+    holdRead = true;
+    w->Reload();
+    ASSERT_TRUE(w->LoadBusy());
+    EXPECT_TRUE(w->WaitPanel->Visible());
+    // The window stays responsive while the read waits; what is asked meanwhile is deferred.
+    for (int i = 0; i < 20; ++i) vk::ui::ProcessMessages();
+    w->SetPickerDate(day + 1);
+    w->Reload();            // kept, runs after this load
+    w->InverseZoom(2);      // deferred
+    w->Close();             // waits for the load
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->Zoomed[2]);
+    EXPECT_EQ(reads.load(), 1);
+    holdRead = false;
+    ASSERT_TRUE(WaitFor([&] { return !w->isVisible(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    // The close ended the window; nothing ran on the half-filled charts.
+    EXPECT_FALSE(w->LoadBusy());
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(8, 20))), 21);
+
+    // Without a close, the kept reload and then the zoom run after the load.
+    auto w2 = Make();
+    holdRead = true;
+    w2->Reload();
+    w2->SetPickerDate(day + 1);
+    w2->Reload();
+    w2->InverseZoom(2);
+    holdRead = false;
+    ASSERT_TRUE(WaitFor([&] { return reads.load() == 3 && !w2->LoadBusy(); }, 20s, 5ms,
+                        [] { vk::ui::ProcessMessages(); }));
+    EXPECT_EQ(w2->ChosenDate, day + 1);
+    EXPECT_TRUE(w2->Zoomed[2]);
+    EXPECT_FALSE(w2->LevelGraphRP->Visible());
+    // Destroying a window while its read runs joins the read first.
+    holdRead = true;
+    auto w3 = Make();
+    w3->Reload();
+    std::thread release([&] {
+        std::this_thread::sleep_for(50ms);
+        holdRead = false;
+    });
+    w3.reset();
+    release.join();
+}
+
+TEST_F(Fixture, ZoomLayoutCursorSyncAndLimits) {
+    for (int m = 0; m < 60; ++m) InsertRow(At(Ms(9, m)), m);
+    std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "config" / "FormFlotGraph1.INI");
+    {
+        auto w = Make();
+        w->Show();
+        Load(*w);
+        w->ShowAllGraphs();
+        const int h = (w->ClientHeight() - w->PanelTop->Height() - 20) / 5;
+        EXPECT_EQ(w->LevelGraphRP->Height(), h);
+        EXPECT_FALSE(w->LevelGraphRP->ShowScaleX());
+        EXPECT_TRUE(w->LevelGraphRN->ShowScaleX());
+        w->ZoomButtons[3]->Click();
+        EXPECT_TRUE(w->Zoomed[3]);
+        EXPECT_FALSE(w->LevelGraphRP->Visible());
+        EXPECT_EQ(w->LevelGraphRS->GraphSubHeight(), 30);
+        w->ZoomButtons[3]->Click();
+        EXPECT_FALSE(w->Zoomed[3]);
+        EXPECT_TRUE(w->LevelGraphRP->Visible());
+
+        // A user's cursor move on one chart moves the others; theirs raise nothing back.
+        int changes = 0;
+        for (int i = 0; i < 5; ++i) {
+            auto prev = w->Graphs[i]->OnChange;
+            w->Graphs[i]->OnChange = [&changes, prev](TLevelGraph* s) {
+                ++changes;
+                prev(s);
+            };
+        }
+        w->LevelGraphPP->CursorClick(w->LevelGraphPP->PlotLeft + 100);
+        EXPECT_EQ(changes, 1);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(w->Graphs[i]->CursorTime(), w->LevelGraphPP->CursorTime());
+
+        w->LevelGraphRN->SetYMax(80);
+        w->LevelGraphRN->SetRightScaleStep(0);   // never stored
+        w->LevelGraphPP->SetYMax(std::nan(""));  // never stored
+    }
+    {
+        vk::TIniFile ini(vk::ProgramDir() + "/config/FormFlotGraph1.INI");
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("LevelGraphRNLimits", "YMax", 0), 80);
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("LevelGraphRNLimits", "RightScaleStep", -1), -1);
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("LevelGraphPPLimits", "YMax", -1), -1);
+        ini.WriteFloat("LevelGraphRPLimits", "YLabelStep", 0);
+        ini.WriteString("LevelGraphWPLimits", "YMax", "nan");
+    }
+    auto w = Make();
+    EXPECT_DOUBLE_EQ(w->LevelGraphRN->YMax(), 80);
+    EXPECT_DOUBLE_EQ(w->LevelGraphRN->RightScaleStep(), 50);
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->YLabelStep(), 200);
+    EXPECT_DOUBLE_EQ(w->LevelGraphWP->YMax(), 150);
+}
+
+TEST_F(Fixture, CursorValueWindowStepsMinuteByMinuteAndShowsAddedValues) {
+    InsertRow(At(Ms(7, 0)), 10, 4500, 200);
+    InsertRow(At(Ms(7, 1)), 11, 6000, 250);
+    InsertRow(At(Ms(7, 2)), 12, 9000, 400);
+    auto w = Make();
+    lastShown = w.get();
+    w->ComboBox1->SetItemIndex(0);
+    Load(*w);
+    w->CmdShowSatelliteClick();
+    TFormGraphFLPoint* s = w->Satellite;
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 5; ++i) w->Graphs[i]->SetCursorTime(At(Ms(7, 1)));
+    s->ButGoLeftClick();
+    EXPECT_EQ(vk::DateTimeToMs(w->LevelGraphRP->CursorTime()), vk::DateTimeToMs(At(Ms(7, 0))));
+    s->ButGoLeftClick();  // at the start: nothing
+    EXPECT_EQ(vk::DateTimeToMs(w->LevelGraphWP->CursorTime()), vk::DateTimeToMs(At(Ms(7, 0))));
+    s->ButGoRightClick();
+    s->Timer1->Fire();
+    // 07:01 holds the 07:02 row from 07:01:00 (the step), shown as it was added.
+    EXPECT_DOUBLE_EQ(s->OutFieldRP->OutValue(), 12);
+    EXPECT_NEAR(s->OutFieldRS1->OutValue(), 9000, 1e-9);
+    EXPECT_NEAR(s->OutFieldRN1->OutValue(), 400, 1e-9);
+    EXPECT_EQ(s->OutFieldDateTime->Caption(), "10.03.2026 07:01:00");
+    s->ButGoRightClick();
+    s->Timer1->Fire();
+    // Nothing was added at 07:02 itself (the last row ends 10 s before its moment): blank.
+    EXPECT_LT(s->OutFieldRP->OutValue(), 0);
+    EXPECT_LT(s->OutFieldRS1->OutValue(), 0);
+    EXPECT_EQ(s->OutFieldDateTime->Caption(), "10.03.2026 07:02:00");
+    lastShown = nullptr;
+    s->Timer1->Fire();
+    EXPECT_FALSE(s->Visible());
+}
+
+TEST_F(Fixture, ConsoleCopyFillsFromItsMinuteList) {
+    connected = false;
+    for (int m = 0; m < 3; ++m) {
+        TMinuteRecord r;
+        r.RecMoment = At(Ms(10, m));
+        r.Values.RVF(0) = float(20 + m);
+        r.Values.ZRRP[0] = 250;
+        minutes.push_back(r);
+    }
+    TMinuteRecord late;
+    late.RecMoment = At(Ms(10, 20));
+    late.Values.RVF(0) = 99;
+    minutes.push_back(late);
+    auto w = Make();
+    Load(*w);
+    EXPECT_EQ(reads.load(), 0);
+    // The list continues from one minute before the interval; 10:00 follows a gap and starts anew.
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(10, 0))), 20);
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(10, 1))), 22);
+    EXPECT_FALSE(w->LevelGraphRP->HasValue(0, At(Ms(10, 2))));
+    EXPECT_FALSE(w->LevelGraphRP->HasValue(0, At(Ms(10, 10))));
+    EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(10, 20))), 99);
+    EXPECT_DOUBLE_EQ(w->LevelGraphRN->GetPoint(1, At(Ms(10, 0))), 50);
+}
