@@ -51,6 +51,9 @@ struct Fixture : ::testing::Test {
         vktest::ResetTestDb();
         day = vk::EncodeDate(2026, 3, 10);
         params = vktest::TestDbParams("fnvr_llxcqk");
+        // Limits files of earlier tests would change the design limits.
+        for (const char* f : {"FormFlotGraph1.INI", "FormFlotGraph2.INI"})
+            std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "config" / f);
     }
     TGraphDataSource Source() {
         TGraphDataSource s;
@@ -363,4 +366,49 @@ TEST_F(Fixture, ConsoleCopyFillsFromItsMinuteList) {
     EXPECT_FALSE(w->LevelGraphRP->HasValue(0, At(Ms(10, 10))));
     EXPECT_DOUBLE_EQ(w->LevelGraphRP->GetPoint(0, At(Ms(10, 20))), 99);
     EXPECT_DOUBLE_EQ(w->LevelGraphRN->GetPoint(1, At(Ms(10, 0))), 50);
+}
+
+TEST_F(Fixture, DayPictureOfBothSections) {
+    // A day of plausible minutes with a stop of two hours.
+    std::string sql = "INSERT INTO velskar.puf_data (RecMoment, RVF1, PLF1, RGF1, TRRS1, ZRRS1, TRRP1, ZRRP1, "
+                      "RVF2, PLF2, RGF2, TRRS2, ZRRS2, TRRP2, ZRRP2) VALUES ";
+    bool first = true;
+    for (int m = 0; m < 1440; ++m) {
+        if (m >= 600 && m < 720) continue;
+        const double ph = m / 1440.0 * 6.283;
+        char row[400];
+        std::snprintf(row, sizeof row, "%s('%s', %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f, %.1f)",
+                      first ? "" : ",", Moment(At(Ms(7, 0) + int64_t(m) * 60000)).c_str(), 700 + 120 * std::sin(ph * 3),
+                      220 + 30 * std::cos(ph * 5), 90 + 20 * std::sin(ph * 2), 600 + 150 * std::sin(ph * 4),
+                      4500 + 1200 * std::cos(ph * 3), 30 + 8 * std::sin(ph * 6), 200 + 60 * std::cos(ph * 2),
+                      650 + 100 * std::cos(ph * 3), 210 + 25 * std::sin(ph * 5), 85 + 15 * std::cos(ph * 2),
+                      550 + 120 * std::cos(ph * 4), 5000 + 1000 * std::sin(ph * 3), 28 + 6 * std::cos(ph * 6),
+                      180 + 50 * std::sin(ph * 2));
+        sql += row;
+        first = false;
+    }
+    vktest::AdminExec(sql);
+    for (int section = 0; section < 2; ++section) {
+        auto w = std::make_unique<TFormFlotGraph>(nullptr, "", section, Source());
+        w->TimerUpdate->SetEnabled(false);
+        w->SetPickerDate(day);
+        w->resize(1000, 760);
+        w->Show();
+        Load(*w);
+        w->ShowAllGraphs();
+        for (int i = 0; i < 5; ++i) w->Graphs[i]->SetCursorTime(At(Ms(15, 0)));
+        vk::ui::ProcessMessages();
+        EXPECT_TRUE(w->grab().save(QString("/tmp/graphs_flot%1.png").arg(section + 1)));
+        if (section == 0) {
+            lastShown = w.get();
+            w->CmdShowSatelliteClick();
+            w->Satellite->Timer1->Fire();
+            vk::ui::ProcessMessages();
+            EXPECT_TRUE(w->Satellite->grab().save("/tmp/graphs_flpoint.png"));
+            w->InverseZoom(3);
+            vk::ui::ProcessMessages();
+            EXPECT_TRUE(w->grab().save("/tmp/graphs_flot1_zoom.png"));
+            lastShown = nullptr;
+        }
+    }
 }
