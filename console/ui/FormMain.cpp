@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "console/ui/FormControlSet.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormMainMenu.h"
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -185,6 +187,8 @@ int WinMain(int argc, char** argv) {
         TForm::SetMainForm(form);
         // The windows of this program in their order; those not built into it stay null.
         CreateShowErrorForm(form);
+        FormMainMenu = new TFormMainMenu(form, form);
+        CreateEditorDialogs(form);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;
         form->SetWindowState(wsMaximized);

@@ -19,6 +19,8 @@
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
 #include "windows/client/FormControlSet.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormMainMenu.h"
 
 namespace vk::client {
 
@@ -310,6 +312,8 @@ int WinMain(int argc, char** argv) {
     // the other dialogs are created here as they are built; until then their variables stay
     // null and the actions that show them do nothing.
     CreateShowErrorForm(nullptr);
+    FormMainMenu = new TFormMainMenu(form, form);
+    CreateEditorDialogs(form);
     FormControlSet = new TFormControlSet(form);
     FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
     form->SetWindowState(wsMaximized);
