@@ -7,6 +7,7 @@
 
 #include "platform/core/Process.h"
 #include "windows/GraphFlPoint.h"
+#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -135,6 +136,8 @@ TFormFlotGraph::TFormFlotGraph(QWidget* owner, const std::string& /*text*/, int 
 TFormFlotGraph::~TFormFlotGraph() { SaveLimits(); }
 
 void TFormFlotGraph::ApplyComponentConfig() {
+    for (QWidget* w : ComponentsOf(this))
+        if (auto* label = dynamic_cast<TLabel*>(w)) LoadFont(label);
     for (int i = 0; Graphs[i] != nullptr; ++i) Graphs[i]->SetBackColor(SectionColor);
     PanelTop->SetColor(SectionColor);
     PanelTopRight->SetColor(SectionColor);
