@@ -43,9 +43,6 @@ public:
     void FormResize();
     void ShowAllGraphs() override;
 
-    // The data source's last shown child (the cursor-value window follows it).
-    TForm* MainLastShownChild() const { return source_.LastShownChild ? source_.LastShownChild() : nullptr; }
-
 protected:
     std::string ReloadFailText() const override { return "Ошибка в TFormFlotGraph::Reload()"; }
     std::string UpdateFailText() const override { return "Ошибка в TFormFlotGraph::CheckForUpdates()."; }

@@ -10,47 +10,41 @@ namespace {
 const char* const ValueMask = "# ### ##0.0; ;  ";
 }
 
-TFormGraphFLPoint::TFormGraphFLPoint(TFormFlotGraph* owner) : TForm(owner, fsStayOnTop), GraphWindow(owner) {
-    SetName("FormGraphFLPoint");
+TGraphPointBase::TGraphPointBase(TGraphWindow* owner, int clientWidth, int clientHeight)
+    : TForm(owner, fsStayOnTop), GraphWindow(owner) {
     SetCaption("Текущая точка графика");
     SetBorderStyle(bsDialog);
     SetBorderIcons(biSystemMenu);
-    SetClientSize(397, 253);
-    struct Row {
-        const char* caption;
-        TOutField** field;
-        const char* name;
-    };
-    const Row rows[] = {
-        {"Расход пульпы, м3/ч:", &OutFieldRP, "OutFieldRP"},
-        {"Плотность пульпы, г/л:", &OutFieldPP, "OutFieldPP"},
-        {"Нагрузка по твердому, т/ч:", &OutFieldWP, "OutFieldWP"},
-        {"Текущий расход собирателя, л/ч:", &OutFieldRS0, "OutFieldRS0"},
-        {"Удельный расход собирателя, мл/т:", &OutFieldRS1, "OutFieldRS1"},
-        {"Текущий расход пенообразователя,  л/ч:", &OutFieldRN0, "OutFieldRN0"},
-        {"Удельный расход пенообразователя, мл/т:", &OutFieldRN1, "OutFieldRN1"},
-    };
-    int y = 8;
-    for (const auto& r : rows) {
-        auto* l = new TLabel(Client());
-        l->SetFont("Arial", 13, false);
-        l->SetCaption(r.caption);
-        l->SetLeft(8);
-        l->SetTop(y + 2);
-        auto* f = new TOutField(Client());
-        f->SetName(r.name);
-        f->SetBounds(318, y, 70, 18);
-        f->SetOutFormat(ValueMask);
-        vk::TPen pen;
-        pen.SetWidth(3);
-        f->SetPen(&pen);
-        *r.field = f;
-        y += 24;
-    }
+    SetClientSize(clientWidth, clientHeight);
+    Timer1 = new TTimer(this, 100);
+    Timer1->SetName("Timer1");
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+}
+
+TOutField* TGraphPointBase::AddRow(const std::string& caption, const std::string& name, int y, int fieldLeft,
+                                   TLevelGraph* chart, int curve, bool rightAxis) {
+    auto* l = new TLabel(Client());
+    l->SetFont("Arial", 13, false);
+    l->SetCaption(caption);
+    l->SetLeft(8);
+    l->SetTop(y + 2);
+    auto* f = new TOutField(Client());
+    f->SetName(name);
+    f->SetBounds(fieldLeft, y, 70, 18);
+    f->SetOutFormat(ValueMask);
+    vk::TPen pen;
+    pen.SetWidth(3);
+    f->SetPen(&pen);
+    Rows.push_back({f, chart, curve, rightAxis});
+    return f;
+}
+
+void TGraphPointBase::AddFooter(int y) {
+    const int right = ClientWidth();
     auto* l = new TLabel(Client());
     l->SetFont("Arial", 13, true);
     l->SetCaption("Дата, время:");
-    l->SetBounds(8, y + 14, 100, 18);
+    l->SetBounds(8, y + 4, 100, 18);
     OutFieldDateTime = new TLabel(Client());
     OutFieldDateTime->SetName("OutFieldDateTime");
     OutFieldDateTime->SetAutoSize(false);
@@ -61,25 +55,22 @@ TFormGraphFLPoint::TFormGraphFLPoint(TFormFlotGraph* owner) : TForm(owner, fsSta
     OutFieldDateTime->setFrameStyle(QFrame::Box);
     OutFieldDateTime->setLineWidth(3);
     OutFieldDateTime->SetAlignment(taCenter);
-    OutFieldDateTime->SetBounds(120, y + 10, 155, 24);
+    OutFieldDateTime->SetBounds(right - 96 - 160, y, 155, 24);
     ButGoLeft = new TSpeedButton(Client());
     ButGoLeft->SetName("ButGoLeft");
     ButGoLeft->SetCaption("◄");
     ButGoLeft->SetHint("На минуту назад");
-    ButGoLeft->SetBounds(290, y + 8, 44, 28);
+    ButGoLeft->SetBounds(right - 94, y - 2, 42, 28);
     ButGoLeft->OnClick = [this] { ButGoLeftClick(); };
     ButGoRight = new TSpeedButton(Client());
     ButGoRight->SetName("ButGoRight");
     ButGoRight->SetCaption("►");
     ButGoRight->SetHint("На минуту вперед");
-    ButGoRight->SetBounds(342, y + 8, 44, 28);
+    ButGoRight->SetBounds(right - 48, y - 2, 42, 28);
     ButGoRight->OnClick = [this] { ButGoRightClick(); };
-    Timer1 = new TTimer(this, 100);
-    Timer1->SetName("Timer1");
-    Timer1->OnTimer = [this] { Timer1Timer(); };
 }
 
-void TFormGraphFLPoint::Timer1Timer() {
+void TGraphPointBase::Timer1Timer() {
     if (!Visible() || GraphWindow == nullptr) return;
     if (GraphWindow->MainLastShownChild() == GraphWindow)
         ShowPointValues();
@@ -87,42 +78,46 @@ void TFormGraphFLPoint::Timer1Timer() {
         Hide();
 }
 
-void TFormGraphFLPoint::ShowPointValues() {
-    TFormFlotGraph* w = GraphWindow;
-    const vk::TDateTime t = w->LevelGraphRP->CursorTime();
-    struct Direct {
-        TOutField* field;
-        TLevelGraph* chart;
-    };
-    const Direct direct[] = {{OutFieldRP, w->LevelGraphRP}, {OutFieldPP, w->LevelGraphPP}, {OutFieldWP, w->LevelGraphWP},
-                             {OutFieldRS0, w->LevelGraphRS}, {OutFieldRN0, w->LevelGraphRN}};
-    for (const auto& d : direct) {
-        d.field->SetOutValue(d.chart->GetPoint(0, t));
-        d.field->SetPen(d.chart->GetGraphPen(0));
-    }
-    const Direct mapped[] = {{OutFieldRN1, w->LevelGraphRN}, {OutFieldRS1, w->LevelGraphRS}};
-    for (const auto& d : mapped) {
-        double v = d.chart->GetPoint(1, t);
-        // No value stays negative: the mask shows it blank.
-        if (d.chart->HasValue(1, t)) v = LeftToRightAxis(*d.chart, v);
-        d.field->SetOutValue(v);
-        d.field->SetPen(d.chart->GetGraphPen(1));
+void TGraphPointBase::ShowPointValues() {
+    const vk::TDateTime t = CursorChart->CursorTime();
+    for (const auto& r : Rows) {
+        double v = r.Chart->GetPoint(r.Curve, t);
+        // No value stays negative, which the mask shows blank.
+        if (r.RightAxis && r.Chart->HasValue(r.Curve, t)) v = LeftToRightAxis(*r.Chart, v);
+        r.Field->SetOutValue(v);
+        r.Field->SetPen(r.Chart->GetGraphPen(r.Curve));
     }
     OutFieldDateTime->SetCaption(vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", t));
 }
 
-void TFormGraphFLPoint::ButGoLeftClick() {
-    TLevelGraph* g = GraphWindow->LevelGraphRN;
-    const vk::TDateTime t = g->CursorTime() - g->DataStep();
-    if (t < g->StartTime() - 1e-9) return;
-    for (int i = 0; GraphWindow->Graphs[i] != nullptr; ++i) GraphWindow->Graphs[i]->SetCursorTime(t);
+void TGraphPointBase::Step(int direction) {
+    // Whole milliseconds, so a step lands exactly on the interval's ends.
+    const int64_t step = vk::DateTimeToMs(StepChart->DataStep());
+    const int64_t t = vk::DateTimeToMs(StepChart->CursorTime()) + direction * step;
+    if (t < vk::DateTimeToMs(StepChart->StartTime()) || t > vk::DateTimeToMs(StepChart->StopTime())) return;
+    for (TLevelGraph* g : Stepped) g->SetCursorTime(vk::MsToDateTime(t));
 }
 
-void TFormGraphFLPoint::ButGoRightClick() {
-    TLevelGraph* g = GraphWindow->LevelGraphRN;
-    const vk::TDateTime t = g->CursorTime() + g->DataStep();
-    if (t > g->StopTime() + 1e-9) return;
-    for (int i = 0; GraphWindow->Graphs[i] != nullptr; ++i) GraphWindow->Graphs[i]->SetCursorTime(t);
+TFormGraphFLPoint::TFormGraphFLPoint(TFormFlotGraph* owner) : TGraphPointBase(owner, 397, 253) {
+    SetName("FormGraphFLPoint");
+    TFormFlotGraph* w = owner;
+    int y = 8;
+    auto row = [&](const char* caption, const char* name, TLevelGraph* chart, int curve, bool right) {
+        TOutField* f = AddRow(caption, name, y, 318, chart, curve, right);
+        y += 24;
+        return f;
+    };
+    OutFieldRP = row("Расход пульпы, м3/ч:", "OutFieldRP", w->LevelGraphRP, 0, false);
+    OutFieldPP = row("Плотность пульпы, г/л:", "OutFieldPP", w->LevelGraphPP, 0, false);
+    OutFieldWP = row("Нагрузка по твердому, т/ч:", "OutFieldWP", w->LevelGraphWP, 0, false);
+    OutFieldRS0 = row("Текущий расход собирателя, л/ч:", "OutFieldRS0", w->LevelGraphRS, 0, false);
+    OutFieldRS1 = row("Удельный расход собирателя, мл/т:", "OutFieldRS1", w->LevelGraphRS, 1, true);
+    OutFieldRN0 = row("Текущий расход пенообразователя,  л/ч:", "OutFieldRN0", w->LevelGraphRN, 0, false);
+    OutFieldRN1 = row("Удельный расход пенообразователя, мл/т:", "OutFieldRN1", w->LevelGraphRN, 1, true);
+    AddFooter(y + 12);
+    CursorChart = w->LevelGraphRP;
+    StepChart = w->LevelGraphRN;
+    for (int i = 0; w->Graphs[i] != nullptr; ++i) Stepped.push_back(w->Graphs[i]);
 }
 
 }  // namespace vk::windows

@@ -1,29 +1,28 @@
 #pragma once
-// The cursor-value window of a flotation graph window: the five charts' values at the cursor in
-// figures (the specific consumptions turned back into the right axis's units), the cursor
-// moment, and buttons that step the cursor one data step back or forward on all five charts.
-// It follows the cursor every 100 ms and hides itself when its graph window is no longer the
-// main window's last shown child.
+// The cursor-value windows of the graph windows: a small always-on-top dialog with the values
+// of a graph window's curves at its cursor in figures (right-axis curves turned back into the
+// right axis's units), the cursor moment, and buttons that step the cursor one data step back
+// or forward. It follows the cursor every 100 ms and hides itself when its graph window is no
+// longer the main window's last shown child.
+//  - TFormGraphFLPoint: the five charts of a flotation graph window; steps all five cursors.
+//  - TFormGraphFtPoint (GraphFtPoint.h): the section-1 chart of the flocculant window; steps
+//    that chart's cursor alone.
+#include <string>
+#include <vector>
+
+#include "components/LevelGraph.h"
 #include "components/OutField.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 
 namespace vk::windows {
 
+class TGraphWindow;
 class TFormFlotGraph;
 
-class TFormGraphFLPoint : public TForm {
+class TGraphPointBase : public TForm {
 public:
-    explicit TFormGraphFLPoint(TFormFlotGraph* owner);
-
-    TFormFlotGraph* GraphWindow = nullptr;
-    TOutField* OutFieldRP = nullptr;
-    TOutField* OutFieldPP = nullptr;
-    TOutField* OutFieldWP = nullptr;
-    TOutField* OutFieldRS0 = nullptr;
-    TOutField* OutFieldRS1 = nullptr;
-    TOutField* OutFieldRN0 = nullptr;
-    TOutField* OutFieldRN1 = nullptr;
+    TGraphWindow* GraphWindow = nullptr;
     TLabel* OutFieldDateTime = nullptr;  // the cursor moment as text
     TSpeedButton* ButGoLeft = nullptr;
     TSpeedButton* ButGoRight = nullptr;
@@ -31,8 +30,40 @@ public:
 
     void Timer1Timer();
     void ShowPointValues();
-    void ButGoLeftClick();
-    void ButGoRightClick();
+    void ButGoLeftClick() { Step(-1); }
+    void ButGoRightClick() { Step(+1); }
+
+protected:
+    TGraphPointBase(TGraphWindow* owner, int clientWidth, int clientHeight);
+    struct TPointRow {
+        TOutField* Field;
+        TLevelGraph* Chart;
+        int Curve;
+        bool RightAxis;
+    };
+    // A label and its value field at row y; the field's left is fieldLeft.
+    TOutField* AddRow(const std::string& caption, const std::string& name, int y, int fieldLeft, TLevelGraph* chart,
+                      int curve, bool rightAxis);
+    // "Дата, время:", the moment and the two step buttons at y.
+    void AddFooter(int y);
+    void Step(int direction);
+
+    std::vector<TPointRow> Rows;
+    TLevelGraph* CursorChart = nullptr;     // the cursor moment shown
+    TLevelGraph* StepChart = nullptr;       // its step and interval bound the stepping
+    std::vector<TLevelGraph*> Stepped;      // the charts whose cursor a step moves
+};
+
+class TFormGraphFLPoint : public TGraphPointBase {
+public:
+    explicit TFormGraphFLPoint(TFormFlotGraph* owner);
+    TOutField* OutFieldRP = nullptr;
+    TOutField* OutFieldPP = nullptr;
+    TOutField* OutFieldWP = nullptr;
+    TOutField* OutFieldRS0 = nullptr;
+    TOutField* OutFieldRS1 = nullptr;
+    TOutField* OutFieldRN0 = nullptr;
+    TOutField* OutFieldRN1 = nullptr;
 };
 
 }  // namespace vk::windows

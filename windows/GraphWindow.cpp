@@ -120,7 +120,10 @@ TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
     };
 }
 
-TGraphWindow::~TGraphWindow() { JoinWorker(); }
+TGraphWindow::~TGraphWindow() {
+    JoinWorker();
+    if (Global != nullptr && *Global == this) *Global = nullptr;
+}
 
 void TGraphWindow::JoinWorker() {
     if (worker_.joinable()) worker_.join();
@@ -360,7 +363,7 @@ void TGraphWindow::Reload() {
             g->SetNewIntervalAccepted(false);
             g->SetNewStartTime(IntervalStart);
             g->SetNewStopTime(IntervalStop);
-            g->SetNewCursorTime((IntervalStart + IntervalStop) / 2);
+            if (CenterCursorOnReload()) g->SetNewCursorTime((IntervalStart + IntervalStop) / 2);
             g->SetNewIntervalAccepted(true);
             g->ResetData();
             g->CalcRegion();
@@ -478,16 +481,18 @@ void TGraphWindow::EndLoad() {
 
 void TGraphWindow::TimerUpdateTimer() {
     if (TimerBusy) return;
+    if (!TimerWithoutConnection() && !(source_.Connected && source_.Connected())) return;
     TimerBusy = true;
     try {
         ++TickCount;
         if (TickCount == ReloadTick()) ForceReload = true;
+        bool update = true;
         if (ForceReload) {
             Reload();
-        } else {
-            const vk::TDateTime now = vk::Now();
-            if (now > IntervalStart && now < IntervalStop && now - LastPointTime > 1.0 / 1440) CheckForUpdates();
+            update = UpdateAfterReloadTick();
         }
+        const vk::TDateTime now = vk::Now();
+        if (update && now > IntervalStart && now < IntervalStop && now - LastPointTime > 1.0 / 1440) CheckForUpdates();
     } catch (const std::exception&) {
         EventPost(TimerFailText(), 0);
     }

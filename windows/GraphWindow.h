@@ -104,6 +104,9 @@ public:
     TGraphWindow(QWidget* owner, TGraphDataSource source);
     ~TGraphWindow() override;
 
+    // The global that holds this window is cleared when the window goes.
+    TForm** Global = nullptr;
+
     // --- the title strip -------------------------------------------------------------------
     TPanel* PanelTop = nullptr;
     TPanel* PanelTopRight = nullptr;
@@ -127,6 +130,8 @@ public:
     std::string ConfigFile;
 
     bool LoadBusy() const { return loadBusy_; }
+    // The main window's last shown child (the cursor-value windows follow it).
+    TForm* MainLastShownChild() const { return source_.LastShownChild ? source_.LastShownChild() : nullptr; }
     vk::TDateTime PickerDate() const;
     void SetPickerDate(vk::TDateTime d);
 
@@ -165,6 +170,12 @@ protected:
     virtual void AfterFill() {}
     // The YMax floor after a database fill that found rows.
     virtual bool YMaxFloor() const { return true; }
+    // Whether a reload puts the cursor in the middle of the new interval.
+    virtual bool CenterCursorOnReload() const { return true; }
+    // Whether the timer does anything while the database connection is closed.
+    virtual bool TimerWithoutConnection() const { return true; }
+    // Whether the update of a tick follows its forced reload on the same tick.
+    virtual bool UpdateAfterReloadTick() const { return false; }
 
     // Builds the title strip, the wait panel, the timer and the pop-up menu; the subclass then
     // places its charts, fills Graphs and Sources, and runs FinishSetup.
