@@ -86,20 +86,13 @@ bool ReadPufDataRows(const vk::TSqlConnectParams& params, vk::TDateTime from, vk
     return true;
 }
 
-TGraphDataSource MainWindowSource(TMainFormBase* main) {
+TGraphDataSource MainWindowSource(TMainFormBase* main, TDbConnection* connection) {
     TGraphDataSource s;
     QPointer<TMainFormBase> mainPtr(main);
+    if (connection == nullptr && main != nullptr) connection = &main->SQLConnection1;
     s.Connected = [mainPtr] { return mainPtr != nullptr && mainPtr->SQLConnection1.Connected(); };
-    vk::TSqlConnectParams params;
-    const bool haveParams = main != nullptr && main->SQLConnection1.ConnectParams(params);
-    s.ReadRows = [mainPtr, haveParams, params](vk::TDateTime from, vk::TDateTime to,
-                                              const std::vector<std::string>& columns, TGraphRows& out,
-                                              std::string& error) {
-        if (!haveParams) {
-            error = "no database host";
-            return false;
-        }
-        return ReadPufDataRows(params, from, to, columns, out, error);
+    s.Params = [mainPtr, connection](vk::TSqlConnectParams& params) {
+        return mainPtr != nullptr && connection->ConnectParams(params);
     };
     s.MinuteList = [mainPtr] { return mainPtr != nullptr ? mainPtr->GetMinuteList() : std::vector<TMinuteRecord>{}; };
     s.LastShownChild = [mainPtr]() -> TForm* { return mainPtr != nullptr ? mainPtr->LastShownChild : nullptr; };
@@ -413,14 +406,19 @@ void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) 
     JoinWorker();
     std::vector<std::string> columns;
     for (const auto& s : Sources) columns.push_back(s.Column);
+    vk::TSqlConnectParams params;
+    if (!source_.Params || !source_.Params(params)) {
+        ReadDone(reload, false, "no database host", std::make_shared<TGraphRows>());
+        return;
+    }
     QPointer<TGraphWindow> self(this);
     auto read = source_.ReadRows;
-    worker_ = std::thread([self, read, from, to, columns, reload] {
+    worker_ = std::thread([self, read, params, from, to, columns, reload] {
         auto rows = std::make_shared<TGraphRows>();
         std::string error;
         bool ok = false;
         try {
-            ok = read && read(from, to, columns, *rows, error);
+            ok = read && read(params, from, to, columns, *rows, error);
         } catch (const std::exception& e) {
             error = e.what();
         }

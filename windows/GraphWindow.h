@@ -44,16 +44,23 @@ struct TGraphRows {
     double At(size_t row, size_t column) const { return Values[row * Columns + column]; }
 };
 
+// The read through the SQL layer on a connection opened with `params`.
+bool ReadPufDataRows(const vk::TSqlConnectParams& params, vk::TDateTime from, vk::TDateTime to,
+                     const std::vector<std::string>& columns, TGraphRows& out, std::string& error);
+
 // Where a graph window takes its minute values from.
 struct TGraphDataSource {
     // Whether the main window's database connection is open (window thread).
     std::function<bool()> Connected;
+    // The connection parameters a read uses, taken on the window thread when a read starts;
+    // false when there is no usable host.
+    std::function<bool(vk::TSqlConnectParams& params)> Params;
     // Reads the rows of `puf_data` with from <= RecMoment <= to, ordered by moment, with the
-    // given columns (names from the windows' own lists). Runs on the window's worker; false with
-    // the reason in `error`.
-    std::function<bool(vk::TDateTime from, vk::TDateTime to, const std::vector<std::string>& columns,
-                       TGraphRows& out, std::string& error)>
-        ReadRows;
+    // given columns (names from the windows' own lists). Runs on the window's worker and touches
+    // nothing but its arguments; false with the reason in `error`.
+    std::function<bool(const vk::TSqlConnectParams& params, vk::TDateTime from, vk::TDateTime to,
+                       const std::vector<std::string>& columns, TGraphRows& out, std::string& error)>
+        ReadRows = ReadPufDataRows;
     // A copy of the minute records (oldest first); empty in the client.
     std::function<std::vector<TMinuteRecord>()> MinuteList;
     // The MDI child the main window showed last (the cursor-value windows follow it).
@@ -62,13 +69,13 @@ struct TGraphDataSource {
     unsigned UpdateInterval = 31000;
 };
 
-// The source a main window gives its graph windows: its SQLConnection1 decides, the read opens
-// a connection of its own with the same parameters, the minute list is the main window's.
-TGraphDataSource MainWindowSource(TMainFormBase* main);
+// The source a main window gives its graph windows: `connection` (SQLConnection1, or the
+// client's SQLConnectionUpdate for the tank levels) gives the parameters of the read, which
+// opens a connection of its own; SQLConnection1 decides whether the database is used; the
+// minute list is the main window's.
+class TDbConnection;
+TGraphDataSource MainWindowSource(TMainFormBase* main, TDbConnection* connection = nullptr);
 
-// The read through the SQL layer on a connection opened with `params`.
-bool ReadPufDataRows(const vk::TSqlConnectParams& params, vk::TDateTime from, vk::TDateTime to,
-                     const std::vector<std::string>& columns, TGraphRows& out, std::string& error);
 
 // The step and gap rule in whole milliseconds: the moments at which a row stamped `m` is added
 // after the previous point `p`. The first row (hasPrevious false) gives the single point m;

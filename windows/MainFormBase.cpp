@@ -1,4 +1,5 @@
 #include "windows/MainFormBase.h"
+#include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
 
 #include <QLayout>
@@ -51,11 +52,17 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
     BuildComponents();
     InstallGraphHooks();
+    // The flocculant window lives from program start (its timer loads it once connected).
+    auto* flok = new TFormFlokGraph(this, MainWindowSource(this));
+    flok->Global = &FormFlokGraph;
+    FormFlokGraph = flok;
 }
 
 void TMainFormBase::InstallGraphHooks() {
     WindowHooks.CreateFlotGraph = [](QWidget* owner, int sectionIndex) -> TForm* {
-        return new TFormFlotGraph(owner, "", sectionIndex, MainWindowSource(dynamic_cast<TMainFormBase*>(owner)));
+        auto* w = new TFormFlotGraph(owner, "", sectionIndex, MainWindowSource(dynamic_cast<TMainFormBase*>(owner)));
+        w->Global = sectionIndex == 0 ? &FormFlotGraph1 : &FormFlotGraph2;
+        return w;
     };
     WindowHooks.ShowAllGraphs = [](TForm* w) {
         if (auto* g = dynamic_cast<TGraphWindow*>(w)) g->ShowAllGraphs();

@@ -58,11 +58,15 @@ struct Fixture : ::testing::Test {
     TGraphDataSource Source() {
         TGraphDataSource s;
         s.Connected = [this] { return connected; };
-        s.ReadRows = [this](vk::TDateTime from, vk::TDateTime to, const std::vector<std::string>& cols, TGraphRows& out,
-                            std::string& err) {
+        s.Params = [this](vk::TSqlConnectParams& p) {
+            p = params;
+            return true;
+        };
+        s.ReadRows = [this](const vk::TSqlConnectParams& p, vk::TDateTime from, vk::TDateTime to,
+                            const std::vector<std::string>& cols, TGraphRows& out, std::string& err) {
             ++reads;
             while (holdRead) std::this_thread::sleep_for(5ms);
-            return ReadPufDataRows(params, from, to, cols, out, err);
+            return ReadPufDataRows(p, from, to, cols, out, err);
         };
         s.MinuteList = [this] { return minutes; };
         s.LastShownChild = [this]() -> TForm* { return lastShown; };

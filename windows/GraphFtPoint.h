@@ -1,0 +1,20 @@
+#pragma once
+// The cursor-value window of the flocculant graph window (see GraphFlPoint.h): the section-1
+// chart's flow and specific consumption at its cursor; stepping moves that chart's cursor only.
+#include "windows/GraphFlPoint.h"
+
+namespace vk::windows {
+
+class TFormFlokGraph;
+
+class TFormGraphFtPoint : public TGraphPointBase {
+public:
+    explicit TFormGraphFtPoint(TFormFlokGraph* owner);
+    TOutField* OutFieldTR = nullptr;
+    TOutField* OutFieldUR = nullptr;
+};
+
+// The flocculant window's cursor-value window; null until first asked for.
+extern TFormGraphFtPoint* FormGraphFtPoint;
+
+}  // namespace vk::windows
