@@ -57,6 +57,7 @@ TFormFlokGraph::TFormFlokGraph(QWidget* owner, TGraphDataSource source) : TGraph
         TLabel* name = label(k == 0 ? "LabelName1" : "LabelName2", k == 0 ? " Секция №1" : " Секция №2");
         name->SetFont("Arial", 16, true);
         name->SetFontColor(vk::clNavy);
+        name->adjustSize();
         (k == 0 ? LabelName1 : LabelName2) = name;
         Graphs[k] = g;
         (k == 0 ? LevelGraphS1 : LevelGraphS2) = g;

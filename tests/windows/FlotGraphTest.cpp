@@ -22,7 +22,9 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
+#include "windows/GraphFtPoint.h"
 #include "windows/GraphFlPoint.h"
 
 using namespace vk::windows;
@@ -54,6 +56,7 @@ struct Fixture : ::testing::Test {
         // Limits files of earlier tests would change the design limits.
         for (const char* f : {"FormFlotGraph1.INI", "FormFlotGraph2.INI"})
             std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "config" / f);
+        std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "FormFlokGraph.INI");
     }
     TGraphDataSource Source() {
         TGraphDataSource s;
@@ -79,7 +82,7 @@ struct Fixture : ::testing::Test {
         w->resize(1000, 760);
         return w;
     }
-    void Load(TFormFlotGraph& w) {
+    void Load(TGraphWindow& w) {
         w.Reload();
         ASSERT_TRUE(WaitFor([&] { return !w.LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
     }
@@ -415,4 +418,89 @@ TEST_F(Fixture, DayPictureOfBothSections) {
             lastShown = nullptr;
         }
     }
+}
+
+namespace {
+void InsertFlok(vk::TDateTime t, double trfl1, double zrfl1, double trfl2, double zrfl2) {
+    char sql[300];
+    std::snprintf(sql, sizeof sql,
+                  "INSERT INTO velskar.puf_data (RecMoment, TRFL1, ZRFL1, TRFL2, ZRFL2) VALUES ('%s', %g, %g, %g, %g)",
+                  Moment(t).c_str(), trfl1, zrfl1, trfl2, zrfl2);
+    vktest::AdminExec(sql);
+}
+}  // namespace
+
+TEST_F(Fixture, FlocculantWindowBridgesGapsAndMapsOntoItsScale) {
+    InsertFlok(At(Ms(8, 0)), 10, 160, 11, 320);
+    InsertFlok(At(Ms(8, 10)), 20, 320, 21, 0);
+    TFormFlokGraph w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(day);
+    w.resize(903, 615);
+    const vk::TDateTime cursor = w.LevelGraphS1->CursorTime();
+    Load(w);
+    EXPECT_EQ(w.LevelGraphS1->CursorTime(), cursor);  // a reload leaves the cursor alone
+    // The database fill bridges the gap: 08:10's values from 08:00 to 08:09:50.
+    EXPECT_DOUBLE_EQ(w.LevelGraphS1->GetPoint(0, At(Ms(8, 5))), 20);
+    EXPECT_DOUBLE_EQ(w.LevelGraphS2->GetPoint(0, At(Ms(8, 9))), 21);
+    EXPECT_FALSE(w.LevelGraphS1->HasValue(0, At(Ms(8, 10))));
+    // 320 ml/t beside the label 320 (400 on the left axis), 160 beside 160 (200).
+    EXPECT_DOUBLE_EQ(w.LevelGraphS1->GetPoint(1, At(Ms(8, 5))), 400);
+    EXPECT_DOUBLE_EQ(w.LevelGraphS1->GetPoint(1, At(Ms(8, 0))), 200);
+    EXPECT_DOUBLE_EQ(w.LevelGraphS2->GetPoint(1, At(Ms(8, 5))), 0);
+    // Both charts carry the same moments.
+    for (int m = 0; m < 12; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(w.LevelGraphS1->HasValue(0, At(Ms(8, m))), w.LevelGraphS2->HasValue(0, At(Ms(8, m))));
+    }
+    // The cursor-value window steps the section-1 chart alone and shows the values added.
+    lastShown = &w;
+    w.CmdShowSatelliteClick();
+    ASSERT_NE(FormGraphFtPoint, nullptr);
+    w.LevelGraphS1->SetCursorTime(At(Ms(8, 4)));
+    w.LevelGraphS2->SetCursorTime(At(Ms(8, 4)));
+    FormGraphFtPoint->ButGoRightClick();
+    FormGraphFtPoint->Timer1->Fire();
+    EXPECT_EQ(vk::DateTimeToMs(w.LevelGraphS1->CursorTime()), vk::DateTimeToMs(At(Ms(8, 5))));
+    EXPECT_EQ(vk::DateTimeToMs(w.LevelGraphS2->CursorTime()), vk::DateTimeToMs(At(Ms(8, 4))));
+    EXPECT_DOUBLE_EQ(FormGraphFtPoint->OutFieldTR->OutValue(), 20);
+    EXPECT_NEAR(FormGraphFtPoint->OutFieldUR->OutValue(), 320, 1e-9);
+    lastShown = nullptr;
+}
+
+TEST_F(Fixture, FlocculantTimerRestsWithoutConnectionAndReloadsOnTheSixthTick) {
+    TFormFlokGraph w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(day);
+    connected = false;
+    for (int i = 0; i < 3; ++i) w.TimerUpdateTimer();
+    EXPECT_EQ(w.TickCount, 0);
+    EXPECT_TRUE(w.ForceReload);
+    connected = true;
+    w.TimerUpdateTimer();  // the first tick loads
+    ASSERT_TRUE(WaitFor([&] { return !w.LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    EXPECT_EQ(reads.load(), 1);
+    for (int i = 0; i < 4; ++i) w.TimerUpdateTimer();  // a past day: no updates
+    EXPECT_EQ(reads.load(), 1);
+    w.TimerUpdateTimer();  // the sixth
+    ASSERT_TRUE(WaitFor([&] { return !w.LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    EXPECT_EQ(reads.load(), 2);
+}
+
+TEST_F(Fixture, FlocculantDayPicture) {
+    for (int m = 0; m < 1440; m += 1) {
+        if (m >= 300 && m < 420) continue;
+        const double ph = m / 1440.0 * 6.283;
+        InsertFlok(At(Ms(7, 0) + int64_t(m) * 60000), 12 + 4 * std::sin(ph * 4), 150 + 60 * std::cos(ph * 3),
+                   10 + 3 * std::cos(ph * 4), 170 + 50 * std::sin(ph * 3));
+    }
+    TFormFlokGraph w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(day);
+    w.resize(903, 615);
+    w.Show();
+    Load(w);
+    w.FormResize();
+    vk::ui::ProcessMessages();
+    EXPECT_TRUE(w.grab().save("/tmp/graphs_flok.png"));
 }
