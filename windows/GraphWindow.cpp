@@ -86,13 +86,13 @@ bool ReadPufDataRows(const vk::TSqlConnectParams& params, vk::TDateTime from, vk
     return true;
 }
 
-TGraphDataSource MainWindowSource(TMainFormBase* main, TDbConnection* connection) {
+TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection) {
     TGraphDataSource s;
     QPointer<TMainFormBase> mainPtr(main);
-    if (connection == nullptr && main != nullptr) connection = &main->SQLConnection1;
     s.Connected = [mainPtr] { return mainPtr != nullptr && mainPtr->SQLConnection1.Connected(); };
-    s.Params = [mainPtr, connection](vk::TSqlConnectParams& params) {
-        return mainPtr != nullptr && connection->ConnectParams(params);
+    s.Params = [mainPtr, levelConnection](vk::TSqlConnectParams& params) {
+        if (mainPtr == nullptr) return false;
+        return (levelConnection ? mainPtr->GraphLevelConnection() : mainPtr->SQLConnection1).ConnectParams(params);
     };
     s.MinuteList = [mainPtr] { return mainPtr != nullptr ? mainPtr->GetMinuteList() : std::vector<TMinuteRecord>{}; };
     s.LastShownChild = [mainPtr]() -> TForm* { return mainPtr != nullptr ? mainPtr->LastShownChild : nullptr; };

@@ -69,12 +69,11 @@ struct TGraphDataSource {
     unsigned UpdateInterval = 31000;
 };
 
-// The source a main window gives its graph windows: `connection` (SQLConnection1, or the
-// client's SQLConnectionUpdate for the tank levels) gives the parameters of the read, which
-// opens a connection of its own; SQLConnection1 decides whether the database is used; the
-// minute list is the main window's.
-class TDbConnection;
-TGraphDataSource MainWindowSource(TMainFormBase* main, TDbConnection* connection = nullptr);
+// The source a main window gives its graph windows: SQLConnection1 (or, with `levelConnection`,
+// the main window's GraphLevelConnection) gives the parameters of the read, which opens a
+// connection of its own; SQLConnection1 decides whether the database is used; the minute list
+// is the main window's.
+TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection = false);
 
 
 // The step and gap rule in whole milliseconds: the moments at which a row stamped `m` is added

@@ -1,5 +1,6 @@
 #include "windows/MainFormBase.h"
 #include "windows/FlokGraph.h"
+#include "windows/GraphBakLevel.h"
 #include "windows/FlotGraph.h"
 
 #include <QLayout>
@@ -56,6 +57,9 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     auto* flok = new TFormFlokGraph(this, MainWindowSource(this));
     flok->Global = &FormFlokGraph;
     FormFlokGraph = flok;
+    auto* levels = new TFormGraphBakLevel(this, MainWindowSource(this, true));
+    levels->Global = &FormGraphBakLevel;
+    FormGraphBakLevel = levels;
 }
 
 void TMainFormBase::InstallGraphHooks() {

@@ -116,6 +116,8 @@ public:
     // A copy of the minute records the graph windows read when the database is not connected
     // (oldest first); only the console keeps such a list.
     virtual std::vector<TMinuteRecord> GetMinuteList() const { return {}; }
+    // The connection the tank-level graph reads through (the client has a second one).
+    virtual TDbConnection& GraphLevelConnection() { return SQLConnection1; }
     // The graph windows' periodic update in ms.
     unsigned GraphUpdateInterval = 31000;
 

@@ -24,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
+#include "windows/GraphBakLevel.h"
 #include "windows/GraphFtPoint.h"
 #include "windows/GraphFlPoint.h"
 
@@ -57,6 +58,7 @@ struct Fixture : ::testing::Test {
         for (const char* f : {"FormFlotGraph1.INI", "FormFlotGraph2.INI"})
             std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "config" / f);
         std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "FormFlokGraph.INI");
+        std::filesystem::remove(std::filesystem::path(vk::ProgramDir()) / "config" / "FormGraphBakLevel.INI");
     }
     TGraphDataSource Source() {
         TGraphDataSource s;
@@ -503,4 +505,67 @@ TEST_F(Fixture, FlocculantDayPicture) {
     w.FormResize();
     vk::ui::ProcessMessages();
     EXPECT_TRUE(w.grab().save("/tmp/graphs_flok.png"));
+}
+
+namespace {
+void InsertLevels(vk::TDateTime t, double s1, double s2, double m) {
+    char sql[300];
+    std::snprintf(sql, sizeof sql,
+                  "INSERT INTO velskar.puf_data (RecMoment, URFK1, URFK2, URFK12_1, URFK12_2) VALUES ('%s', %g, %g, %g, 99)",
+                  Moment(t).c_str(), s1, s2, m);
+    vktest::AdminExec(sql);
+}
+}  // namespace
+
+TEST_F(Fixture, TankLevelsShowTheCursorValuesAndGetAFloorOfFive) {
+    InsertLevels(At(Ms(9, 0)), 1, 2, 3);
+    InsertLevels(At(Ms(9, 1)), 1.5, 2.5, 3.5);
+    TFormGraphBakLevel w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(day);
+    w.resize(812, 516);
+    w.LevelGraphBakLevel->SetYMax(3);
+    Load(w);
+    EXPECT_DOUBLE_EQ(w.LevelGraphBakLevel->YMax(), 5);
+    w.LevelGraphBakLevel->SetCursorTime(At(Ms(9, 0)));
+    w.LevelGraphBakLevelChange();
+    EXPECT_DOUBLE_EQ(w.OutFieldCursorValS1->OutValue(), 1);
+    EXPECT_DOUBLE_EQ(w.OutFieldCursorValM->OutValue(), 3);
+    EXPECT_EQ(w.OutFieldCurTime->Caption(), "10.03.2026 09:00:00");
+    // A minute without data: blanks (negative) and still the moment.
+    w.LevelGraphBakLevel->SetCursorTime(At(Ms(12, 0)));
+    w.LevelGraphBakLevelChange();
+    EXPECT_LT(w.OutFieldCursorValS2->OutValue(), 0);
+    EXPECT_EQ(w.OutFieldCurTime->Caption(), "10.03.2026 12:00:00");
+    // The curves take their colours from the legend arrows.
+    EXPECT_EQ(w.LevelGraphBakLevel->GetGraphPen(2)->Color(), vk::clGreen);
+    // The fifth tick reloads.
+    for (int i = 0; i < 4; ++i) w.TimerUpdateTimer();
+    EXPECT_EQ(reads.load(), 1);
+    w.TimerUpdateTimer();
+    ASSERT_TRUE(WaitFor([&] { return !w.LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    EXPECT_EQ(reads.load(), 2);
+}
+
+TEST_F(Fixture, TankLevelDayPicture) {
+    std::string sql = "INSERT INTO velskar.puf_data (RecMoment, URFK1, URFK2, URFK12_1) VALUES ";
+    for (int m = 0; m < 1440; ++m) {
+        char row[160];
+        std::snprintf(row, sizeof row, "%s('%s', %.1f, %.1f, %.1f)", m ? "," : "",
+                      Moment(At(Ms(7, 0) + int64_t(m) * 60000)).c_str(), 80 - (m % 480) / 8.0, 60 - (m % 360) / 9.0,
+                      45 + 20 * std::sin(m / 200.0));
+        sql += row;
+    }
+    vktest::AdminExec(sql);
+    TFormGraphBakLevel w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(day);
+    w.resize(812, 516);
+    w.Show();
+    Load(w);
+    w.LevelGraphBakLevel->SetCursorTime(At(Ms(13, 0)));
+    w.LevelGraphBakLevelChange();
+    w.FormResize();
+    vk::ui::ProcessMessages();
+    EXPECT_TRUE(w.grab().save("/tmp/graphs_levels.png"));
 }

@@ -42,6 +42,7 @@ public:
     // --- connections (SQLConnection1 is the base's) ---
     TDbConnection SQLConnectionWork;    // the receiving thread's own
     TDbConnection SQLConnectionUpdate;  // the tank-level graph and the summary table
+    TDbConnection& GraphLevelConnection() override { return SQLConnectionUpdate; }
 
     // --- set points kept across restarts: index kind * 2 + section (TRRS1, TRRS2, ... ZRFL2) ---
     float LastSet[LastSetCount];

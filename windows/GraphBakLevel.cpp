@@ -1,0 +1,173 @@
+#include "windows/GraphBakLevel.h"
+
+#include <QDateEdit>
+
+#include <filesystem>
+
+#include "platform/core/DateTime.h"
+#include "platform/core/Process.h"
+#include "windows/WindowRoutines.h"
+
+namespace vk::windows {
+
+TFormGraphBakLevel::TFormGraphBakLevel(QWidget* owner, TGraphDataSource source) : TGraphWindow(owner, std::move(source)) {
+    SetName("FormGraphBakLevel");
+    BuildCommon("График уровней в баках суточных запасов реагентов");
+    SetColor(vk::clMoneyGreen);
+    SetClientSize(812, 516);
+    std::error_code ec;
+    const std::string dir = vk::ProgramDir() + "/config";
+    std::filesystem::create_directories(dir, ec);
+    ConfigFile = dir + "/FormGraphBakLevel.INI";
+    PanelTop->SetHeight(35);
+    PanelTop->SetColor(vk::clMoneyGreen);
+    PanelTopRight->SetColor(vk::clMoneyGreen);
+    PanelTopRight->SetBounds(0, 0, 215, 35);
+    LabelTop = new TLabel(PanelTop);
+    LabelTop->SetName("LabelTop");
+    LabelTop->SetFont("Times New Roman", 19, true);
+    LabelTop->SetFontColor(vk::clNavy);
+    LabelTop->SetCaption("Графики  изменения уровней в баках флотоконцентрата");
+    LabelTop->SetTop(7);
+
+    TLevelGraph* g = MakeChart("LevelGraphBakLevel", Client());
+    LevelGraphBakLevel = g;
+    g->SetColor(vk::clSkyBlue);
+    g->SetBackColor(vk::clMoneyGreen);
+    g->SetGraphSubHeight(95);
+    g->SetGraphCount(3);
+    g->SetYMax(101);
+    g->SetYLabelStep(10);
+    g->SetShowBorder(false);
+    g->SetAlign(alClient);
+    g->OnChange = [this](TLevelGraph*) { LevelGraphBakLevelChange(); };
+    LabelTitle4 = new TLabel(g);
+    LabelTitle4->SetName("LabelTitle4");
+    LabelTitle4->SetFont("Arial", 16, true);
+    LabelTitle4->SetCaption("            %");
+    LabelTitle4->SetTransparent(true);
+    LabelTitle4->SetTop(1);
+    Graphs[0] = g;
+    Graphs[1] = nullptr;
+
+    PanelBottom = new TPanel(g);
+    PanelBottom->SetName("PanelBottom");
+    PanelBottom->SetColor(vk::clSkyBlue);
+    PanelBottom->SetHeight(74);
+    PanelBottom->SetAlign(alBottom);
+    auto side = [this](const char* name, TAlign align) {
+        auto* p = new TPanel(PanelBottom);
+        p->SetName(name);
+        p->SetColor(vk::clMoneyGreen);
+        p->SetBevelOuter(bvNone);
+        p->SetWidth(50);
+        p->SetAlign(align);
+        return p;
+    };
+    PanelBottomLeft = side("PanelBottomLeft", alLeft);
+    PanelBottomRight = side("PanelBottomRight", alRight);
+    PanelBottomCenter = side("PanelBottomCenter", alClient);
+
+    auto label = [this](const char* caption, int x, int y) {
+        auto* l = new TLabel(PanelBottomCenter);
+        l->SetFont("Times New Roman", 14, true);
+        l->SetFontColor(vk::clNavy);
+        l->SetCaption(caption);
+        l->SetLeft(x);
+        l->SetTop(y);
+        return l;
+    };
+    label("Дата, время:", 8, 27);
+    OutFieldCurTime = new TLabel(PanelBottomCenter);
+    OutFieldCurTime->SetName("OutFieldCurTime");
+    OutFieldCurTime->SetAutoSize(false);
+    OutFieldCurTime->SetTransparent(false);
+    OutFieldCurTime->SetColor(vk::clWhite);
+    OutFieldCurTime->SetFont("Arial", 14, true);
+    OutFieldCurTime->setFrameStyle(QFrame::Box);
+    OutFieldCurTime->SetAlignment(taCenter);
+    OutFieldCurTime->SetBounds(100, 24, 160, 22);
+    const char* captions[3] = {"Уровень в баке секции 1:", "Уровень в баке секции 2:", "Уровень в общем баке:"};
+    const char* fieldNames[3] = {"OutFieldCursorValS1", "OutFieldCursorValS2", "OutFieldCursorValM"};
+    const TColor colors[3] = {vk::clRed, vk::clBlue, vk::clGreen};
+    TOutField** fields[3] = {&OutFieldCursorValS1, &OutFieldCursorValS2, &OutFieldCursorValM};
+    for (int k = 0; k < 3; ++k) {
+        const int y = 4 + k * 22;
+        auto* a = new TArrow(PanelBottomCenter);
+        a->SetName("ArrowLegend" + std::to_string(k + 1));
+        a->SetColor(colors[k]);
+        a->SetArrowWidth(3);
+        a->SetBounds(280, y + 4, 36, 12);
+        ArrowLegend[k] = a;
+        label(captions[k], 322, y);
+        auto* f = new TOutField(PanelBottomCenter);
+        f->SetName(fieldNames[k]);
+        f->SetOutFormat("##0.0 %; ;  ");
+        f->SetBounds(545, y, 80, 20);
+        *fields[k] = f;
+    }
+
+    Sources = {
+        {0, 0, "URFK1", [](const TStateValues& v) { return double(v.In[0][SlotURFK]); }, false},
+        {0, 1, "URFK2", [](const TStateValues& v) { return double(v.In[1][SlotURFK]); }, false},
+        {0, 2, "URFK12_1", [](const TStateValues& v) { return double(v.In[0][SlotURFK12]); }, false},
+    };
+    TimerUpdate->SetInterval(30000);
+    ComboBox1->SetItemIndex(2);
+    ApplyComponentConfig();
+    FinishSetup();
+    SetGraphPens();
+    OnResize = [this] { FormResize(); };
+    OnShow = [this] { LevelGraphBakLevelChange(); };
+}
+
+TFormGraphBakLevel::~TFormGraphBakLevel() { SaveLimits(); }
+
+void TFormGraphBakLevel::ApplyComponentConfig() {
+    for (QWidget* w : ComponentsOf(this)) {
+        if (auto* arrow = dynamic_cast<TArrow*>(w)) {
+            arrow->SetConfigName(ConfigFile);
+            arrow->LoadConfig("");
+        } else if (auto* label = dynamic_cast<TLabel*>(w)) {
+            LoadFont(label);
+        }
+    }
+    SetGraphPens();
+}
+
+void TFormGraphBakLevel::SetGraphPens() {
+    vk::TPen pen;
+    pen.SetColor(vk::clBlue);
+    pen.SetWidth(2);
+    LevelGraphBakLevel->SetGraphPen(0, pen);
+    for (int k = 0; k < 3 && ArrowLegend[k] != nullptr; ++k) {
+        pen.SetWidth(ArrowLegend[k]->ArrowWidth());
+        pen.SetColor(ArrowLegend[k]->Color());
+        LevelGraphBakLevel->SetGraphPen(k, pen);
+    }
+}
+
+void TFormGraphBakLevel::LevelGraphBakLevelChange() {
+    const vk::TDateTime t = LevelGraphBakLevel->CursorTime();
+    OutFieldCursorValS1->SetOutValue(LevelGraphBakLevel->GetPoint(0, t));
+    OutFieldCursorValS2->SetOutValue(LevelGraphBakLevel->GetPoint(1, t));
+    OutFieldCursorValM->SetOutValue(LevelGraphBakLevel->GetPoint(2, t));
+    OutFieldCurTime->SetCaption(vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", t));
+}
+
+void TFormGraphBakLevel::FormResize() {
+    const int w = PanelTop->Width();
+    PanelTopRight->SetLeft(w - PanelTopRight->Width());
+    LabelTop->SetLeft((w - PanelTopRight->Width() - LabelTop->Width()) / 2);
+    PanelBottomResize();
+    WaitPanel->SetLeft((ClientWidth() - WaitPanel->Width()) / 2);
+    WaitPanel->SetTop((ClientHeight() - WaitPanel->Height()) / 2);
+}
+
+void TFormGraphBakLevel::PanelBottomResize() {
+    const int side = (PanelBottom->Width() - 630) / 2;
+    PanelBottomLeft->SetWidth(side);
+    PanelBottomRight->SetWidth(side);
+}
+
+}  // namespace vk::windows
