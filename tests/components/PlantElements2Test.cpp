@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/AniTrans.h"
 #include "components/PullOut.h"

@@ -3,7 +3,7 @@
 // a bad value from hanging or breaking a paint, and a look at each on screen.
 #include <gtest/gtest.h>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/Pandus.h"
 #include "components/Skat.h"
