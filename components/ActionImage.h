@@ -15,9 +15,8 @@ public:
     static void Register();
 
 protected:
-    // A click is a left press and release inside the control.
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    // A click runs OnClick when the window hooks it, else the action.
+    void Click() override { link_.Click(OnClick); }
 
 private:
     TActionLink link_;

@@ -1,6 +1,6 @@
 #pragma once
-// TActionLabel: a plain :string& c) { SetCaption(c); }:label bound to an action: a click runs the action (unless the window
-// hooks OnClick), and the :string& c) { SetCaption(c); }:label follows the action's caption, hint, enabled and visible
+// TActionLabel: a plain label bound to an action: a click runs the action (unless the window
+// hooks OnClick), and the label follows the action's caption, hint, enabled and visible
 // settings.
 #include "platform/ui/ActionLink.h"
 #include "platform/ui/Controls.h"
@@ -15,9 +15,8 @@ public:
     static void Register();
 
 protected:
-    // A click is a left press and release inside the control.
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    // A click runs OnClick when the window hooks it, else the action.
+    void Click() override { link_.Click(OnClick); }
 
 private:
     TActionLink link_;
