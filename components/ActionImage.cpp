@@ -2,6 +2,4 @@
 
 #include "components/ElementRegistry.h"
 
-TActionImage::TActionImage(QWidget* owner) : TImage(owner), link_(this, nullptr) {}
-
 void TActionImage::Register() { vk::elements::RegisterElement<TActionImage>(); }

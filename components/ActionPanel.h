@@ -1,23 +1,10 @@
 #pragma once
-// TActionPanel: a plain panel bound to an action: a click runs the action (unless the window
-// hooks OnClick), and the panel follows the action's caption, hint, enabled and visible
-// settings.
-#include "platform/ui/ActionLink.h"
+// TActionPanel: a plain panel bound to an action (ActionBound.h).
+#include "components/ActionBound.h"
 #include "platform/ui/Controls.h"
 
-class TActionPanel : public TPanel {
+class TActionPanel : public TActionBound<TPanel> {
 public:
-    explicit TActionPanel(QWidget* owner);
-
-    TAction* Action() const { return link_.Action(); }
-    void SetAction(TAction* action) { link_.SetAction(action); }
-
+    explicit TActionPanel(QWidget* owner) : TActionBound<TPanel>(owner) {}
     static void Register();
-
-protected:
-    // A click runs OnClick when the window hooks it, else the action.
-    void Click() override { link_.Click(OnClick); }
-
-private:
-    TActionLink link_;
 };

@@ -142,9 +142,6 @@ protected:
     // on release here, so a click is reported once.
     void SetClickOnRelease(bool on) { clickOnRelease_ = on; }
 
-    // A click by the mouse (left press and release inside): OnClick. A control that runs
-    // something else on a click (an action) overrides it.
-    virtual void Click() { FireClick(); }
     // What a mouse event does, for controls that draw themselves and want more than the handlers.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
         if (OnMouseDown) vk::ui::SafeCall([&] { OnMouseDown(button, shift, x, y); });
@@ -203,7 +200,7 @@ protected:
         const QPoint p = e->position().toPoint();
         if (b == mbLeft && clicked_) {
             clicked_ = false;
-            if (clickOnRelease_ && this->rect().contains(p)) Click();
+            if (clickOnRelease_ && this->rect().contains(p)) FireClick();
             if (self == nullptr) return;
         }
         MouseUp(b, vk::ui::ShiftStateOf(e), p.x(), p.y());
@@ -256,7 +253,7 @@ public:
     void SetModalResult(int r) { modalResult_ = r; }
     int ModalResult() const { return modalResult_; }
     // Presses the button as a click would (tests and keyboard handling).
-    void Click() override;
+    void Click();
 
 private:
     bool default_ = false;
@@ -287,7 +284,7 @@ public:
     void SetCaption(const std::string& c) { setText(vk::ui::QStr(c)); }
     void SetGlyph(const QPixmap& glyph);
     void SetFlat(bool f) { setAutoRaise(f); }
-    void Click() override { FireClick(); }
+    void Click() { FireClick(); }
 };
 
 class TEdit : public TControlT<QLineEdit> {

@@ -208,6 +208,10 @@ void TFont::SetWeight(int w) {
     weight_ = w;
     Changed();
 }
+int TFont::DrawnWeight() const {
+    if (weight_ != 0) return weight_;
+    return HasStyle(fsBold) ? 700 : 400;
+}
 void TFont::Assign(const TFont& o) {
     if (&o == this) return;
     if (o.name_ == name_ && o.height_ == height_ && o.color_ == color_ && o.style_ == style_ &&
@@ -275,8 +279,7 @@ QFont ToQFont(const TFont& f) {
     else if (h == 0) px = 13;  // the default height of the desktop font
     else px = std::max(1, static_cast<int>(std::lround(h * EmPerCell(q))));
     q.setPixelSize(std::clamp(px, 1, 2000));
-    if (f.Weight() > 0) q.setWeight(static_cast<QFont::Weight>(f.Weight()));
-    else q.setBold(f.HasStyle(fsBold));
+    q.setWeight(static_cast<QFont::Weight>(std::clamp(f.DrawnWeight(), 1, 1000)));
     q.setItalic(f.HasStyle(fsItalic));
     q.setUnderline(f.HasStyle(fsUnderline));
     q.setStrikeOut(f.HasStyle(fsStrikeOut));

@@ -150,9 +150,11 @@ public:
     int Orientation() const { return orientation_; }
     // Ask for a script (handwriting) typeface.
     bool Script() const { return script_; }
-    // Stroke weight on the 1..1000 scale (400 normal, 700 bold); 0 follows the bold style.
-    // A drawing that asks for a weight between normal and bold (600) sets it here.
+    // Stroke weight, 1 (thin) to 1000, 400 normal, 700 bold; 0 (the default) follows fsBold.
+    // Drawing code that asks for an in-between weight (600) sets it here.
     int Weight() const { return weight_; }
+    // The weight drawn: Weight, or 700/400 by fsBold when it is 0.
+    int DrawnWeight() const;
 
     void SetName(const std::string& n);
     void SetHeight(int h);
@@ -163,7 +165,7 @@ public:
     void SetPitch(TFontPitch p);
     void SetOrientation(int tenths);
     void SetScript(bool on);
-    void SetWeight(int w);  // held to 0..1000
+    void SetWeight(int w);  // held within 0..1000
     void Assign(const TFont& other);
 
 private:
