@@ -27,12 +27,6 @@ public:
     void SetBladeLength(int v) { SetLimited(bladeLength_, v, 1, 100); }
     int EdgeLength() const { return edgeLength_; }
     void SetEdgeLength(int v) { SetLimited(edgeLength_, v, 1, 90); }
-    // The panel's colour: the background.
-    void SetColor(TColor c) {
-        if (c == TWindowedElement::Color()) return;
-        TWindowedElement::SetColor(c);
-        UpdateChanges();
-    }
 
     // Turns a point about the origin by `angle` radians; the origin stays.
     static void RotatePoint(double& x, double& y, double angle);

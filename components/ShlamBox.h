@@ -28,12 +28,6 @@ public:
     void SetWPercent(double v) { Set(wPercent_, v); }
     bool Transparent() const { return TransparentPicture(); }
     void SetTransparent(bool on) { SetTransparentPicture(on); }
-    // The panel's colour: the background.
-    void SetColor(TColor c) {
-        if (c == TWindowedElement::Color()) return;
-        TWindowedElement::SetColor(c);
-        UpdateChanges();
-    }
 
     // False when there is no file, or it could not be written or read.
     bool SaveConfig();

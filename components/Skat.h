@@ -32,12 +32,6 @@ public:
     void SetK2(double v) { vk::SetProperty(k2_, v); }
     double K3() const { return k3_; }
     void SetK3(double v) { vk::SetProperty(k3_, v); }
-    // The panel's colour: the background behind the chute.
-    void SetColor(TColor c) {
-        if (c == TWindowedElement::Color()) return;
-        TWindowedElement::SetColor(c);
-        UpdateChanges();
-    }
 
     // The outline in per cent (x to the right, y upwards), from the last CalcXY.
     int PointCount() const { return count_; }

@@ -18,12 +18,7 @@ using vktest::PaintProbe;
 
 namespace {
 
-template <class E>
-std::vector<std::string> Draw(PaintProbe<E>& e) {
-    vk::TRecordingCanvas rc(e.Width(), e.Height());
-    e.PaintOn(rc);
-    return rc.Log();
-}
+using vktest::DrawnLog;
 
 // The elevator's hinge circles: the ellipses after the four of the pulleys and hubs.
 std::vector<std::vector<int>> Hinges(PaintProbe<TAniTrans>& t) {
@@ -40,18 +35,18 @@ std::vector<std::vector<int>> Hinges(PaintProbe<TAniTrans>& t) {
 TEST(PullOut, CircleOnATriangle) {
     PaintProbe<TPullOut> p;
     p.SetBounds(0, 0, 40, 60);
-    EXPECT_EQ(Draw(p), (std::vector<std::string>{"FillRect(0,0,40,60)", "Polygon(0,20,40,20,20,60)", "Ellipse(0,0,40,40)"}));
+    EXPECT_EQ(DrawnLog(p), (std::vector<std::string>{"FillRect(0,0,40,60)", "Polygon(0,20,40,20,20,60)", "Ellipse(0,0,40,40)"}));
 }
 
 TEST(ShlamBox, CompartmentsAndSlurry) {
     PaintProbe<TShlamBox> s;
     s.SetBounds(0, 0, 108, 104);
-    EXPECT_EQ(Draw(s), (std::vector<std::string>{"FillRect(0,0,108,104)", "Polygon(30,80,104,80,104,100)", "FillRect(4,56,104,80)",
+    EXPECT_EQ(DrawnLog(s), (std::vector<std::string>{"FillRect(0,0,108,104)", "Polygon(30,80,104,80,104,100)", "FillRect(4,56,104,80)",
                                                  "Polyline(4,4,4,80,30,80,104,100,104,4)", "MoveTo(30,4)", "LineTo(30,80)"}));
     s.SetWPercent(0);  // slurry only in the sloping part
-    EXPECT_EQ(Draw(s)[2], "FillRect(4,80,104,80)");
+    EXPECT_EQ(DrawnLog(s)[2], "FillRect(4,80,104,80)");
     s.SetTransparent(true);  // no background of its own
-    EXPECT_EQ(Draw(s)[0], "Polygon(30,80,104,80,104,100)");
+    EXPECT_EQ(DrawnLog(s)[0], "Polygon(30,80,104,80,104,100)");
 }
 
 TEST(ShlamBox, AppearanceNeedsAFileAndReportsAFailedWrite) {

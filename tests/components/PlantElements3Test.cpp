@@ -21,24 +21,13 @@ namespace {
 // What a paint drew: every primitive, or those of one name.
 struct Drawing {
     std::vector<vk::TCanvasOp> ops;
-    std::vector<vk::TCanvasOp> OpsNamed(const std::string& name) const {
-        std::vector<vk::TCanvasOp> out;
-        for (const auto& op : ops)
-            if (op.Name == name) out.push_back(op);
-        return out;
-    }
-    std::vector<std::string> Log() const {
-        std::vector<std::string> out;
-        for (const auto& op : ops) out.push_back(op.ToString());
-        return out;
-    }
+    std::vector<vk::TCanvasOp> OpsNamed(const std::string& name) const { return vktest::OpsNamed(ops, name); }
+    std::vector<std::string> Log() const { return vktest::LogOf(ops); }
 };
 
 template <class E>
 Drawing Drawn(PaintProbe<E>& e) {
-    vk::TRecordingCanvas rc(e.Width(), e.Height());
-    e.PaintOn(rc);
-    return {rc.Ops()};
+    return {vktest::DrawnOps(e)};
 }
 
 // Heights of the blade wheel's lines, in drawing order.

@@ -17,19 +17,12 @@ using vktest::PaintProbe;
 
 namespace {
 
-template <class E>
-std::vector<std::string> Draw(PaintProbe<E>& e) {
-    vk::TRecordingCanvas rc(e.Width(), e.Height());
-    e.PaintOn(rc);
-    return rc.Log();
-}
+using vktest::DrawnLog;
 
 template <class E>
 std::vector<vk::TPoint> PolygonOf(PaintProbe<E>& e) {
-    vk::TRecordingCanvas rc(e.Width(), e.Height());
-    e.PaintOn(rc);
     std::vector<vk::TPoint> points;
-    const auto polys = rc.OpsNamed("Polygon");
+    const auto polys = vktest::OpsNamed(vktest::DrawnOps(e), "Polygon");
     if (polys.empty()) return points;
     const auto& a = polys.back().Args;
     for (size_t i = 0; i + 1 < a.size(); i += 2) points.push_back({a[i], a[i + 1]});
@@ -74,17 +67,17 @@ TEST(Skat, CornersAndParabolaWithinTheControl) {
 
 TEST(Skat, NoOutlineDrawsNothingAndStoredOnlyValuesChangeNothing) {
     PaintProbe<TSkat> s;
-    const auto before = Draw(s);
+    const auto before = DrawnLog(s);
     s.SetK1(5);
     s.SetK2(7);
     s.SetK3(9);
     s.SetTransparent(true);
     s.SetConfigName("other.ini");
-    EXPECT_EQ(Draw(s), before);
+    EXPECT_EQ(DrawnLog(s), before);
     for (const int level : {0, -3}) {
         s.SetDetLevel(level);
         EXPECT_EQ(s.PointCount(), 0);
-        EXPECT_TRUE(Draw(s).empty());
+        EXPECT_TRUE(DrawnLog(s).empty());
     }
     s.SetDetLevel(10);
     s.SetTopWidth(std::nan(""));
@@ -118,7 +111,7 @@ TEST(WaterBox, TankFunnelAndOutlet) {
         b.SetWaterLevel(c.level);
         b.SetTransparent(c.transparent);
         b.SetMainW(c.mainW);
-        EXPECT_EQ(Draw(b), c.log);
+        EXPECT_EQ(DrawnLog(b), c.log);
     }
 }
 
@@ -145,31 +138,31 @@ TEST(WaterBox, AppearanceRoundTripAndAFailedWrite) {
 
 TEST(WaterCircle, DiscAndJetsScaledByTheSmallerSide) {
     PaintProbe<TWaterCircle> c;
-    auto log = Draw(c);
+    auto log = DrawnLog(c);
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[0], "Ellipse(15,15,34,34)");
     EXPECT_EQ(log[1], "MoveTo(14,31)");  // the down-left jet
     EXPECT_EQ(log[2], "LineTo(3,37)");
     c.SetBounds(0, 0, 100, 50);
-    EXPECT_EQ(Draw(c)[0], "Ellipse(40,15,59,34)");
+    EXPECT_EQ(DrawnLog(c)[0], "Ellipse(40,15,59,34)");
     c.SetTransparent(false);
-    EXPECT_EQ(Draw(c)[0], "FillRect(0,0,100,50)");
+    EXPECT_EQ(DrawnLog(c)[0], "FillRect(0,0,100,50)");
     c.SetR3(0);
-    EXPECT_EQ(Draw(c), std::vector<std::string>{"FillRect(0,0,100,50)"});
+    EXPECT_EQ(DrawnLog(c), std::vector<std::string>{"FillRect(0,0,100,50)"});
 }
 
 TEST(Pandus, DeckAndSupportMirrored) {
     PaintProbe<TPandus> p;
-    EXPECT_EQ(Draw(p), (std::vector<std::string>{"Polygon(0,45,145,0,145,10,0,55)", "Polyline(145,10,0,55,60,75,145,10)"}));
+    EXPECT_EQ(DrawnLog(p), (std::vector<std::string>{"Polygon(0,45,145,0,145,10,0,55)", "Polyline(145,10,0,55,60,75,145,10)"}));
     p.SetXFlip(true);
-    EXPECT_EQ(Draw(p), (std::vector<std::string>{"Polygon(145,45,0,0,0,10,145,55)", "Polyline(0,10,145,55,85,75,0,10)"}));
+    EXPECT_EQ(DrawnLog(p), (std::vector<std::string>{"Polygon(145,45,0,0,0,10,145,55)", "Polyline(0,10,145,55,85,75,0,10)"}));
     p.SetvirtW(0);
-    EXPECT_TRUE(Draw(p).empty());
+    EXPECT_TRUE(DrawnLog(p).empty());
 }
 
 TEST(Transporter, BodyPulleysAndHubs) {
     PaintProbe<TTransporter> t;
-    EXPECT_EQ(Draw(t), (std::vector<std::string>{"Rectangle(10,0,90,20)", "Ellipse(0,0,20,20)", "Ellipse(80,0,100,20)", "Ellipse(3,3,17,17)",
+    EXPECT_EQ(DrawnLog(t), (std::vector<std::string>{"Rectangle(10,0,90,20)", "Ellipse(0,0,20,20)", "Ellipse(80,0,100,20)", "Ellipse(3,3,17,17)",
                                                  "Ellipse(83,3,97,17)"}));
     vktest::GreenHost host(140, 60);
     auto* shown = new TTransporter(&host.parent);
@@ -196,7 +189,7 @@ TEST(WaterMEO, HorizontalAndVerticalBars) {
     std::vector<std::string> expected{"Rectangle(16,0,80,40)", "Rectangle(0,0,16,40)"};
     expected.insert(expected.end(), ticks.begin(), ticks.end());
     expected.insert(expected.end(), {"MoveTo(16,2)", "LineTo(16,35)", "Polygon(16,39,13,35,18,35)"});
-    EXPECT_EQ(Draw(m), expected);
+    EXPECT_EQ(DrawnLog(m), expected);
 
     m.SetVerticalFlag(true);
     m.SetBounds(0, 0, 40, 80);
@@ -208,7 +201,7 @@ TEST(WaterMEO, HorizontalAndVerticalBars) {
     expected = {"FillRect(0,16,40,80)", "FillRect(0,0,40,16)", "FrameRect(0,0,40,80)"};
     expected.insert(expected.end(), ticks.begin(), ticks.end());
     expected.insert(expected.end(), {"MoveTo(2,16)", "LineTo(35,16)", "Polygon(39,16,35,13,35,18)"});
-    EXPECT_EQ(Draw(m), expected);
+    EXPECT_EQ(DrawnLog(m), expected);
 }
 
 TEST(WaterMEO, ScaleStepsThatCouldNeverEndAreRefusedOrBounded) {
@@ -224,7 +217,7 @@ TEST(WaterMEO, ScaleStepsThatCouldNeverEndAreRefusedOrBounded) {
 
     m.SetScaleStep(10);
     m.SetPosition(100);  // a full bar
-    EXPECT_EQ(Draw(m)[1], "Rectangle(0,0,80,40)");
+    EXPECT_EQ(DrawnLog(m)[1], "Rectangle(0,0,80,40)");
     m.SetMax(0);  // an empty range maps everything to 0
     EXPECT_EQ(m.MeoLength(), 0);
 }
