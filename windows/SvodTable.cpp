@@ -173,7 +173,10 @@ void TFormSvodTable::BuildTable() {
     const int half = header / 2;
     const int x0 = kRowCaptionWidth + kSectionCaptionWidth;
     auto caption = [&](const std::string& name, const std::string& text, int l, int t, int w, int h) {
-        AddField(p, name, l, t, w, h, vk::clSilver, text, 0);
+        // The caption is the field's mask; a ',' in it is quoted, or the mask would take it for
+        // the thousands separator.
+        const bool comma = text.find(',') != std::string::npos;
+        AddField(p, name, l, t, w, h, vk::clSilver, comma ? "\"" + text + "\"" : text, 0);
     };
     caption("OutFieldHdrParams", "Параметры:", 0, 0, x0, header);
     caption("OutFieldHdrPulp", "Переработано исходной пульпы", x0, 0, 2 * kValueWidth, half);

@@ -287,3 +287,41 @@ TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
 }
 
 }  // namespace
+
+namespace {
+// With VELSKAR_SHOTS set to a folder, the seeded windows are rendered there for a look.
+TEST_F(DataWindows, RenderForALook) {
+    const char* shots = std::getenv("VELSKAR_SHOTS");
+    if (shots == nullptr) GTEST_SKIP() << "VELSKAR_SHOTS not set";
+    Seed("2026-03-15 07:00:00", 720, "RVF1, RGF1, TRRS1, TRRP1, TRFL1", "600, 30, 6, 12, 3");
+    Seed("2026-03-15 19:00:00", 720, "RVF1, RVF2, RGF1, RGF2, TRRS2, TRFL2", "1234.5, 60, 41, 3, 8, 1");
+    vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values "
+                      "('2026-03-15 07:00:05', 0, 'ФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА'),"
+                      "('2026-03-15 08:10:00', 10, 'Задание: секция 1, расход собирателя 12,5 л/ч'),"
+                      "('2026-03-15 08:10:00', 20, 'Режим <авто> секции 2')");
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.resize(1100, 720);
+    t.Show();
+    t.Reload();
+    vk::ui::ProcessMessages();
+    t.grab().save(QString::fromUtf8(shots) + "/svod.png");
+    TFormLogView v(nullptr, &db);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    v.resize(900, 400);
+    v.Show();
+    v.Reload();
+    vk::ui::ProcessMessages();
+    v.TimerRefresh->Fire();
+    vk::ui::ProcessMessages();
+    v.grab().save(QString::fromUtf8(shots) + "/logview.png");
+    TFormBaseView b(nullptr, &db);
+    b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.resize(1100, 400);
+    b.Show();
+    b.ButLoadClick();
+    vk::ui::ProcessMessages();
+    b.grab().save(QString::fromUtf8(shots) + "/baseview.png");
+}
+}  // namespace

@@ -1,5 +1,6 @@
 #include "windows/client/LogView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTextDocument>
 
@@ -61,7 +62,8 @@ TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
     TimerRefresh = new TTimer(this, 200);
     TimerRefresh->SetName("TimerRefresh");
     TimerRefresh->OnTimer = [this] { TimerRefreshTimer(); };
-    OnResize = [this] { PanelTopResize(); };
+    // The caption and the picker stay centred in the panel, whatever resizes it.
+    PanelTop->installEventFilter(this);
 
     PrintDBGridEh1.Footer = "-&[Page]-";
     PrintDBGridEh1.Printer().setPageMargins(QMarginsF(1, 10, 1, 10), QPageLayout::Millimeter);
@@ -75,6 +77,11 @@ void TFormLogView::PanelTopResize() {
     LabelCaption->SetLeft(left);
     DateTimePicker1->SetLeft(left + LabelCaption->Width() + 10);
     ButReload->SetLeft(DateTimePicker1->Left() + DateTimePicker1->Width() + 10);
+}
+
+bool TFormLogView::eventFilter(QObject* o, QEvent* e) {
+    if (o == PanelTop && e->type() == QEvent::Resize) vk::ui::SafeCall([this] { PanelTopResize(); });
+    return TForm::eventFilter(o, e);
 }
 
 void TFormLogView::Reload() {

@@ -50,6 +50,9 @@ public:
     // ActionPrintLog: the print preview of the grid.
     void PrintPreview();
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     TDbConnection* connection_;
 };
