@@ -2,9 +2,11 @@
 // puf_log and the database browser, against the private test database.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
 
 #include "GuiMain.h"
 #include "foundation/Config.h"
@@ -14,6 +16,7 @@
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "windows/SvodTable.h"
+#include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
 #include "windows/client/LogView.h"
 
@@ -210,6 +213,45 @@ TEST_F(DataWindows, SummaryPrintListsEveryValueCellAfterTheDate) {
     const std::string page = vktest::ReadFileBytes(std::string(std::getenv("VELSKAR_SOURCE_DIR")) +
                                                    "/Template/PrintWebTable.html");
     for (const auto& tag : tags) EXPECT_NE(page.find(tag), std::string::npos) << tag;
+}
+
+TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
+    Seed("2026-03-15 07:00:00", 720, "RVF1", "600");
+    vktest::TempDir dir;
+    const auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    TemplateDir = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template";
+    TFormWebPrint print(nullptr);
+    FormWebPrint = &print;
+    const std::string pdf = dir.file("table.pdf");
+    print.Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.Reload();
+    QTimer::singleShot(0, &print, [&print] {
+        print.ButPrint->Click();
+        print.ButClose->Click();
+    });
+    t.PrintTable();
+    FormWebPrint = nullptr;
+    std::filesystem::current_path(oldDir);
+    const std::string text = print.CppWebBrowser1->toPlainText().toStdString();
+    EXPECT_NE(text.find("Таблица сводных параметров процесса флотации за 15.03.2026"), std::string::npos) << text;
+    EXPECT_NE(text.find("7 200.0"), std::string::npos);
+    EXPECT_EQ(text.find("OutField"), std::string::npos) << "a cell tag was left unfilled";
+    const std::string bytes = vktest::ReadFileBytes(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    // The console's copy does not print.
+    TFormSvodTable console(nullptr, &db, &db, true);
+    FormWebPrint = &print;
+    const int before = print.PageNumber;
+    console.PrintTable();
+    FormWebPrint = nullptr;
+    EXPECT_EQ(print.PageNumber, before);
 }
 
 TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {

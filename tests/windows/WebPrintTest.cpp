@@ -159,3 +159,42 @@ TEST_F(WebPrint, PreviewAndPageSetupUseTheOnePrinter) {
 }
 
 }  // namespace
+
+namespace {
+// With VELSKAR_SHOTS set to a folder, a filled five-graph page is rendered and printed there.
+TEST_F(WebPrint, RenderForALook) {
+    const char* shots = std::getenv("VELSKAR_SHOTS");
+    if (shots == nullptr) GTEST_SKIP() << "VELSKAR_SHOTS not set";
+    const std::string templatePath = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template/PrintWeb5.html";
+    std::vector<std::string> tags{"QRLabelTitle", "QRLabelDate"}, values{"Графики параметров флотации секции 1", "15.03.2026"};
+    for (int i = 1; i <= 5; ++i) {
+        tags.push_back("LabelName" + std::to_string(i));
+        values.push_back("График " + std::to_string(i) + " <плотность & расход>");
+    }
+    for (int i = 0; i < 5; ++i) {
+        QImage img(800, 260, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(QPen(QColor::fromHsv(i * 60, 255, 200), 3));
+        for (int x = 0; x < 800; x += 20) p.drawLine(x, 130 + (x * (i + 1)) % 100, x + 20, 130 + ((x + 20) * (i + 1)) % 100);
+        p.setPen(Qt::black);
+        p.drawRect(0, 0, 799, 259);
+        p.end();
+        const std::string pic = dir.file("FL_pic" + std::to_string(i) + ".bmp");
+        img.save(vk::ui::QStr(pic), "BMP");
+        tags.push_back("pic" + std::to_string(i + 1) + ".BMP");
+        values.push_back(pic);
+    }
+    const std::string pdf = std::string(shots) + "/graphs.pdf";
+    form->Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    form->resize(1000, 800);
+    ASSERT_TRUE(Show(templatePath, tags, values, [this, shots] {
+        form->grab().save(QString::fromUtf8(shots) + "/webprint.png");
+        form->ButPrint->Click();
+    }));
+}
+}  // namespace
