@@ -103,10 +103,6 @@ TFormSvodTable::TFormSvodTable(QWidget* owner, TDbConnection* data, TDbConnectio
     ButReload->SetBounds(-100, 0, 75, 25);  // out of sight: Enter presses it
     ButReload->SetDefault(true);
     ButReload->OnClick = [this] { ButReloadClick(); };
-    // Enter in the date picker runs the reload as well.
-    QObject::connect(DateTimePicker1, &QAbstractSpinBox::editingFinished, this, [this] {
-        if (DateTimePicker1->hasFocus()) vk::ui::SafeCall([this] { ButReloadClick(); });
-    });
     PanelDown = new TPanel(Client());
     PanelDown->SetName("PanelDown");
     PanelDown->SetBevelOuter(bvNone);

@@ -306,6 +306,25 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
     EXPECT_GE(pages, 3);
 }
 
+TEST_F(DataWindows, EnterInTheDatePickersLoads) {
+    Seed("2026-03-15 07:00:00", 60, "RVF1", "60");
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.Show();
+    QApplication::setActiveWindow(&t);
+    t.DateTimePicker1->setFocus();
+    QTest::keyClick(t.DateTimePicker1, Qt::Key_Return);
+    EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
+    TFormBaseView b(nullptr, &db);
+    b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.Show();
+    QApplication::setActiveWindow(&b);
+    b.DateTimePicker4->setFocus();
+    QTest::keyClick(b.DateTimePicker4, Qt::Key_Return);
+    EXPECT_EQ(b.DBGridEh1->RowCount(), 61);
+}
+
 TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
     Seed("2026-03-15 00:00:00", 1440, "RVF1, F1AR, F2RFL", "450.5, 1, 0");
     Seed("2026-03-16 00:00:00", 10, "RVF1", "1");

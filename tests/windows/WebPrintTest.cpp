@@ -2,6 +2,8 @@
 // to a PDF file offscreen with the page's pictures.
 #include <QImage>
 #include <QPainter>
+#include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -89,6 +91,25 @@ TEST_F(WebPrint, RefusesMissingListsUnequalListsAndMissingTemplates) {
     EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
     EXPECT_EQ(form->PageNumber, 0);
     EXPECT_FALSE(ShowTemplate(t, two, one));
+}
+
+TEST_F(WebPrint, EscapeClosesAndTabWalksTheButtons) {
+    const std::string t = Template("<p>A</p>");
+    std::vector<std::string> tags{"A"}, values{"1"};
+    std::vector<std::string> focused;
+    QTimer::singleShot(0, form.get(), [this, &focused] {
+        QApplication::setActiveWindow(form.get());
+        form->ButPrint->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            focused.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    // Returns only once Escape has closed the window.
+    EXPECT_TRUE(form->ShowTemplate(t, &tags, &values));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(focused, (std::vector<std::string>{"ButPrint", "ButPageSetup", "ButPreview"}));
 }
 
 // The occurrences of a PDF name object not followed by more name characters.

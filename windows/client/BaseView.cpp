@@ -73,10 +73,6 @@ TFormBaseView::TFormBaseView(QWidget* owner, TDbConnection* connection)
     ButLoad->SetBounds(645, 9, 100, 26);
     ButLoad->SetDefault(true);
     ButLoad->OnClick = [this] { ButLoadClick(); };
-    for (TDateTimePicker* p : {DateTimePicker1, DateTimePicker2, DateTimePicker3, DateTimePicker4})
-        QObject::connect(p, &QAbstractSpinBox::editingFinished, this, [this, p] {
-            if (p->hasFocus()) vk::ui::SafeCall([this] { ButLoadClick(); });
-        });
 
     PageControl1 = new TPageControl(Client());
     PageControl1->SetName("PageControl1");

@@ -41,10 +41,6 @@ TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
     ButReload->SetBounds(8, 22, 100, 26);
     ButReload->SetDefault(true);
     ButReload->OnClick = [this] { ButReloadClick(); };
-    // Enter in the date picker loads the day as the default button would.
-    QObject::connect(DateTimePicker1, &QAbstractSpinBox::editingFinished, this, [this] {
-        if (DateTimePicker1->hasFocus()) vk::ui::SafeCall([this] { ButReloadClick(); });
-    });
 
     DBGridEh1 = new TStringGrid(Client());
     DBGridEh1->SetName("DBGridEh1");
