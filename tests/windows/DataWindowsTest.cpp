@@ -322,7 +322,7 @@ TEST_F(DataWindows, EnterInTheDatePickersLoads) {
     QApplication::setActiveWindow(&b);
     b.DateTimePicker4->setFocus();
     QTest::keyClick(b.DateTimePicker4, Qt::Key_Return);
-    EXPECT_EQ(b.DBGridEh1->RowCount(), 61);
+    EXPECT_EQ(b.DBGridEh1->RowCount(), 60);
 }
 
 TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
@@ -333,18 +333,18 @@ TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
     b.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 13, 0, 0, 0));
     b.DateTimePicker3->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 9, 0, 0, 0));
     b.ButLoadClick();
-    ASSERT_EQ(b.DBGridEh1->RowCount(), 1441);
-    EXPECT_EQ(b.DBGridEh1->Cells(0, 1), "15.03.2026 00:00:00");
-    EXPECT_EQ(b.DBGridEh1->Cells(0, 1440), "15.03.2026 23:59:00");
-    EXPECT_EQ(b.DBGridEh1->Cells(0, 0), "Дата, время");
-    EXPECT_EQ(b.DBGridEh1->Cells(1, 0), "PLF1");
-    EXPECT_EQ(b.DBGridEh1->Cells(2, 1), "450.5");
-    EXPECT_EQ(b.DBGridEh1->item(1, 8)->checkState(), Qt::Checked);    // F1AR
-    EXPECT_EQ(b.DBGridEh1->item(1, 29)->checkState(), Qt::Unchecked);  // F2RFL
+    ASSERT_EQ(b.DBGridEh1->RowCount(), 1440);
+    EXPECT_EQ(b.DBGridEh1->verticalHeaderItem(0)->text().toStdString(), "15.03.2026 00:00:00");
+    EXPECT_EQ(b.DBGridEh1->verticalHeaderItem(1439)->text().toStdString(), "15.03.2026 23:59:00");
+    EXPECT_EQ(b.DBGridEh1->horizontalHeaderItem(0)->text().toStdString(), "PLF1");
+    EXPECT_EQ(b.DBGridEh1->horizontalHeaderItem(35)->text().toStdString(), "ZRFL2");
+    EXPECT_EQ(b.DBGridEh1->Cells(1, 0), "450.5");
+    EXPECT_EQ(b.DBGridEh1->item(0, 7)->checkState(), Qt::Checked);     // F1AR
+    EXPECT_EQ(b.DBGridEh1->item(0, 28)->checkState(), Qt::Unchecked);  // F2RFL
     // An end before the start shows an empty grid.
     b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 14));
     b.ButLoadClick();
-    EXPECT_EQ(b.DBGridEh1->RowCount(), 1);
+    EXPECT_EQ(b.DBGridEh1->RowCount(), 0);
 }
 
 }  // namespace

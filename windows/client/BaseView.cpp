@@ -1,6 +1,9 @@
 #include "windows/client/BaseView.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 #include <vector>
@@ -78,15 +81,35 @@ TFormBaseView::TFormBaseView(QWidget* owner, TDbConnection* connection)
     TTabSheet* page = PageControl1->AddPage("Основная база данных");
     DBGridEh1 = new TStringGrid(page);
     DBGridEh1->SetName("DBGridEh1");
+    // The moments are the grid's row headings and the names its column headings: both stay in
+    // view while the grid scrolls (the frozen moment column and the heading row).
     const auto& columns = BaseColumns();
-    DBGridEh1->SetFixedCols(1);
-    DBGridEh1->SetFixedRows(1);
-    DBGridEh1->SetColCount(static_cast<int>(columns.size()));
-    DBGridEh1->SetRowCount(1);
-    for (size_t c = 0; c < columns.size(); ++c) {
-        const int col = static_cast<int>(c);
-        DBGridEh1->SetCells(col, 0, c == 0 ? "Дата, время" : columns[c].name);
-        DBGridEh1->SetColWidths(col, c == 0 ? 200 : columns[c].mode ? 60 : 75);
+    DBGridEh1->SetFixedCols(0);
+    DBGridEh1->SetFixedRows(0);
+    DBGridEh1->SetColCount(static_cast<int>(columns.size()) - 1);
+    DBGridEh1->setRowCount(0);
+    QStringList names;
+    for (size_t c = 1; c < columns.size(); ++c) {
+        names << vk::ui::QStr(columns[c].name);
+        DBGridEh1->SetColWidths(static_cast<int>(c) - 1, columns[c].mode ? 60 : 75);
+    }
+    DBGridEh1->setHorizontalHeaderLabels(names);
+    DBGridEh1->horizontalHeader()->setVisible(true);
+    QHeaderView* moments = DBGridEh1->verticalHeader();
+    moments->setVisible(true);
+    moments->setFixedWidth(200);
+    QFont bold = DBGridEh1->font();
+    bold.setFamily(QStringLiteral("Courier New"));
+    bold.setBold(true);
+    moments->setFont(bold);
+    moments->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: silver; padding-left: 4px; }"));
+    // The corner over the moments carries the column's title.
+    if (auto* corner = DBGridEh1->findChild<QAbstractButton*>()) {
+        auto* title = new QLabel(QStringLiteral("Дата, время"), corner);
+        title->setAlignment(Qt::AlignCenter);
+        auto* layout = new QVBoxLayout(corner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(title);
     }
     DBGridEh1->setAlternatingRowColors(false);
     DBGridEh1->SetAlign(alClient);
@@ -110,28 +133,26 @@ void TFormBaseView::ButLoadClick() {
     // Columns by index once per read, not per cell.
     std::vector<int> index;
     for (const auto& c : columns) index.push_back(r.ColumnIndex(c.name));
-    QFont bold = DBGridEh1->font();
-    bold.setFamily(QStringLiteral("Courier New"));
-    bold.setBold(true);
     DBGridEh1->setUpdatesEnabled(false);
-    DBGridEh1->SetRowCount(1 + static_cast<int>(r.RowCount()));
+    DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
+    const int valueColumns = static_cast<int>(columns.size()) - 1;
     for (size_t i = 0; i < r.RowCount(); ++i) {
-        const int row = 1 + static_cast<int>(i);
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const int col = static_cast<int>(c);
-            const vk::TSqlValue& v = index[c] < 0 ? vk::TSqlValue() : r.Cell(i, static_cast<size_t>(index[c]));
-            QTableWidgetItem* item = DBGridEh1->item(row, col);
-            if (item == nullptr) continue;
-            if (c == 0) {
-                item->setText(vk::ui::QStr(vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", v.AsDateTime())));
-                item->setFont(bold);
-            } else if (columns[c].mode) {
-                item->setText({});
-                item->setData(Qt::CheckStateRole, v.AsInt() == 1 ? Qt::Checked : Qt::Unchecked);
-            } else {
-                item->setText(vk::ui::QStr(vk::FormatFloat("0.###", v.AsDouble())));
-            }
+        const int row = static_cast<int>(i);
+        auto value = [&](size_t c) -> vk::TSqlValue {
+            return index[c] < 0 ? vk::TSqlValue() : r.Cell(i, static_cast<size_t>(index[c]));
+        };
+        DBGridEh1->setVerticalHeaderItem(
+            row, new QTableWidgetItem(vk::ui::QStr(vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", value(0).AsDateTime()))));
+        for (int col = 0; col < valueColumns; ++col) {
+            const size_t c = static_cast<size_t>(col) + 1;
+            auto* item = new QTableWidgetItem();
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (columns[c].mode)
+                item->setData(Qt::CheckStateRole, value(c).AsInt() == 1 ? Qt::Checked : Qt::Unchecked);
+            else
+                item->setText(vk::ui::QStr(vk::FormatFloat("0.###", value(c).AsDouble())));
             item->setBackground(vk::ui::ToQColor(columns[c].color));
+            DBGridEh1->setItem(row, col, item);
         }
     }
     DBGridEh1->setUpdatesEnabled(true);

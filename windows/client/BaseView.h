@@ -30,6 +30,7 @@ public:
     TDateTimePicker* DateTimePicker4 = nullptr;  // to: time (23:59:59)
     TButton* ButLoad = nullptr;
     TPageControl* PageControl1 = nullptr;
+    // Row headings: the moments (frozen); column headings: PLF1 ... ZRFL2; cells read-only.
     TStringGrid* DBGridEh1 = nullptr;
 
     void FormCreate();
