@@ -263,15 +263,15 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
     TFormLogView v(nullptr, &db);
     v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 23, 0, 0, 0));
     v.Reload();
-    ASSERT_EQ(v.DBGridEh1->RowCount(), 5);
+    ASSERT_EQ(v.DBGridEh1->RowCount(), 4);
     const char* expected[4][2] = {{"15.03.2026 07:00:00", "первая"},
                                   {"15.03.2026 08:00:00", "вторая <b>"},
                                   {"15.03.2026 08:00:00", "третья"},
                                   {"16.03.2026 06:59:59", "последняя"}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(v.DBGridEh1->Cells(0, i + 1), expected[i][0]);
-        EXPECT_EQ(v.DBGridEh1->Cells(1, i + 1), expected[i][1]);
+        EXPECT_EQ(v.DBGridEh1->Cells(0, i), expected[i][0]);
+        EXPECT_EQ(v.DBGridEh1->Cells(1, i), expected[i][1]);
     }
     EXPECT_NE(v.GridHtml().find("вторая &lt;b&gt;"), std::string::npos);
     // A failing read is an event; the grid keeps its lines.
@@ -291,7 +291,7 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
     QApplication::setActiveWindow(&v);
     v.DateTimePicker1->setFocus();
     QTest::keyClick(v.DateTimePicker1, Qt::Key_Return);
-    EXPECT_EQ(v.DBGridEh1->RowCount(), 201);
+    EXPECT_EQ(v.DBGridEh1->RowCount(), 200);
     int pages = 0;
     v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
         vktest::TempDir dir;

@@ -44,12 +44,14 @@ TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
 
     DBGridEh1 = new TStringGrid(Client());
     DBGridEh1->SetName("DBGridEh1");
+    // The titles are the grid's heading row, which stays in view while the lines scroll.
     DBGridEh1->SetFixedCols(0);
-    DBGridEh1->SetFixedRows(1);
+    DBGridEh1->SetFixedRows(0);
     DBGridEh1->SetColCount(2);
-    DBGridEh1->SetRowCount(1);
-    DBGridEh1->SetCells(0, 0, "Дата, время");
-    DBGridEh1->SetCells(1, 0, "Тест сообщения");
+    DBGridEh1->setRowCount(0);
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("Дата, время"), QStringLiteral("Тест сообщения")});
+    DBGridEh1->horizontalHeader()->setVisible(true);
+    DBGridEh1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DBGridEh1->SetColWidths(0, 155);
     DBGridEh1->SetColWidths(1, 618);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,9 +96,9 @@ void TFormLogView::Reload() {
         const int moment = r.ColumnIndex("RecMoment");
         const int message = r.ColumnIndex("Message");
         DBGridEh1->setUpdatesEnabled(false);
-        DBGridEh1->SetRowCount(1 + static_cast<int>(r.RowCount()));
+        DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
         for (size_t i = 0; i < r.RowCount(); ++i) {
-            const int row = 1 + static_cast<int>(i);
+            const int row = static_cast<int>(i);
             DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
             DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
         }
@@ -121,9 +123,9 @@ std::string TFormLogView::GridHtml() const {
         vk::FormatDateTime("dd.mm.yyyy", ShownDay) +
         "</p><table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
         "<tr bgcolor=\"#c0c0c0\"><th width=\"20%\">" +
-        vk::ui::HtmlEscape(DBGridEh1->Cells(0, 0)) + "</th><th>" + vk::ui::HtmlEscape(DBGridEh1->Cells(1, 0)) +
-        "</th></tr>";
-    for (int row = 1; row < DBGridEh1->RowCount(); ++row)
+        vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(0)->text())) + "</th><th>" +
+        vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(1)->text())) + "</th></tr>";
+    for (int row = 0; row < DBGridEh1->RowCount(); ++row)
         html += "<tr><td>" + vk::ui::HtmlEscape(DBGridEh1->Cells(0, row)) + "</td><td>" +
                 vk::ui::HtmlEscape(DBGridEh1->Cells(1, row)) + "</td></tr>";
     return html + "</table></body></html>";

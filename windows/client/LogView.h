@@ -37,7 +37,7 @@ public:
     TLabel* LabelCaption = nullptr;
     TDateTimePicker* DateTimePicker1 = nullptr;
     TButton* ButReload = nullptr;
-    TStringGrid* DBGridEh1 = nullptr;  // heading row, then "Дата, время" | "Тест сообщения"
+    TStringGrid* DBGridEh1 = nullptr;  // "Дата, время" | "Тест сообщения", one row per line
     TTimer* TimerRefresh = nullptr;    // 200 ms: the message column follows the width
     vk::ui::TPagePrinter PrintDBGridEh1;
 
