@@ -299,6 +299,7 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
         p.setOutputFileName(vk::ui::QStr(dir.file("log.pdf")));
         paint(&p);
         const std::string pdf = vktest::ReadFileBytes(dir.file("log.pdf"));
+        if (const char* shots = std::getenv("VELSKAR_SHOTS")) vktest::WriteFileBytes(std::string(shots) + "/log.pdf", pdf);
         for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
             if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
     };
