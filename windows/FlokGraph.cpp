@@ -5,6 +5,7 @@
 
 #include "platform/core/Process.h"
 #include "windows/GraphFtPoint.h"
+#include "windows/WebPrint.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -160,6 +161,29 @@ void TFormFlokGraph::PanelTopResize() {
     LabelName2->SetBounds((gw - LabelName2->Width()) / 2, 2, LabelName2->Width(), LabelName2->Height());
     WaitPanel->SetLeft((ClientWidth() - WaitPanel->Width()) / 2);
     WaitPanel->SetTop((ClientHeight() - WaitPanel->Height()) / 2);
+}
+
+std::string TFormFlokGraph::PrintTemplate() const { return TemplateFlok; }
+
+void TFormFlokGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+    std::string paths[2];
+    for (int k = 0; k < 2; ++k) {
+        TLevelGraph* g = Graphs[k];
+        g->SetGraphSubWidth(150);
+        // The section-1 picture carries the legend, drawn 30 pixels further left.
+        if (k == 0) {
+            ArrowLegendURS->SetLeft(ArrowLegendURS->Left() - 30);
+            LabelLegendURS->SetLeft(LabelLegendURS->Left() - 30);
+        }
+        SaveChartPicture(g, 1000, 400, k == 0, "FLOK_pic" + std::to_string(k) + ".bmp", paths[k]);
+        if (k == 0) {
+            ArrowLegendURS->SetLeft(ArrowLegendURS->Left() + 30);
+            LabelLegendURS->SetLeft(LabelLegendURS->Left() + 30);
+        }
+        g->SetGraphSubWidth(120);
+    }
+    tags.insert(tags.end(), {"pic1.BMP", "pic2.BMP", "LabelName1", "LabelName2"});
+    values.insert(values.end(), {paths[0], paths[1], LabelName1->Caption(), LabelName2->Caption()});
 }
 
 }  // namespace vk::windows

@@ -7,6 +7,7 @@
 
 #include "platform/core/Process.h"
 #include "windows/GraphFlPoint.h"
+#include "windows/WebPrint.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -190,6 +191,24 @@ void TFormFlotGraph::FormResize() {
     LabelLegendRPRight->SetTop(2);
     WaitPanel->SetLeft((w - WaitPanel->Width()) / 2);
     WaitPanel->SetTop((ClientHeight() - WaitPanel->Height()) / 2);
+}
+
+std::string TFormFlotGraph::PrintTemplate() const { return TemplateFlot; }
+
+void TFormFlotGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+    ShowAllGraphs();
+    std::string paths[5];
+    for (int k = 0; k < 5; ++k)
+        SaveChartPicture(Graphs[k], 1000, 150, true, "FL_pic" + std::to_string(k) + ".bmp", paths[k]);
+    // Titles and pictures pair up in chart-list order.
+    for (int k = 0; k < 5; ++k) {
+        tags.push_back("LabelName" + std::to_string(k + 1));
+        values.push_back(LabelTitle[k]->Caption());
+    }
+    for (int k = 0; k < 5; ++k) {
+        tags.push_back("pic" + std::to_string(k + 1) + ".BMP");
+        values.push_back(paths[k]);
+    }
 }
 
 }  // namespace vk::windows

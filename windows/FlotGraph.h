@@ -47,6 +47,9 @@ protected:
     std::string ReloadFailText() const override { return "Ошибка в TFormFlotGraph::Reload()"; }
     std::string UpdateFailText() const override { return "Ошибка в TFormFlotGraph::CheckForUpdates()."; }
     std::string TimerFailText() const override { return "Ошибка в TFormFlotGraph::TimerUpdateTimer"; }
+    std::string PrintTemplate() const override;
+    std::string PrintTitle() const override { return LabelTop->Caption(); }
+    void PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) override;
 };
 
 }  // namespace vk::windows

@@ -6,6 +6,7 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Process.h"
+#include "windows/WebPrint.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -168,6 +169,15 @@ void TFormGraphBakLevel::PanelBottomResize() {
     const int side = (PanelBottom->Width() - 630) / 2;
     PanelBottomLeft->SetWidth(side);
     PanelBottomRight->SetWidth(side);
+}
+
+std::string TFormGraphBakLevel::PrintTemplate() const { return TemplateLevel; }
+
+void TFormGraphBakLevel::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+    std::string path;
+    SaveChartPicture(LevelGraphBakLevel, 1000, 500, true, "DIV_pic0.bmp", path);
+    tags.push_back("pic1.BMP");
+    values.push_back(path);
 }
 
 }  // namespace vk::windows

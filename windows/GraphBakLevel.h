@@ -43,6 +43,9 @@ protected:
     std::string ReloadFailText() const override { return "Ошибка в TFormGraphDSUS::Reload()"; }
     std::string UpdateFailText() const override { return "Ошибка в TFormGraphDSUS::CheckForUpdates()."; }
     std::string TimerFailText() const override { return "Ошибка в TFormGraphDSUS::TimerUpdateTimer"; }
+    std::string PrintTemplate() const override;
+    std::string PrintTitle() const override { return LabelTop->Caption(); }
+    void PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) override;
 };
 
 }  // namespace vk::windows

@@ -15,6 +15,8 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "windows/MainFormBase.h"
+#include "windows/WebPrint.h"
+#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -495,6 +497,28 @@ void TGraphWindow::TimerUpdateTimer() {
         EventPost(TimerFailText(), 0);
     }
     TimerBusy = false;
+}
+
+// --- printing --------------------------------------------------------------------------------
+
+bool TGraphWindow::SaveChartPicture(TLevelGraph* g, int width, int height, bool legends, const std::string& name,
+                                    std::string& path) {
+    std::string dir = TempDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    path = dir + name;
+    g->ExportImage(width, height, true);
+    if (legends) DrawLegends(g, this);
+    const bool ok = g->Bitmap().SaveToFile(path);
+    g->UpdateChanges();  // the next paint draws at the control's size again
+    return ok;
+}
+
+void TGraphWindow::PrintGraphs() {
+    if (loadBusy_) return;  // never on half-filled charts
+    std::vector<std::string> tags = {"QRLabelTitle", "QRLabelDate"};
+    std::vector<std::string> values = {PrintTitle(), vk::FormatDateTime("dd.mm.yyyy", ChosenDate)};
+    PrintPictures(tags, values);
+    ShowTemplate(TemplatePath(PrintTemplate()), tags, values);
 }
 
 // --- cursor and zoom -----------------------------------------------------------------------

@@ -158,6 +158,10 @@ public:
     void LoadLimits();
     void SaveLimits();
 
+    // Fills the window's print template with its chart pictures and opens the print window
+    // (client only: the console has no print actions). Refused while a load runs.
+    void PrintGraphs();
+
 protected:
     // What the windows differ in.
     virtual std::string LimitsSection(int place) const;
@@ -174,6 +178,14 @@ protected:
     virtual int ReloadTick() const { return 4; }
     // Run after each fill (value fields at the cursor and the like).
     virtual void AfterFill() {}
+    // The print template's file name, and the pictures and tags of a print (after the
+    // pictures "QRLabelTitle" and "QRLabelDate" go first, then what the window adds).
+    virtual std::string PrintTemplate() const = 0;
+    virtual void PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) = 0;
+    virtual std::string PrintTitle() const = 0;
+    // A chart's picture for printing, saved to TempDir/<name>; false when it cannot be written.
+    bool SaveChartPicture(TLevelGraph* g, int width, int height, bool legends, const std::string& name,
+                          std::string& path);
     // The YMax floor after a database fill that found rows.
     virtual bool YMaxFloor() const { return true; }
     // Whether a reload puts the cursor in the middle of the new interval.

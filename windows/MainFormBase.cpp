@@ -71,6 +71,9 @@ void TMainFormBase::InstallGraphHooks() {
     WindowHooks.ShowAllGraphs = [](TForm* w) {
         if (auto* g = dynamic_cast<TGraphWindow*>(w)) g->ShowAllGraphs();
     };
+    WindowHooks.PrintGraphs = [](TForm* w) {
+        if (auto* g = dynamic_cast<TGraphWindow*>(w)) g->PrintGraphs();
+    };
 }
 
 TMainFormBase::~TMainFormBase() {

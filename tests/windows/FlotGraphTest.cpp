@@ -21,6 +21,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "foundation/Utils.h"
 #include "platform/ui/Application.h"
 #include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
@@ -568,4 +569,32 @@ TEST_F(Fixture, TankLevelDayPicture) {
     w.FormResize();
     vk::ui::ProcessMessages();
     EXPECT_TRUE(w.grab().save("/tmp/graphs_levels.png"));
+}
+
+TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
+    for (int m = 0; m < 120; ++m) InsertRow(At(Ms(8, m)), 500 + m, 3000 + 10 * m, 100 + m);
+    const std::string dir = (std::filesystem::temp_directory_path() / "graphs-print-test").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    TempDir = dir;
+    auto w = Make();
+    w->Show();
+    holdRead = true;
+    w->Reload();
+    w->PrintGraphs();  // refused: the charts are half filled
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FL_pic0.bmp"));
+    holdRead = false;
+    ASSERT_TRUE(WaitFor([&] { return !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    w->InverseZoom(1);
+    w->PrintGraphs();
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        QImage picture(QString::fromStdString(dir + "/FL_pic" + std::to_string(k) + ".bmp"));
+        EXPECT_EQ(picture.width(), 1000);
+        EXPECT_EQ(picture.height(), 150);
+    }
+    // Printing lays out all charts but keeps the zoom flag.
+    EXPECT_TRUE(w->Zoomed[1]);
+    EXPECT_TRUE(w->LevelGraphRP->Visible());
+    QImage(QString::fromStdString(dir + "/FL_pic3.bmp")).save("/tmp/graphs_print_rs.png");
 }
