@@ -53,7 +53,9 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
     BuildComponents();
     InstallGraphHooks();
-    // The flocculant window lives from program start (its timer loads it once connected).
+}
+
+void TMainFormBase::CreateGraphWindows() {
     auto* flok = new TFormFlokGraph(this, MainWindowSource(this));
     flok->Global = &FormFlokGraph;
     FormFlokGraph = flok;

@@ -90,6 +90,10 @@ public:
     // The MDI child ShowChild showed last (the cursor-value windows read it).
     TForm* LastShownChild = nullptr;
 
+    // Creates the flocculant and the tank-level graph windows, which live from program start
+    // (their timers load them); each clears its global when it goes.
+    void CreateGraphWindows();
+
     // Shows an MDI child maximised and remembers it; null does nothing. Creates the folder
     // "config" in the program folder first, where the windows keep their appearance files.
     void ShowChild(TForm* form);

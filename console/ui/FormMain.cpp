@@ -190,6 +190,7 @@ int WinMain(int argc, char** argv) {
         CreateShowErrorForm(form);
         FormMainMenu = new TFormMainMenu(form, form);
         CreateEditorDialogs(form);
+        form->CreateGraphWindows();
         FormSvodTable = new TFormSvodTable(form, &form->SQLConnection1, &form->SQLConnection1, true);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;

@@ -580,6 +580,7 @@ TEST_F(ClientMain, ControlLogKeepsTheNewest500Lines) {
 TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
     Settings(vktest::TestDbHostSetting(), false, 5, true);
     Make();
+    form->TimerGetLog->SetEnabled(false);  // the test gives the ticks; none comes by itself
     form->TimerGetLog->Fire();
     form->TimerGetLog->Fire();
     EXPECT_EQ(form->GetLogTicks(), 0);
@@ -598,6 +599,7 @@ TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
 TEST_F(ClientMain, FirstTickWithoutAutoStartLeavesTheThreadAlone) {
     Settings(vktest::TestDbHostSetting(), true, 5, false);
     Make();
+    form->TimerGetLog->SetEnabled(false);  // the test gives the ticks; none comes by itself
     AppRunning = 1;
     form->TimerGetLog->Fire();
     EXPECT_EQ(form->GetLogTicks(), 1);

@@ -318,6 +318,7 @@ int WinMain(int argc, char** argv) {
     CreateShowErrorForm(nullptr);
     FormMainMenu = new TFormMainMenu(form, form);
     CreateEditorDialogs(form);
+    form->CreateGraphWindows();
     FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
     FormWebPrint = new TFormWebPrint(form);
     FormControlSet = new TFormControlSet(form);
