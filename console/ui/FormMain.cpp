@@ -8,11 +8,13 @@
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
+#include "foundation/WinSockServer.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "windows/FormSetupMain.h"
 
 TFormMain* FormMain = nullptr;
 TForm* FormSetupHard = nullptr;
@@ -58,6 +60,13 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
 
 TFormMain::~TFormMain() {
     FormDestroy();
+    // The dialogs read the engine: they go before it.
+    for (TForm** dialog : {&FormSetupMain, &FormSetupHard, &FormHardControl, &FormEmul}) {
+        if (*dialog != nullptr && (*dialog)->parentWidget() == this) {
+            delete *dialog;
+            *dialog = nullptr;
+        }
+    }
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -82,6 +91,25 @@ bool TFormMain::ConnectDatabase() {
     // Unlike the network client, the console never sets the computer's clock from the server.
     if (!SQLConnection1.Open()) AddLogLine("Не могу подключиться к MySQL серверу.");
     return SQLConnection1.Connected();
+}
+
+bool TFormMain::ApplyLanServer(bool allowed) {
+    if (!allowed) {
+        Engine->StopLanServer();
+        return true;
+    }
+    if (Engine->LanServerActive() || Engine->StartLanServer(LanServerPort)) return true;
+    std::string reason = Engine->WinSockServer->GetLastMessage();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    vk::MessageBox("Не удалось открыть доступ по локальной сети: " + reason, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+    return false;
+}
+
+void TFormMain::CreateDialogs() {
+    auto* setupMain = new TFormSetupMain(this);
+    setupMain->OnLanServerApplied = [this](bool allowed) { ApplyLanServer(allowed); };
+    setupMain->ChangeConfig = [this](const std::function<void(TConfig&)>& change) { Engine->ChangeConfig(change); };
+    FormSetupMain = setupMain;
 }
 
 void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); }
@@ -178,6 +206,7 @@ int WinMain(int argc, char** argv) {
         FormMain = form;
         TForm::SetMainForm(form);
         // The windows of this program in their order; those not built into it stay null.
+        form->CreateDialogs();
         CreateShowErrorForm(form);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;

@@ -18,6 +18,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
+#include "windows/FormSetupMain.h"
 #include "windows/client/FormControlSet.h"
 
 TFormMain* FormMain = nullptr;
@@ -307,6 +308,7 @@ int WinMain(int argc, char** argv) {
     // The mimic, the main menu, the element editors, the graph windows, the summary table and
     // the other dialogs are created here as they are built; until then their variables stay
     // null and the actions that show them do nothing.
+    FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
     CreateShowErrorForm(nullptr);
     FormControlSet = new TFormControlSet(form);
     FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
@@ -328,6 +330,7 @@ int WinMain(int argc, char** argv) {
     delete ShowErrorForm;
     ShowErrorForm = nullptr;
     FormControlSet = nullptr;  // owned by the main window
+    FormSetupMain = nullptr;
     delete form;
     return code;
 }
