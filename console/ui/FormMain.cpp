@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "console/ui/FormControlSet.h"
+#include "console/ui/FormEmul.h"
+#include "console/ui/FormHardControl.h"
+#include "console/ui/FormSetupHard.h"
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -110,6 +113,9 @@ void TFormMain::CreateDialogs() {
     setupMain->OnLanServerApplied = [this](bool allowed) { ApplyLanServer(allowed); };
     setupMain->ChangeConfig = [this](const std::function<void(TConfig&)>& change) { Engine->ChangeConfig(change); };
     FormSetupMain = setupMain;
+    FormSetupHard = new TFormSetupHard(this);
+    FormHardControl = new TFormHardControl(this);
+    FormEmul = new TFormEmul(this);
 }
 
 void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); }
@@ -170,17 +176,11 @@ void TFormMain::ActionControlFormExecute() {
         for (int j = 0; j < SectionCount; ++j) Engine->LastSet[LastSetIndex(kind, j)] = d.Pair(kind, j);
 }
 
-void TFormMain::ActionSetupHardConnectExecute() {
-    if (FormSetupHard != nullptr) FormSetupHard->ShowModal();
-}
+void TFormMain::ActionSetupHardConnectExecute() { FormSetupHard->ShowModal(); }
 
-void TFormMain::ActionHardControlExecute() {
-    if (FormHardControl != nullptr) FormHardControl->ShowModal();
-}
+void TFormMain::ActionHardControlExecute() { FormHardControl->ShowModal(); }
 
-void TFormMain::ActionEmulControlExecute() {
-    if (FormEmul != nullptr) FormEmul->Show();
-}
+void TFormMain::ActionEmulControlExecute() { FormEmul->Show(); }
 
 void TFormMain::FormDestroy() {
     if (destroyed_) return;

@@ -15,8 +15,8 @@
 
 class TFormControlSet;
 
-// The console's own dialogs (hardware set-up, hardware monitor, module emulation): null until
-// those windows exist in the program; their actions then do nothing.
+// The console's own dialogs (hardware set-up, hardware monitor, module emulation), made by
+// TFormMain::CreateDialogs.
 extern TForm* FormSetupHard;
 extern TForm* FormHardControl;
 extern TForm* FormEmul;
