@@ -19,6 +19,8 @@
 #include "platform/ui/Application.h"
 #include "windows/FormSetupMain.h"
 
+namespace vk::console {
+
 TFormMain* FormMain = nullptr;
 TForm* FormSetupHard = nullptr;
 TForm* FormHardControl = nullptr;
@@ -221,3 +223,5 @@ int WinMain(int argc, char** argv) {
     });
     return code;
 }
+
+}  // namespace vk::console
