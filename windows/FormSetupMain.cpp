@@ -8,6 +8,8 @@
 #include "windows/MainFormBase.h"
 #include "windows/SessionShell.h"
 
+namespace vk::windows {
+
 namespace {
 struct TConstRow {
     const char* key;
@@ -303,3 +305,5 @@ void TFormSetupMain::ButApplyConstPageClick() {
     for (int r = 0; r < ConstRowCount; ++r)
         if (edited[r]) shownConst_[r] = StringGridConst->Cells(1, r + 1);
 }
+
+}  // namespace vk::windows

@@ -18,6 +18,8 @@
 #include "platform/ui/Form.h"
 #include "windows/DbConnection.h"
 
+namespace vk::windows {
+
 class TMainFormBase;
 
 // The [CONST] rows of the constants grid, in the grid's order (rows 1 .. 17).
@@ -93,3 +95,5 @@ private:
     // What each constant row showed at FormShow: a cell that still shows it was not edited.
     std::string shownConst_[ConstRowCount];
 };
+
+}  // namespace vk::windows

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <vector>
 
+namespace vk::windows {
+
 namespace {
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -185,3 +187,5 @@ bool ApplySessionShell(bool replace, const std::string& programPath, std::string
     }
     return true;
 }
+
+}  // namespace vk::windows

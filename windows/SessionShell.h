@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+namespace vk::windows {
+
 // The session file of the user running the program: $HOME/.xsession (the password database's
 // home when HOME is unset).
 std::string SessionFilePath();
@@ -31,3 +33,5 @@ bool SessionShellText(const std::string& current, bool exists, bool replace, con
 // Brings the session file in line with `replace`; false with a clear text in `error` when the
 // file cannot be read or written (nothing of it is changed then).
 bool ApplySessionShell(bool replace, const std::string& programPath, std::string& error);
+
+}  // namespace vk::windows

@@ -6,6 +6,8 @@
 #include "foundation/Config.h"
 #include "platform/core/Hooks.h"
 
+namespace vk::console {
+
 bool IsModuleAnswerForm(const std::string& answer) {
     constexpr size_t kLength = 1 + 4 * ModuleChannels;
     if (answer.size() != kLength) return false;
@@ -76,3 +78,5 @@ void TFormEmul::ButApplyClick() {
     }
     main_->Engine->ApplyEmulation(CheckBoxICP_emul_flag->Checked(), answers[0], answers[1]);
 }
+
+}  // namespace vk::console

@@ -10,6 +10,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
+namespace vk::console {
+
 class TFormMain;
 
 // True when `answer` has the input modules' answer form.
@@ -32,3 +34,5 @@ public:
 private:
     TFormMain* main_;
 };
+
+}  // namespace vk::console

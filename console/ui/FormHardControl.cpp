@@ -7,6 +7,8 @@
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
 
+namespace vk::console {
+
 namespace {
 TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top) {
     auto* l = new TLabel(parent);
@@ -261,3 +263,5 @@ void TFormHardControl::ButCSB_LinkStopClick() {
     main_->StopCSB_Link();
     ShowWorkerStates();
 }
+
+}  // namespace vk::console

@@ -12,6 +12,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 
+namespace vk::console {
+
 class TFormMain;
 
 // A value as the monitor's grids show it: "### ### ##0.00".
@@ -69,3 +71,5 @@ private:
     void BuildValuePage();
     TFormMain* main_;
 };
+
+}  // namespace vk::console

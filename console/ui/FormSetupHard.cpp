@@ -6,6 +6,8 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/SerialPort.h"
 
+namespace vk::console {
+
 namespace {
 constexpr unsigned kErrorBox = vk::MB_OK | vk::MB_ICONERROR;
 const std::vector<std::string> kPorts = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
@@ -366,3 +368,5 @@ void TFormSetupHard::SaveSettingsFile() {
     if (ini != nullptr && !AppConfig.SaveToIni(ini))
         Fail("Не удалось записать файл настроек " + ini->FileName() + ".");
 }
+
+}  // namespace vk::console

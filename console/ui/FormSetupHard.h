@@ -20,8 +20,11 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
-class TFormMain;
 class TSignalSet;
+
+namespace vk::console {
+
+class TFormMain;
 
 // The longest moving average the dialog accepts, in input cycles (one an hour of seconds).
 constexpr int MaxAverageSize = 3600;
@@ -118,3 +121,5 @@ private:
 
     TFormMain* main_;
 };
+
+}  // namespace vk::console

@@ -40,6 +40,7 @@
 
 using vktest::WaitFor;
 using namespace std::chrono_literals;
+using namespace vk::console;
 
 namespace {
 

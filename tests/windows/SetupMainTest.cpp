@@ -28,6 +28,8 @@
 #include "windows/SessionShell.h"
 #include "windows/client/FormMain.h"
 
+using namespace vk::client;
+
 namespace {
 
 const char* const kConstError = "Одна или несколько констант указаны неверно.";
