@@ -36,8 +36,10 @@ TEST(SettingsChange, CyclesSeeATableChangeWholeOrNotAtAll) {
     ASSERT_TRUE(engine.ReadI7017());
     ASSERT_EQ(engine.GetRawValues().PLF(0), 583.0f);
 
+    config.ADC_signals[0]->CalibrateTable = TwoPoints(1000);
     std::atomic<bool> stop{false};
-    std::set<float> seen, seenOut;
+    std::atomic<int> done{0};
+    std::set<float> seen;
     std::thread cycles([&] {
         while (!stop) {
             engine.ReadI7017();
@@ -46,9 +48,10 @@ TEST(SettingsChange, CyclesSeeATableChangeWholeOrNotAtAll) {
             engine.CalcWorks();
             engine.WriteI7024();  // no port: builds its commands and counts the cycle as failed
             seen.insert(engine.GetInstantValues().PLF(0));
+            ++done;
         }
     });
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2000 || done < 500; ++i) {
         engine.ChangeConfig([&](TConfig& c) {
             c.ADC_signals[0]->CalibrateTable = i % 2 ? ThreePoints() : TwoPoints(1000);
             c.ADC_signals[0]->Chanel = 0;
@@ -60,8 +63,7 @@ TEST(SettingsChange, CyclesSeeATableChangeWholeOrNotAtAll) {
     stop = true;
     cycles.join();
     // 583 through either table: 1000 or 2000; a mix of the two would give 291.5 or 1166.
-    for (float v : seen) EXPECT_TRUE(v == 0.0f || v == 1000.0f || v == 2000.0f) << v;
-    EXPECT_TRUE(seen.count(1000.0f) + seen.count(2000.0f) > 0);
+    for (float v : seen) EXPECT_TRUE(v == 1000.0f || v == 2000.0f) << v;
 }
 
 }  // namespace
