@@ -5,6 +5,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/Process.h"
 #include "platform/core/Sql.h"
+#include "windows/DialogParts.h"
 #include "windows/MainFormBase.h"
 #include "windows/SessionShell.h"
 
@@ -37,24 +38,6 @@ const TConstRow kConstRows[ConstRowCount] = {
 
 constexpr unsigned kErrorBox = vk::MB_OK | vk::MB_ICONERROR;
 
-TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top) {
-    auto* l = new TLabel(parent);
-    l->SetCaption(caption);
-    l->SetFontColor(vk::clNavy);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
-TButton* MakeButton(QWidget* parent, const std::string& name, const std::string& caption, int left, int top, int width,
-                    int height = 25) {
-    auto* b = new TButton(parent);
-    b->SetName(name);
-    b->SetCaption(caption);
-    b->SetBounds(left, top, width, height);
-    return b;
-}
-
 TCheckBox* MakeCheckBox(QWidget* parent, const std::string& name, const std::string& caption, int left, int top) {
     auto* c = new TCheckBox(parent);
     c->SetName(name);
@@ -69,18 +52,8 @@ const char* ConstKeyName(int row) { return row >= 0 && row < ConstRowCount ? kCo
 double& ConstField(TConfig& config, int row) { return kConstRows[row].field(config); }
 
 TFormSetupMain::TFormSetupMain(TMainFormBase* mainForm) : TForm(mainForm), main_(mainForm) {
-    SetName("FormSetupMain");
-    SetCaption("Общие настройки");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetFontColor(vk::clNavy);
-    SetClientSize(460, 330);
-
-    PanelBottom = new TPanel(Client());
-    PanelBottom->SetName("PanelBottom");
-    PanelBottom->SetBevelOuter(bvNone);
-    PanelBottom->SetHeight(44);
-    PanelBottom->SetAlign(alBottom);
+    SetUpDialog(*this, "FormSetupMain", "Общие настройки", 460, 330);
+    PanelBottom = MakeBottomPanel(*this);
     ButSetup = MakeButton(PanelBottom, "ButSetup", "Закрыть", 180, 9, 100, 27);
     ButSetup->SetDefault(true);
     ButSetup->SetCancel(true);
@@ -102,7 +75,7 @@ void TFormSetupMain::BuildMySQLPage() {
     TabSheetMySQL->SetName("TabSheetMySQL");
     QWidget* p = TabSheetMySQL;
     auto edit = [p](const std::string& name, const std::string& caption, int top) {
-        MakeLabel(p, caption, 16, top + 4);
+        MakeNavyLabel(p, caption, 16, top + 4);
         auto* e = new TEdit(p);
         e->SetName(name);
         e->SetFontColor(vk::clNavy);
@@ -132,7 +105,7 @@ void TFormSetupMain::BuildSystemPage() {
     GroupBoxShift->SetBounds(16, 10, 414, 92);
     auto row = [this](int top, const std::string& caption, TButton*& dec, TLabel*& display, TButton*& inc,
                       const std::string& decName, const std::string& labelName, const std::string& incName) {
-        MakeLabel(GroupBoxShift, caption, 16, top + 5);
+        MakeNavyLabel(GroupBoxShift, caption, 16, top + 5);
         dec = MakeButton(GroupBoxShift, decName, "-", 80, top, 28);
         display = new TLabel(GroupBoxShift);
         display->SetName(labelName);

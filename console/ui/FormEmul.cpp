@@ -5,6 +5,7 @@
 #include "console/ui/FormMain.h"
 #include "foundation/Config.h"
 #include "platform/core/Hooks.h"
+#include "windows/DialogParts.h"
 
 namespace vk::console {
 
@@ -19,12 +20,7 @@ bool IsModuleAnswerForm(const std::string& answer) {
 }
 
 TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
-    SetName("FormEmul");
-    SetCaption("Эмулятор");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetFontColor(vk::clNavy);
-    SetClientSize(400, 150);
+    SetUpDialog(*this, "FormEmul", "Эмулятор", 400, 150);
 
     CheckBoxICP_emul_flag = new TCheckBox(Client());
     CheckBoxICP_emul_flag->SetName("CheckBoxICP_emul_flag");
@@ -32,11 +28,7 @@ TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
     CheckBoxICP_emul_flag->SetFontColor(vk::clNavy);
     CheckBoxICP_emul_flag->SetBounds(16, 12, 360, 20);
     auto row = [this](const std::string& caption, const std::string& name, int top) {
-        auto* l = new TLabel(Client());
-        l->SetCaption(caption);
-        l->SetFontColor(vk::clNavy);
-        l->SetLeft(16);
-        l->SetTop(top + 4);
+        MakeNavyLabel(Client(), caption, 16, top + 4);
         auto* e = new TEdit(Client());
         e->SetName(name);
         e->SetFont("Courier New", -12, false);
@@ -45,16 +37,10 @@ TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
     };
     Edit7017_1 = row("Ответ I-7017 №1:", "Edit7017_1", 44);
     Edit7017_2 = row("Ответ I-7017 №2:", "Edit7017_2", 74);
-    ButApply = new TButton(Client());
-    ButApply->SetName("ButApply");
-    ButApply->SetCaption("Применить");
-    ButApply->SetBounds(176, 114, 100, 25);
+    ButApply = MakeButton(Client(), "ButApply", "Применить", 176, 114, 100);
     ButApply->SetDefault(true);
     ButApply->OnClick = [this] { ButApplyClick(); };
-    ButClose = new TButton(Client());
-    ButClose->SetName("ButClose");
-    ButClose->SetCaption("Закрыть");
-    ButClose->SetBounds(284, 114, 100, 25);
+    ButClose = MakeButton(Client(), "ButClose", "Закрыть", 284, 114, 100);
     ButClose->SetCancel(true);
     ButClose->OnClick = [this] { ButCloseClick(); };
 

@@ -6,27 +6,11 @@
 #include "foundation/Config.h"
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
+#include "windows/DialogParts.h"
 
 namespace vk::console {
 
 namespace {
-TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top) {
-    auto* l = new TLabel(parent);
-    l->SetCaption(caption);
-    l->SetFontColor(vk::clNavy);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
-TButton* MakeButton(QWidget* parent, const std::string& name, const std::string& caption, int left, int top, int width) {
-    auto* b = new TButton(parent);
-    b->SetName(name);
-    b->SetCaption(caption);
-    b->SetBounds(left, top, width, 25);
-    return b;
-}
-
 TStringGrid* MakeGrid(QWidget* parent, const std::string& name, int rows, int left, int top, int width) {
     auto* g = new TStringGrid(parent);
     g->SetName(name);
@@ -48,18 +32,8 @@ std::string ShortName(const std::string& name) { return name.substr(0, name.find
 std::string MonitorValueText(double v) { return vk::FormatFloat("### ### ##0.00", v); }
 
 TFormHardControl::TFormHardControl(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
-    SetName("FormHardControl");
-    SetCaption("Контроль аппаратуры");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetFontColor(vk::clNavy);
-    SetClientSize(540, 420);
-
-    PanelBottom = new TPanel(Client());
-    PanelBottom->SetName("PanelBottom");
-    PanelBottom->SetBevelOuter(bvNone);
-    PanelBottom->SetHeight(44);
-    PanelBottom->SetAlign(alBottom);
+    SetUpDialog(*this, "FormHardControl", "Контроль аппаратуры", 540, 420);
+    PanelBottom = MakeBottomPanel(*this);
     ButClose = MakeButton(PanelBottom, "ButClose", "Закрыть", 220, 9, 100);
     ButClose->SetModalResult(mrOk);
     ButClose->SetDefault(true);
@@ -106,15 +80,15 @@ void TFormHardControl::BuildWorkerPage() {
         g.Box->SetBounds(8, 6 + w * 112, 516, 106);
         g.Start = MakeButton(g.Box, specs[w].start, "Пуск", 12, 22, 80);
         g.Stop = MakeButton(g.Box, specs[w].stop, "Стоп", 12, 54, 80);
-        MakeLabel(g.Box, "Состояние: ", 110, 24);
-        g.State = MakeLabel(g.Box, "", 290, 24);
+        MakeNavyLabel(g.Box, "Состояние: ", 110, 24);
+        g.State = MakeNavyLabel(g.Box, "", 290, 24);
         g.State->SetFont("MS Sans Serif", -11, true);
-        MakeLabel(g.Box, "Момент последнего запуска:", 110, 46);
-        g.StartMoment = MakeLabel(g.Box, "", 290, 46);
-        MakeLabel(g.Box, specs[w].count1, 110, 68);
-        g.Count1 = MakeLabel(g.Box, "0", 290, 68);
-        if (specs[w].count2 != nullptr) MakeLabel(g.Box, specs[w].count2, 110, 86);
-        g.Count2 = MakeLabel(g.Box, "", specs[w].count2 != nullptr ? 290 : 340, specs[w].count2 != nullptr ? 86 : 68);
+        MakeNavyLabel(g.Box, "Момент последнего запуска:", 110, 46);
+        g.StartMoment = MakeNavyLabel(g.Box, "", 290, 46);
+        MakeNavyLabel(g.Box, specs[w].count1, 110, 68);
+        g.Count1 = MakeNavyLabel(g.Box, "0", 290, 68);
+        if (specs[w].count2 != nullptr) MakeNavyLabel(g.Box, specs[w].count2, 110, 86);
+        g.Count2 = MakeNavyLabel(g.Box, "", specs[w].count2 != nullptr ? 290 : 340, specs[w].count2 != nullptr ? 86 : 68);
     }
     ButHardReadStart = Workers[WorkerRead].Start;
     ButHardReadStop = Workers[WorkerRead].Stop;
@@ -151,10 +125,10 @@ void TFormHardControl::BuildValuePage() {
     RadioButtonAverage->OnClick = [this] { ShowValueGrids(); };
 
     auto headings = [sheet](const std::string& kind, int top) {
-        MakeLabel(sheet, kind, 12, top + 22);
-        MakeLabel(sheet, "Сигнал", 70, top);
-        MakeLabel(sheet, "Секция 1", 220, top);
-        MakeLabel(sheet, "Секция 2", 370, top);
+        MakeNavyLabel(sheet, kind, 12, top + 22);
+        MakeNavyLabel(sheet, "Сигнал", 70, top);
+        MakeNavyLabel(sheet, "Секция 1", 220, top);
+        MakeNavyLabel(sheet, "Секция 2", 370, top);
     };
     headings("АЦП:", 36);
     StringGridState7017 = MakeGrid(sheet, "StringGridState7017", 4, 66, 54, 458);

@@ -5,6 +5,7 @@
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/SerialPort.h"
+#include "windows/DialogParts.h"
 
 namespace vk::console {
 
@@ -13,15 +14,6 @@ constexpr unsigned kErrorBox = vk::MB_OK | vk::MB_ICONERROR;
 const std::vector<std::string> kPorts = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
 const std::vector<std::string> kSpeeds = {"9600", "14400", "19200", "38400", "57600", "115200"};
 
-TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top) {
-    auto* l = new TLabel(parent);
-    l->SetCaption(caption);
-    l->SetFontColor(vk::clNavy);
-    l->SetLeft(left);
-    l->SetTop(top);
-    return l;
-}
-
 TComboBox* MakeCombo(QWidget* parent, const std::string& name, const std::vector<std::string>& items, int left, int top,
                      int width) {
     auto* c = new TComboBox(parent);
@@ -29,14 +21,6 @@ TComboBox* MakeCombo(QWidget* parent, const std::string& name, const std::vector
     c->SetItems(items);
     c->SetBounds(left, top, width, 22);
     return c;
-}
-
-TButton* MakeButton(QWidget* parent, const std::string& name, const std::string& caption, int left, int top, int width) {
-    auto* b = new TButton(parent);
-    b->SetName(name);
-    b->SetCaption(caption);
-    b->SetBounds(left, top, width, 25);
-    return b;
 }
 
 std::vector<std::string> Numbers(int from, int to) {
@@ -56,18 +40,8 @@ void Fail(const std::string& text) { vk::MessageBox(text, "Ошибка", kError
 }  // namespace
 
 TFormSetupHard::TFormSetupHard(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
-    SetName("FormSetupHard");
-    SetCaption("Подключение аппаратуры");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetFontColor(vk::clNavy);
-    SetClientSize(520, 380);
-
-    PanelBottom = new TPanel(Client());
-    PanelBottom->SetName("PanelBottom");
-    PanelBottom->SetBevelOuter(bvNone);
-    PanelBottom->SetHeight(44);
-    PanelBottom->SetAlign(alBottom);
+    SetUpDialog(*this, "FormSetupHard", "Подключение аппаратуры", 520, 380);
+    PanelBottom = MakeBottomPanel(*this);
     ButOk = MakeButton(PanelBottom, "ButOk", "Продолжить", 150, 9, 100);
     ButOk->SetModalResult(mrOk);
     ButOk->SetDefault(true);
@@ -117,11 +91,11 @@ void TFormSetupHard::BuildLinkPage() {
     TabSheetLink = PageControl1->AddPage("&1 Параметры связи");
     TabSheetLink->SetName("TabSheetLink");
     QWidget* p = TabSheetLink;
-    MakeLabel(p, "Порт", 250, 20);
-    MakeLabel(p, "Скорость", 380, 20);
+    MakeNavyLabel(p, "Порт", 250, 20);
+    MakeNavyLabel(p, "Скорость", 380, 20);
     auto row = [&](int top, const std::string& caption, const std::string& portName, const std::string& speedName,
                    TComboBox*& port, TComboBox*& speed) {
-        MakeLabel(p, caption, 16, top + 4);
+        MakeNavyLabel(p, caption, 16, top + 4);
         port = MakeCombo(p, portName, kPorts, 250, top, 110);
         speed = MakeCombo(p, speedName, kSpeeds, 380, top, 110);
     };
@@ -150,21 +124,21 @@ void TFormSetupHard::BuildSignalPage(TSignalPage& page, const std::string& capti
     page.Section2->SetFontColor(vk::clNavy);
     page.Section2->SetBounds(130, 12, 100, 20);
 
-    MakeLabel(p, "№ устройства " + module + ": ", 16, 48);
+    MakeNavyLabel(p, "№ устройства " + module + ": ", 16, 48);
     page.DevNum = new TEdit(p);
     page.DevNum->SetName(page.input ? "Edit7017DevNum" : "Edit7024DevNum");
     page.DevNum->SetBounds(170, 44, 60, 22);
-    MakeLabel(p, "Название сигнала:", 16, 80);
+    MakeNavyLabel(p, "Название сигнала:", 16, 80);
     page.SignalName = MakeCombo(p, "ComboBox" + dac + "SignalName", {}, 170, 76, 110);
-    MakeLabel(p, page.input ? "Канал ввода:" : "Канал вывода:", 16, 112);
+    MakeNavyLabel(p, page.input ? "Канал ввода:" : "Канал вывода:", 16, 112);
     page.Chanel = MakeCombo(p, "ComboBox" + dac + "Chanel",
                             Numbers(0, (page.input ? ModuleChannels : OutputModuleChannels) - 1), 170, 108, 60);
     if (page.input) {
-        MakeLabel(p, "Усреднение, сек:", 16, 144);
+        MakeNavyLabel(p, "Усреднение, сек:", 16, 144);
         page.AverageLen = MakeCombo(p, "ComboBoxAverageLen", {"1", "5", "10", "15", "30", "60", "120"}, 170, 140, 60);
     }
 
-    MakeLabel(p, "Калибровка:", 300, 14);
+    MakeNavyLabel(p, "Калибровка:", 300, 14);
     page.Grid = new TStringGrid(p);
     page.Grid->SetName(page.input ? "StringGridCalibrEdit" : "StringGridDacCalibrEdit");
     page.Grid->SetColCount(2);
