@@ -1,0 +1,5 @@
+#include "components/ActionPanel.h"
+
+#include "components/ElementRegistry.h"
+
+void TActionPanel::Register() { vk::elements::RegisterElement<TActionPanel>(); }
