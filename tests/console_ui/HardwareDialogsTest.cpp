@@ -590,6 +590,35 @@ TEST_F(ConsoleDialogs, EmulationAnswersReachTheInputCycle) {
     emul->ButClose->click();
 }
 
+// ---------------------------------------------------------------- keys
+
+TEST_F(ConsoleDialogs, DialogsAnswerEscape) {
+    // Presses `key` in `w` once the modal dialog is open and returns its modal result.
+    auto press = [](TForm* dialog, QWidget* w, Qt::Key key) {
+        QTimer::singleShot(0, [=] {
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            w->setFocus();
+            QTest::keyClick(w, key);
+            // A key that did not close it fails the test instead of hanging it.
+            if (dialog->isVisible()) dialog->SetModalResult(mrAbort);
+        });
+        return dialog->ShowModal();
+    };
+    EXPECT_EQ(press(setupHard, setupHard->Edit7017DevNum, Qt::Key_Escape), mrCancel);
+    EXPECT_EQ(press(monitor, monitor->ButHardReadStart, Qt::Key_Escape), mrOk);
+    EXPECT_FALSE(form->Engine->HardReadRunning);
+
+    // The emulation window: Escape hides it.
+    form->ActionEmulControl->Execute();
+    emul->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(emul));
+    emul->Edit7017_1->setFocus();
+    QTest::keyClick(emul->Edit7017_1, Qt::Key_Escape);
+    EXPECT_FALSE(emul->Visible());
+    EXPECT_TRUE(boxes.empty());
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(ConsoleDialogs, RenderedDialogs) {

@@ -391,6 +391,38 @@ TEST_F(SetupMain, ConstantsFollowTheLocaleSeparatorAndABadOneChangesNothing) {
 
 // --- the window -------------------------------------------------------------------------------
 
+TEST_F(SetupMain, EscapeCloses) {
+    // "Закрыть" is the cancel button: Escape closes with OK, from an edit and from a check box
+    // alike; nothing of a page is taken by it.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool inCheckBox;
+    } cases[] = {{"Escape in the host edit", Qt::Key_Escape, false},
+                 {"Escape on a check box", Qt::Key_Escape, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConfig.Host = "db1";
+        QTimer::singleShot(0, [&] {
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QWidget* w = c.inCheckBox ? static_cast<QWidget*>(dialog->CheckBoxLanServer)
+                                      : static_cast<QWidget*>(dialog->EditMySQL_Host);
+            w->setFocus();
+            dialog->EditMySQL_Host->SetText("db2");
+            QTest::keyClick(w, c.key);
+            // A key that did not close it fails the test instead of hanging it.
+            if (dialog->isVisible()) dialog->SetModalResult(mrAbort);
+        });
+        FormSetupMain = dialog;
+        const int result = dialog->ShowModal();
+        FormSetupMain = nullptr;
+        EXPECT_EQ(result, mrOk);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(AppConfig.Host, "db1");
+    }
+}
+
 TEST_F(SetupMain, RenderedPagesAndTab) {
     AppConfig.Host = "192.168.0.10";
     QImage pages[3];
