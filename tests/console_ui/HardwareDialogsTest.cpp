@@ -592,7 +592,7 @@ TEST_F(ConsoleDialogs, EmulationAnswersReachTheInputCycle) {
 
 // ---------------------------------------------------------------- keys
 
-TEST_F(ConsoleDialogs, DialogsAnswerEscape) {
+TEST_F(ConsoleDialogs, DialogsAnswerEnterAndEscape) {
     // Presses `key` in `w` once the modal dialog is open and returns its modal result.
     auto press = [](TForm* dialog, QWidget* w, Qt::Key key) {
         QTimer::singleShot(0, [=] {
@@ -605,15 +605,22 @@ TEST_F(ConsoleDialogs, DialogsAnswerEscape) {
         });
         return dialog->ShowModal();
     };
+    EXPECT_EQ(press(setupHard, setupHard->Edit7017DevNum, Qt::Key_Return), mrOk);
     EXPECT_EQ(press(setupHard, setupHard->Edit7017DevNum, Qt::Key_Escape), mrCancel);
     EXPECT_EQ(press(monitor, monitor->ButHardReadStart, Qt::Key_Escape), mrOk);
     EXPECT_FALSE(form->Engine->HardReadRunning);
+    EXPECT_EQ(press(monitor, monitor->PageControl1, Qt::Key_Return), mrOk);
+    EXPECT_FALSE(monitor->isVisible());
 
-    // The emulation window: Escape hides it.
+    // The emulation window: Enter applies, Escape hides it.
     form->ActionEmulControl->Execute();
     emul->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(emul));
     emul->Edit7017_1->setFocus();
+    emul->CheckBoxICP_emul_flag->SetChecked(true);
+    QTest::keyClick(emul->Edit7017_1, Qt::Key_Return);
+    EXPECT_TRUE(form->Engine->IcpEmulation);
+    EXPECT_TRUE(emul->Visible());
     QTest::keyClick(emul->Edit7017_1, Qt::Key_Escape);
     EXPECT_FALSE(emul->Visible());
     EXPECT_TRUE(boxes.empty());

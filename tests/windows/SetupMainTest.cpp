@@ -391,14 +391,16 @@ TEST_F(SetupMain, ConstantsFollowTheLocaleSeparatorAndABadOneChangesNothing) {
 
 // --- the window -------------------------------------------------------------------------------
 
-TEST_F(SetupMain, EscapeCloses) {
-    // "Закрыть" is the cancel button: Escape closes with OK, from an edit and from a check box
-    // alike; nothing of a page is taken by it.
+TEST_F(SetupMain, EnterAndEscapeClose) {
+    // "Закрыть" is the default and the cancel button: both keys close with OK, from an edit and
+    // from a check box alike; nothing of a page is taken by them.
     struct Case {
         const char* name;
         Qt::Key key;
         bool inCheckBox;
-    } cases[] = {{"Escape in the host edit", Qt::Key_Escape, false},
+    } cases[] = {{"Enter in the host edit", Qt::Key_Return, false},
+                 {"Escape in the host edit", Qt::Key_Escape, false},
+                 {"Enter on a check box", Qt::Key_Return, true},
                  {"Escape on a check box", Qt::Key_Escape, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +445,7 @@ TEST_F(SetupMain, RenderedPagesAndTab) {
     }
     EXPECT_EQ(dialog->Caption(), "Общие настройки");
     EXPECT_EQ(dialog->EditMySQL_Host->Text(), "192.168.0.10");
+    EXPECT_TRUE(dialog->ButSetup->Default());
     EXPECT_TRUE(dialog->ButSetup->Cancel());
 }
 
