@@ -181,8 +181,7 @@ TServiceEngine::TServiceEngine() : constructed_(std::chrono::steady_clock::now()
 }
 
 TServiceEngine::~TServiceEngine() {
-    StopRequested = true;
-    if (thread_.joinable()) thread_.join();
+    worker_.Join();
     if (winSock_.GetConnected()) winSock_.Disconnect();
 }
 
@@ -232,52 +231,13 @@ bool TServiceEngine::ConnectSqlServer() {
 }
 
 bool TServiceEngine::StartReception() {
-    if (ThreadRunning) return false;
-    {
-        std::unique_lock<std::mutex> lock(threadMu_);
-        if (!threadFinished_) return false;
-    }
-    if (thread_.joinable()) thread_.join();  // a thread that ended by itself
-    if (!ConnectSqlServer()) return false;
-    StopRequested = false;
-    {
-        std::lock_guard<std::mutex> lock(threadMu_);
-        threadFinished_ = false;
-    }
-    ThreadRunning = true;
-    try {
-        thread_ = std::thread(&TServiceEngine::ThreadProc, this);
-    } catch (...) {
-        ThreadRunning = false;
-        std::lock_guard<std::mutex> lock(threadMu_);
-        threadFinished_ = true;
-        return false;
-    }
+    // The database is connected only when no thread runs; a refused connection refuses the start.
+    if (!worker_.Start([this] { ReceptionLoop(); }, [this] { return ConnectSqlServer(); })) return false;
     ThreadStartMoment = vk::Now();
     return true;
 }
 
-void TServiceEngine::ThreadProc() {
-    ThreadRunning = true;
-    try {
-        ReceptionLoop();
-    } catch (...) {
-    }
-    ThreadRunning = false;
-    std::lock_guard<std::mutex> lock(threadMu_);
-    threadFinished_ = true;
-    threadEnded_.notify_all();
-}
-
-bool TServiceEngine::StopReception() {
-    StopRequested = true;
-    std::unique_lock<std::mutex> lock(threadMu_);
-    if (!threadEnded_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return threadFinished_; }))
-        return false;
-    lock.unlock();
-    if (thread_.joinable()) thread_.join();
-    return true;
-}
+bool TServiceEngine::StopReception() { return worker_.Stop(std::chrono::milliseconds(1000)); }
 
 bool TServiceEngine::ReadPufState(vk::TSqlResult& result) {
     if (!userDb_.Connected()) return false;

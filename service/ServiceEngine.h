@@ -22,6 +22,7 @@
 #include "foundation/ICPLink.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
+#include "platform/core/Worker.h"
 #include "service/WinSockClient.h"
 
 // The service's settings file sections [main], [MySQL] and [PUF], with their defaults.
@@ -156,7 +157,6 @@ public:
 
 private:
     vk::TSqlConnectParams DbParams() const;
-    void ThreadProc();
     void Pause(uint32_t ms);
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);
@@ -191,8 +191,5 @@ private:
     bool keptStreak_ = false;  // reception thread: an event already reports the kept records
     uint32_t lastReopenTick_ = 0;  // reception thread: last attempt to reopen a lost database
 
-    std::mutex threadMu_;
-    std::condition_variable threadEnded_;
-    bool threadFinished_ = true;
-    std::thread thread_;
+    vk::TWorker worker_{ThreadRunning, StopRequested};  // the reception thread
 };
