@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "foundation/Eventlog.h"
+#include "foundation/StateColumns.h"
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
@@ -48,13 +49,6 @@ int ParseCount(const std::string& text) {
     if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
     return v;
 }
-
-const char* const kStateColumns[] = {
-    "PLF1",  "RVF1",  "URFK1",  "URFK12_1", "OARS1", "OARP1", "OAFL1", "RGF1",  "TRRS1",
-    "TRRP1", "TRFL1", "ZRRS1",  "ZRRP1",    "ZRFL1", "PLF2",  "RVF2",  "URFK2", "URFK12_2",
-    "OARS2", "OARP2", "OAFL2",  "RGF2",     "TRRS2", "TRRP2", "TRFL2", "ZRRS2", "ZRRP2",
-    "ZRFL2", "F1AR",  "F2AR",   "F1RR",     "F2RR",  "F1AFL", "F2AFL", "F1RFL", "F2RFL",
-};
 
 // The SET list or column list of a statement: names come from the known list only.
 std::string QuotedColumn(const std::string& known) { return "`" + known + "`"; }
@@ -110,17 +104,6 @@ const TManualCommand ManualCommands[12] = {
     {"Режим дозатора реагента-флокулянта секции №2", "ModeFL2"},
 };
 
-const std::vector<std::string>& StateColumnNames() {
-    static const std::vector<std::string> names(std::begin(kStateColumns), std::end(kStateColumns));
-    return names;
-}
-
-bool IsStateColumn(const std::string& name) {
-    for (const char* c : kStateColumns)
-        if (name == c) return true;
-    return false;
-}
-
 bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
     std::string t = TrimBlanks(text);
     if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') t = TrimBlanks(t.substr(1, t.size() - 2));
@@ -153,7 +136,7 @@ std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
         if (name == "RecMoment") {
             if (!ParseConsoleMoment(value, item.moment)) continue;
             item.isMoment = true;
-        } else if (IsStateColumn(name)) {
+        } else if (FindStateColumn(name)) {
             if (!ParseConsoleNumber(value, item.number)) continue;
         } else {
             continue;

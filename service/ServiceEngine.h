@@ -66,13 +66,9 @@ extern const TManualCommand ManualCommands[12];
 // by hand).
 constexpr int ManualCommandSetPoints = 8;
 
-// The column names of a state record, in the order of the state text.
-const std::vector<std::string>& StateColumnNames();
-bool IsStateColumn(const std::string& name);
-
 // One console item that may reach the database: a known column and its checked value.
 struct TStateItem {
-    std::string column;  // from StateColumnNames() or "RecMoment"
+    std::string column;  // a name of StateColumns (foundation/StateColumns.h) or "RecMoment"
     double number = 0;
     vk::TDateTime moment = 0;
     bool isMoment = false;

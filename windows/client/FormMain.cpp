@@ -213,24 +213,12 @@ void TFormMain::ReadStateRow(const vk::TSqlResult& result) {
     auto real = [&cell](const std::string& column) { return static_cast<float>(cell(column).AsDouble()); };
     vk::TDateTime moment = 0;
     try {
-        static const char* const inputs[InputSlots] = {"PLF", "RVF", "URFK", "URFK12_"};
-        static const char* const outputs[OutputSlots] = {"OARS", "OARP", "OAFL"};
-        for (int j = 0; j < SectionCount; ++j) {
-            const std::string n = std::to_string(j + 1);
-            for (int s = 0; s < InputSlots; ++s) v.In[j][s] = real(inputs[s] + n);
-            for (int s = 0; s < OutputSlots; ++s) v.Out[j][s] = real(outputs[s] + n);
-            v.RGF[j] = real("RGF" + n);
-            for (int kind = 0; kind < 6; ++kind) v.Pair(kind, j) = real(SetKindName(kind) + n);
+        for (const TStateColumn& c : StateColumns) {
+            if (c.IsFlag())
+                StateColumnFlag(v, c) = static_cast<uint8_t>(cell(c.Name).AsInt());
+            else
+                StateColumnValue(v, c) = real(c.Name);
         }
-        struct ModeColumn {
-            const char* name;
-            uint8_t TStateValues::*field;
-        };
-        static const ModeColumn modes[8] = {
-            {"F1AR", &TStateValues::F1AR},   {"F2AR", &TStateValues::F2AR},   {"F1RR", &TStateValues::F1RR},
-            {"F2RR", &TStateValues::F2RR},   {"F1AFL", &TStateValues::F1AFL}, {"F2AFL", &TStateValues::F2AFL},
-            {"F1RFL", &TStateValues::F1RFL}, {"F2RFL", &TStateValues::F2RFL}};
-        for (const auto& m : modes) v.*(m.field) = static_cast<uint8_t>(cell(m.name).AsInt());
         moment = cell("RecMoment").AsDateTime();
     } catch (...) {
         std::lock_guard<std::mutex> lock(stateLock_);
