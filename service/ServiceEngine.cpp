@@ -6,23 +6,18 @@
 #include <stdexcept>
 
 #include "foundation/Eventlog.h"
+#include "foundation/LinkFrame.h"
 #include "foundation/StateColumns.h"
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
+#include "service/LinkAnswer.h"
 
 using vk::TDateTime;
 using vk::TSqlValue;
 
 namespace {
-
-std::string TrimControls(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -280,12 +275,7 @@ void TServiceEngine::CheckNewSetTimerTick() {
 // --- console link client -----------------------------------------------------------------------
 
 std::string TServiceEngine::CommandChecksum(const std::string& text) {
-    const std::string bytes = vk::Utf8ToCp1251(text);
-    uint16_t sum = 0;
-    for (unsigned char ch : bytes) sum = uint16_t(sum + ch);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<%04X>", unsigned(sum));
-    return buf;
+    return ::CommandChecksum(vk::Utf8ToCp1251(text));
 }
 
 void TServiceEngine::CountLinkError() {
@@ -296,10 +286,7 @@ void TServiceEngine::CountLinkError() {
 bool TServiceEngine::SendPufCommand(const std::string& command) {
     const bool tcp = UseTcpLink;
     if (tcp ? !winSock_.GetConnected() : !icpLink_.GetActive()) return false;
-    std::string text = GetSettings().link_prefix + ":" + command;
-    if (command.find(':') == std::string::npos) text += ":";
-    text += CommandChecksum(text);
-    text = "     " + text;
+    const std::string text = MakeRequestFrame(GetSettings().link_prefix, command);
     bool sent;
     if (tcp) {
         winSock_.SetQueryCmd(text);
@@ -318,7 +305,7 @@ bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& requ
     client->SetQueryCmd(request);
     client->SetWantedAnswer(wanted);
     if (!client->ExecuteQuery(600, false)) return false;
-    answer = TrimControls(client->GetQueryRez());
+    answer = TrimLinkLine(client->GetQueryRez());
     return !answer.empty();
 }
 
@@ -334,24 +321,11 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
             answer = icpLink_.ReciveString();
             got = true;
         }
-        if (got) {
-            // Character positions count cp1251 bytes, as on the line.
-            std::string a = TrimControls(vk::Utf8ToCp1251(answer));
-            if (!a.empty()) {
-                if (a.find("_Error:") != std::string::npos) return "";
-                if (a.find(wantedName) != std::string::npos) {
-                    const size_t k = a.find("_OK:");
-                    if (k == std::string::npos) return "";
-                    const size_t p = a.find('<');
-                    if (p == std::string::npos || a.size() < p + 6) return "";
-                    if (a.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(a.substr(0, p)))) return "";
-                    std::string data = a.substr(0, p);
-                    if (!data.empty() && data.back() == ':') data.pop_back();
-                    data = k + 4 <= data.size() ? data.substr(k + 4) : std::string();
-                    if (data.empty()) return "OK";
-                    return vk::Cp1251ToUtf8(data);
-                }
-            }
+        std::string data;
+        switch (got ? CheckAnswerFrame(vk::Utf8ToCp1251(answer), wantedName, data) : TAnswerCheck::Other) {
+        case TAnswerCheck::Refused: return "";
+        case TAnswerCheck::Accepted: return data.empty() ? "OK" : vk::Cp1251ToUtf8(data);
+        case TAnswerCheck::Other: break;
         }
     } while (vk::GetTickCount() - start < 4);
     return "";
