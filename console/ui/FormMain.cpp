@@ -13,6 +13,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Program.h"
 
 namespace vk::console {
 
@@ -166,16 +167,12 @@ void TFormMain::FormDestroy() {
 }
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
-    if (CountProcesses(vk::ProgramPath()) >= 2) {
-        vk::MessageBox("Программа Velskar уже загружена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Пульт управления флотацией Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar_Local"));
-    int code = 0;
-    vk::ui::SafeCall([&] {
+    vk::ui::TProgramStart start;
+    start.Title = "Пульт управления флотацией Velskar";
+    start.ApplicationName = "Velskar_Local";
+    start.AnotherCopyRuns = [] { return CountProcesses(vk::ProgramPath()) >= 2; };
+    start.AlreadyRunningText = "Программа Velskar уже загружена.";
+    start.CreateWindows = [] {
         auto* form = new TFormMain(nullptr);
         FormMain = form;
         TForm::SetMainForm(form);
@@ -185,14 +182,12 @@ int WinMain(int argc, char** argv) {
         form->ControlSetDialog = FormControlSet;
         form->SetWindowState(wsMaximized);
         form->Show();
-        AppRunning = 1;
-        code = vk::ui::RunMessageLoop();
-        AppRunning = 0;
-        // Session end and "Выход" both come here: the main window is destroyed without
-        // questions, so FormDestroy stops the workers and saves the settings.
-        delete form;
-    });
-    return code;
+    };
+    start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
+    // FormDestroy stops the workers and saves the settings; the event window and the set-point
+    // dialog are the main window's.
+    start.DestroyWindows = [] { delete FormMain; };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::console

@@ -17,6 +17,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Glyphs.h"
+#include "platform/ui/Program.h"
 
 namespace vk::service {
 
@@ -549,29 +550,29 @@ void TFormMain::FormDestroy() {
 // ---- program entry
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
     SetDailyLogNaming(TLogNaming::DayFirst);
-    if (CountProcessesContaining(BaseName(vk::ProgramPath())) >= 2) {
-        vk::MessageBox("Служба приема Velskar уже запущена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Служба приема Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar_service"));
-    auto* form = new TFormMain(nullptr);
-    FormMain = form;
-    TForm::SetMainForm(form);
-    CreateShowErrorForm(nullptr);
-    FormsReady = true;
-    form->Show();
-    const int code = vk::ui::RunMessageLoop();
-    FormsReady = false;
-    // Session end and the close button both come here: the windows are destroyed without
-    // questions, so the main window's destroy handler saves the settings and the engine waits
-    // for its thread.
-    delete ShowErrorForm;
-    delete form;
-    return code;
+    vk::ui::TProgramStart start;
+    start.Title = "Служба приема Velskar";
+    start.ApplicationName = "Velskar_service";
+    start.AnotherCopyRuns = [] { return CountProcessesContaining(BaseName(vk::ProgramPath())) >= 2; };
+    start.AlreadyRunningText = "Служба приема Velskar уже запущена.";
+    start.CreateWindows = [] {
+        auto* form = new TFormMain(nullptr);
+        FormMain = form;
+        TForm::SetMainForm(form);
+        CreateShowErrorForm(nullptr);
+        FormsReady = true;
+        form->Show();
+    };
+    start.LoopRunning = [](bool running) { FormsReady = running; };
+    // The main window's destroy handler saves the settings and the engine waits for its thread.
+    start.DestroyWindows = [] {
+        FormsReady = false;
+        delete ShowErrorForm;
+        ShowErrorForm = nullptr;
+        delete FormMain;
+    };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::service

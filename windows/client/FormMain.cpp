@@ -18,6 +18,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Program.h"
 #include "windows/client/FormControlSet.h"
 
 namespace vk::client {
@@ -281,45 +282,34 @@ void TFormMain::FormDestroy() {
 }
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
     SetDailyLogNaming(TLogNaming::YearFirst);
-    if (CountProcesses(vk::ProgramPath()) >= 2) {
-        vk::ui::ShowMessageBox("Клиент Velskar уже загружен.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Сетевой клиент Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar"));
-
-    auto* form = new TFormMain(nullptr);
-    FormMain = form;
-    TForm::SetMainForm(form);
-    // The mimic, the main menu, the element editors, the graph windows, the summary table and
-    // the other dialogs are created here as they are built; until then their variables stay
-    // null and the actions that show them do nothing.
-    CreateShowErrorForm(nullptr);
-    FormControlSet = new TFormControlSet(form);
-    FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
-    form->SetWindowState(wsMaximized);
-    form->Show();
-
-    int code = 0;
-    AppRunning = 1;
-    try {
-        code = vk::ui::RunMessageLoop();
-    } catch (const std::exception& e) {
-        vk::ui::ShowMessageBox(e.what(), vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
-    } catch (...) {
-        vk::ui::ShowMessageBox("", vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
-    }
-    AppRunning = 0;
-    // Session end and "Выход" both come here: the windows go without questions, and the main
-    // window's destroy handler stops the thread and saves the settings.
-    delete ShowErrorForm;
-    ShowErrorForm = nullptr;
-    FormControlSet = nullptr;  // owned by the main window
-    delete form;
-    return code;
+    vk::ui::TProgramStart start;
+    start.Title = "Сетевой клиент Velskar";
+    start.ApplicationName = "Velskar";
+    start.AnotherCopyRuns = [] { return CountProcesses(vk::ProgramPath()) >= 2; };
+    start.AlreadyRunningText = "Клиент Velskar уже загружен.";
+    start.CreateWindows = [] {
+        auto* form = new TFormMain(nullptr);
+        FormMain = form;
+        TForm::SetMainForm(form);
+        // The mimic, the main menu, the element editors, the graph windows, the summary table
+        // and the other dialogs are created here as they are built; until then their variables
+        // stay null and the actions that show them do nothing.
+        CreateShowErrorForm(nullptr);
+        FormControlSet = new TFormControlSet(form);
+        FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
+        form->SetWindowState(wsMaximized);
+        form->Show();
+    };
+    start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
+    // The main window's destroy handler stops the thread and saves the settings.
+    start.DestroyWindows = [] {
+        delete ShowErrorForm;
+        ShowErrorForm = nullptr;
+        FormControlSet = nullptr;  // owned by the main window
+        delete FormMain;
+    };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::client
