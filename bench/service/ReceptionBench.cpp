@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "ConsolePeer.h"
+#include "support/ConsolePeer.h"
 #include "service/ServiceEngine.h"
 #include "support/Pty.h"
 #include "support/TestDb.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "ConsolePeer.h"
+#include "support/ConsolePeer.h"
 #include "platform/core/Cp1251.h"
 #include "service/ServiceEngine.h"
 #include "support/Events.h"
