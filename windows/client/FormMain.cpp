@@ -5,10 +5,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -25,16 +21,8 @@ namespace vk::client {
 
 TFormMain* FormMain = nullptr;
 
-const char* const StateQuerySql = "select * from puf_state where RecMoment > '2008-01-01' order by RecMoment";
-
 namespace {
 const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
-
-// Above normal where the system lets us; an unprivileged process keeps its priority.
-void RaiseThreadPriority() {
-    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5);
-}
 }  // namespace
 
 bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs) {
@@ -139,20 +127,9 @@ void TFormMain::LoadLastSet() { LoadLastSetSection(*SettingsFile, LastSet); }
 
 // --- values ---------------------------------------------------------------------------------
 
-TStateValues TFormMain::GetStateValues() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return stateValues_;
-}
-
-TMinuteRecord TFormMain::GetCurrentRecord() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return currentRecord_;
-}
-
-vk::TDateTime TFormMain::CurrentRecordMoment() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return currentRecord_.RecMoment;
-}
+TStateValues TFormMain::GetStateValues() const { return Receiver.GetStateValues(); }
+TMinuteRecord TFormMain::GetCurrentRecord() const { return Receiver.GetCurrentRecord(); }
+vk::TDateTime TFormMain::CurrentRecordMoment() const { return Receiver.CurrentRecordMoment(); }
 
 // --- database ---------------------------------------------------------------------------------
 
@@ -205,63 +182,10 @@ void TFormMain::RunSetPointRoad(const std::string& setPointSql) {
 
 // --- receiving thread ---------------------------------------------------------------------------
 
-void TFormMain::ReadStateRow(const vk::TSqlResult& result) {
-    TStateValues v = GetStateValues();
-    auto cell = [&result](const std::string& column) -> const vk::TSqlValue& {
-        if (result.ColumnIndex(column) < 0) throw std::runtime_error("Field '" + column + "' not found");
-        return result.Cell(0, column);
-    };
-    auto real = [&cell](const std::string& column) { return static_cast<float>(cell(column).AsDouble()); };
-    vk::TDateTime moment = 0;
-    try {
-        for (const TStateColumn& c : StateColumns) {
-            if (c.IsFlag())
-                StateColumnFlag(v, c) = static_cast<uint8_t>(cell(c.Name).AsInt());
-            else
-                StateColumnValue(v, c) = real(c.Name);
-        }
-        moment = cell("RecMoment").AsDateTime();
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        stateValues_ = v;  // what was read before the failure stays
-        throw;
-    }
-    std::lock_guard<std::mutex> lock(stateLock_);
-    stateValues_ = v;
-    currentRecord_.RecMoment = moment;
-    currentRecord_.Values = v;
-    currentRecord_.Saved = 1;
-}
+void TFormMain::ReadStateRow(const vk::TSqlResult& result) { Receiver.ReadStateRow(result); }
 
-void TFormMain::PollLoop() {
-    SQLConnectionWork.Close();
-    // The driver names of this connection stay those of the form; only the parameters follow.
-    SQLConnectionWork.SetParams(SQLConnection1.Params());
-    if (!SQLConnectionWork.Open()) {
-        EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
-        return;
-    }
-    RaiseThreadPriority();
-    while (!PollStop) {
-        const uint32_t t0 = vk::GetTickCount();
-        ++PollCycleCount;
-        try {
-            vk::TSqlResult r;
-            if (!SQLConnectionWork.Sql().Query(StateQuerySql, {}, r))
-                throw std::runtime_error(SQLConnectionWork.LastErrorText());
-            if (r.Empty()) {
-                EventPost("Поток приема: таблица puf_state пуста.", 0);
-                break;
-            }
-            ReadStateRow(r);
-        } catch (...) {
-            vk::MessageBeep(0xFFFFFFFFu);
-        }
-        vk::Sleep(50);
-        WaitUntil(t0, 980, &PollStop);
-    }
-    SQLConnectionWork.Close();
-}
+// The driver names of SQLConnectionWork stay those of the form; only the parameters follow.
+void TFormMain::PollLoop() { Receiver.Run(SQLConnection1.Params(), PollStop, PollCycleCount); }
 
 // --- start and end -------------------------------------------------------------------------------
 
