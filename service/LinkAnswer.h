@@ -9,12 +9,14 @@
 std::string MakeRequestFrame(const std::string& prefix, const std::string& command);
 
 enum class TAnswerCheck {
-    Other,     // blank, or not the answer to `name`: keep reading
-    Refused,   // an error answer, or the answer to `name` is malformed or fails its check code
-    Accepted,  // the answer's data is filled in (empty when it carries none)
+    Other,        // blank, or not the answer to `name`: keep reading
+    ErrorAnswer,  // an error answer ("_Error:"); `data` holds the console's definite refusal of
+                  // the command's content ("<name>_Error:bad data" or "..._Error:no data" in a
+                  // frame whose check code holds), "" for any other error answer
+    Refused,      // the answer to `name` is malformed or fails its check code
+    Accepted,     // `data`: the text after "_OK:" up to the check code, without a final ":"
 };
 
 // The checks of one answer line (cp1251 bytes as read, control characters at the ends
-// allowed) to the request `name` (cp1251). `data`: the text after "_OK:" up to the check code,
-// without a final ":".
+// allowed) to the request `name` (cp1251).
 TAnswerCheck CheckAnswerFrame(const std::string& line, const std::string& name, std::string& data);

@@ -195,6 +195,17 @@ std::string TServiceEngine::MakeSetCommand(const std::string& name, double value
     return "Set" + name + ":" + FloatToStrDot(value);
 }
 
+bool TServiceEngine::QueueSetCommand(const std::string& name, double value) {
+    if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", value);
+        EventPost("Задание " + name + " = " + text + " вне допустимого диапазона и не отправлено на ПУФ.", 1);
+        return false;
+    }
+    CommandQueue.Add(MakeSetCommand(name, value));
+    return true;
+}
+
 // --- window thread -----------------------------------------------------------------------------
 
 bool TServiceEngine::ConnectSqlServer() {
@@ -203,9 +214,36 @@ bool TServiceEngine::ConnectSqlServer() {
     const vk::TSqlConnectParams p = DbParams();
     if (!controlDb_.Open(p) || !userDb_.Open(p)) {
         EventPost("Не могу подключиться к SQL серверу.", 1);
+        windowDbOpened_ |= userDb_.Connected();
         return userDb_.Connected();
     }
+    windowDbOpened_ = true;
     return true;
+}
+
+void TServiceEngine::ReopenLostWindowDatabase() {
+    if (!windowDbOpened_) return;
+    auto lost = [](const vk::TSqlConnection& c) {
+        return !c.Connected() || c.LastError().kind == vk::TSqlErrorKind::Connection;
+    };
+    if (!lost(userDb_) && !lost(controlDb_)) return;
+    const uint32_t now = vk::GetTickCount();
+    if (lastWindowReopenTick_ != 0 && now - lastWindowReopenTick_ < 5000) return;
+    lastWindowReopenTick_ = now;
+    // Both meet the same server: what dropped one has dropped the other.
+    const vk::TSqlConnectParams p = DbParams();
+    userDb_.Open(p);
+    if (!controlDb_.Open(p)) NoteSetCheckDb(false, controlDb_.LastError());
+}
+
+// One shown event when the set-point check loses the database, one when it reaches it again.
+void TServiceEngine::NoteSetCheckDb(bool reached, const vk::TSqlError& error) {
+    if (reached) {
+        if (setCheckDbLost_.exchange(false))
+            EventPost("Связь с сервером базы данных восстановлена, задания операторов снова передаются на ПУФ.", 0);
+    } else if (error.kind == vk::TSqlErrorKind::Connection && !setCheckDbLost_.exchange(true)) {
+        EventPost("Нет связи с сервером базы данных: задания операторов не передаются на ПУФ. " + error.Describe(), 1);
+    }
 }
 
 bool TServiceEngine::StartReception() {
@@ -225,12 +263,15 @@ bool TServiceEngine::ReadPufState(vk::TSqlResult& result) {
 void TServiceEngine::CheckNewSetPoints() {
     if (!userDb_.Connected()) return;
     vk::TSqlResult r;
+    auto fail = [this]() {
+        NoteSetCheckDb(false, controlDb_.LastError());
+        return std::runtime_error(controlDb_.LastError().Describe());
+    };
     if (!lastSetOnServerClock_) {
         // The service's start, placed on the server's clock: control_vector moments are the
         // server's, and a service clock that runs ahead must not hide rows written after it
         // started, nor a clock that lags let older rows through.
-        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty())
-            throw std::runtime_error(controlDb_.LastError().Describe());
+        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty()) throw fail();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - constructed_)
                                  .count();
@@ -238,27 +279,26 @@ void TServiceEngine::CheckNewSetPoints() {
         LastSetMoment = vk::MsToDateTime(serverNowMs - elapsed);
         lastSetOnServerClock_ = true;
     }
-    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r))
-        throw std::runtime_error(controlDb_.LastError().Describe());
+    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r)) throw fail();
+    NoteSetCheckDb(true, {});
     const TDateTime maxMoment = r.Cell(0, "MaxMoment").AsDateTime(0);
     if (vk::DateTimeToMs(maxMoment) <= vk::DateTimeToMs(LastSetMoment)) return;
     LastSetMoment = maxMoment;
     if (!controlDb_.Query("select * from control_vector where RecMoment = ? order by RecMoment",
                           {TSqlValue::Moment(maxMoment)}, r))
-        throw std::runtime_error(controlDb_.LastError().Describe());
+        throw fail();
     if (r.Empty()) return;
     for (size_t c = 0; c < r.Columns().size(); ++c) {
         const std::string& name = r.Columns()[c];
         if (name.size() < 5 || name.size() > 7) continue;
         const TSqlValue& v = r.Cell(0, c);
         if (v.IsNull()) continue;
-        const double value = v.AsDouble(NAN);
-        if (!std::isfinite(value)) continue;
-        CommandQueue.Add(MakeSetCommand(name, value));
+        QueueSetCommand(name, v.AsDouble(NAN));
     }
 }
 
 void TServiceEngine::CheckNewSetTimerTick() {
+    ReopenLostWindowDatabase();
     if (!userDb_.Connected()) return;
     if (checkTicks_ < 15) {
         ++checkTicks_;
@@ -309,7 +349,7 @@ bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& requ
     return !answer.empty();
 }
 
-std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
+std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* refusal) {
     const uint32_t start = vk::GetTickCount();
     const std::string wantedName = vk::Utf8ToCp1251(name);
     do {
@@ -323,6 +363,9 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
         }
         std::string data;
         switch (got ? CheckAnswerFrame(vk::Utf8ToCp1251(answer), wantedName, data) : TAnswerCheck::Other) {
+        case TAnswerCheck::ErrorAnswer:
+            if (refusal) *refusal = vk::Cp1251ToUtf8(data);
+            return "";
         case TAnswerCheck::Refused: return "";
         case TAnswerCheck::Accepted: return data.empty() ? "OK" : vk::Cp1251ToUtf8(data);
         case TAnswerCheck::Other: break;
@@ -451,9 +494,17 @@ void TServiceEngine::SendQueuedCommand(bool& workMoved) {
     }
     // The command name without its section digit: SetTRRS1:12.5 waits for SetTRRS.
     const std::string name = item.substr(0, p - 1);
-    const std::string answer = ReadPufAnswer(name);
+    std::string refusal;
+    const std::string answer = ReadPufAnswer(name, &refusal);
     if (answer == "OK") {
         CommandQueue.RemoveFirst();
+    } else if (!refusal.empty()) {
+        // The console cannot use this value: sent again it would be refused again and hold up
+        // every command behind it. The link itself works, so no link error is counted.
+        CommandQueue.RemoveFirst();
+        EventPost("ПУФ отклонил задание " + item + ": " + refusal, 1);
+        std::lock_guard<std::mutex> lock(messageMu_);
+        lastMessage_ = refusal;
     } else {
         CountLinkError();
         std::lock_guard<std::mutex> lock(messageMu_);
@@ -483,10 +534,12 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     const std::string momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
     const std::string text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
     TDateTime moment;
-    if (!ParseConsoleMoment(momentText, moment)) return;  // stays on the console
-    const int npp = vk::DecodeDateTime(vk::Now()).msec;
-    if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
-                         {TSqlValue::Moment(moment), npp, text})) {
+    if (!ParseConsoleMoment(momentText, moment)) {
+        // No moment the table can hold (2026-02-30, a garbled one): kept, it would hold up every
+        // line behind it for good, like a line the database rejects.
+        EventPost("Строка журнала " + momentText + " не сохранена: неверный момент времени: " + text, 1);
+    } else if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
+                                {TSqlValue::Moment(moment), vk::DecodeDateTime(vk::Now()).msec, text})) {
         // A line the server rejects for its own content would come back every cycle and hold up
         // every line behind it: report it with its text and let the console drop it. Any other
         // failure keeps it on the console for a later cycle.

@@ -115,12 +115,25 @@ public:
     void CheckNewSetTimerTick();
     // "Set" + name + ":" + the value with '.' as decimal separator.
     static std::string MakeSetCommand(const std::string& name, double value);
+    // Appends the set command for `name` when the console can take the value (finite and within
+    // its 32-bit float range); otherwise one event naming the column and value, and false. A
+    // value the console refuses would otherwise stay first in the queue for ever.
+    bool QueueSetCommand(const std::string& name, double value);
     // The refused answer of the last queued command, for the window's status line.
     std::string LastMessage() const;
+    // The window's connections (state view and set-point check) dropped by the server are
+    // opened again, at most every five seconds; called by the set-point timer before its check.
+    void ReopenLostWindowDatabase();
+    // True while the set-point check cannot reach the database: no operator's set point is
+    // forwarded then.
+    bool SetCheckDbLost() const { return setCheckDbLost_; }
 
     // --- console link client (reception thread) ---
     bool SendPufCommand(const std::string& command);
-    std::string ReadPufAnswer(const std::string& name);
+    // `refusal` (when given) receives the console's definite refusal of the command's content
+    // ("<name>_Error:bad data" or "<name>_Error:no data", check code right); the answer is
+    // empty then, as for any error answer.
+    std::string ReadPufAnswer(const std::string& name, std::string* refusal = nullptr);
     static std::string CommandChecksum(const std::string& text);
     bool SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
                      const std::string& wanted);
@@ -180,6 +193,10 @@ private:
     std::chrono::steady_clock::time_point constructed_;
     bool lastSetOnServerClock_ = false;
     int checkTicks_ = 0;
+    bool windowDbOpened_ = false;        // the window's connections were open once
+    uint32_t lastWindowReopenTick_ = 0;  // window thread: last attempt to reopen them
+    std::atomic<bool> setCheckDbLost_{false};
+    void NoteSetCheckDb(bool reached, const vk::TSqlError& error);
 
     mutable std::mutex messageMu_;
     std::string lastMessage_;

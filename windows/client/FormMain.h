@@ -28,8 +28,9 @@ bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs);
 // A UTC wall-clock moment as the server's UTC_TIMESTAMP() gives it, as an instant.
 int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment);
 
-// The clean-up after each set point: rows older than one day less half a second before `now`.
-std::string DeleteOldSetPointsSql(vk::TDateTime now);
+// The clean-up after each set point: rows older than one day less half a second, on the
+// database server's clock.
+extern const char* const DeleteOldSetPointsSql;
 
 class TFormMain : public TMainFormBase {
 public:
