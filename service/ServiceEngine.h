@@ -23,23 +23,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
 #include "platform/core/Worker.h"
+#include "service/ServiceSettings.h"
 #include "service/WinSockClient.h"
-
-// The service's settings file sections [main], [MySQL] and [PUF], with their defaults.
-struct TServiceSettings {
-    bool AutoStart = false;
-    bool AutoHide = false;
-    bool SaveLogFlag = true;
-    std::string HostName = "127.0.0.1";  // host or host:port
-    std::string Login = "root";
-    std::string Password;  // plain, in memory only
-    int32_t Version = 5;
-    std::string port_name = "COM1";
-    int32_t port_speed = 38400;
-    std::string link_prefix = "PUF1";
-    bool enable_ip_link = false;
-    std::string PUF_ip = "127.0.0.1";
-};
 
 // Console commands waiting to be sent, oldest first; one lock around every access.
 class TCommandQueue {
