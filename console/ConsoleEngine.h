@@ -24,6 +24,7 @@
 #include "console/StateValues.h"
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Worker.h"
 
 class TICPLink;
 class TWinSockServer;
@@ -184,13 +185,7 @@ public:
     uint32_t Tick() const { return TickSource(); }
 
 private:
-    struct Worker {
-        std::thread thread;
-    };
-    bool StartWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop,
-                     std::atomic<vk::TDateTime>& startMoment, void (TConsoleEngine::*loop)());
-    bool StopWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop);
-    void JoinWorker(Worker& w);
+    bool StartWorker(vk::TWorker& w, std::atomic<vk::TDateTime>& startMoment, void (TConsoleEngine::*loop)());
 
     // A signal whose places lie outside the value rows or the module is skipped with one event
     // per signal until a worker starts again.
@@ -206,10 +201,11 @@ private:
     std::pair<std::string, int32_t> PortSetting(std::string TConfig::*port, int32_t TConfig::*speed) const;
 
     std::mutex EmulLock;  // the emulation answers in Config, changed by the dialog
-    Worker HardReadWorker, DigOutWorker, CSB_LinkWorker;
+    vk::TWorker HardReadWorker{HardReadRunning, HardReadStop};
+    vk::TWorker DigOutWorker{DigOutRunning, DigOutStop};
+    vk::TWorker CSB_LinkWorker{CSB_LinkRunning, CSB_LinkStop};
     std::mutex ReportedLock;
     std::vector<std::string> ReportedSignals;
-    std::mutex WorkerControlLock;
 };
 
 // Low when x is below it or not a number, high when above it, else x.

@@ -17,6 +17,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Program.h"
 #include "windows/FormSetupMain.h"
 #include "windows/SvodTable.h"
 
@@ -195,16 +196,12 @@ void TFormMain::FormDestroy() {
 }
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
-    if (CountProcesses(vk::ProgramPath()) >= 2) {
-        vk::MessageBox("Программа Velskar уже загружена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Пульт управления флотацией Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar_Local"));
-    int code = 0;
-    vk::ui::SafeCall([&] {
+    vk::ui::TProgramStart start;
+    start.Title = "Пульт управления флотацией Velskar";
+    start.ApplicationName = "Velskar_Local";
+    start.AnotherCopyRuns = [] { return CountProcesses(vk::ProgramPath()) >= 2; };
+    start.AlreadyRunningText = "Программа Velskar уже загружена.";
+    start.CreateWindows = [] {
         auto* form = new TFormMain(nullptr);
         FormMain = form;
         TForm::SetMainForm(form);
@@ -217,15 +214,15 @@ int WinMain(int argc, char** argv) {
         form->SetWindowState(wsMaximized);
         form->Show();
         form->ShowChild(FormSvodTable);
-        AppRunning = 1;
-        code = vk::ui::RunMessageLoop();
-        AppRunning = 0;
-        // Session end and "Выход" both come here: the main window is destroyed without
-        // questions, so FormDestroy stops the workers and saves the settings.
-        FormSvodTable = nullptr;  // owned by the main window
-        delete form;
-    });
-    return code;
+    };
+    start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
+    // FormDestroy stops the workers and saves the settings; the event window, the set-point
+    // dialog and the summary table are the main window's.
+    start.DestroyWindows = [] {
+        FormSvodTable = nullptr;
+        delete FormMain;
+    };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::console
