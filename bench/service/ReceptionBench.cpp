@@ -19,8 +19,14 @@
 
 namespace {
 
-void BM_DrainBacklog1000(benchmark::State& state) {
+// One private instance for every benchmark of this program, started at first use.
+vktest::PrivateDb& BenchDb() {
     static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-db", "33399");
+    return db;
+}
+
+void BM_DrainBacklog1000(benchmark::State& state) {
+    BenchDb();
     const int records = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -76,8 +82,7 @@ int64_t ServerCount(const char* name) {
 // The statements of a reception cycle and a parameterless one (as the client's clean-up),
 // repeated on one connection as the programs repeat them.
 void BM_StatementMix(benchmark::State& state) {
-    static PrivateDb db;
-    setenv("VELSKAR_SOURCE_DIR", VELSKAR_SOURCE_DIR, 1);
+    BenchDb();
     vktest::ResetTestDb();
     vk::TSqlConnection c;
     if (!c.Open(vktest::TestDbParams())) {
