@@ -1,5 +1,6 @@
-// Cost of the monitor graph's full paint into its picture with every curve and slot filled (32
-// curves x 4999 slots, polyline and step style), and of a cursor move on a current picture
+// Cost of a full paint into the picture of the monitor graph with every curve and slot filled
+// (32 curves x 4999 slots, polyline and step style) and of the spectrum display with 4096
+// channels (area, outline and histogram, with picks and cursor)
 // (run with QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "components/MonGraph.h"
+#include "components/Spectr.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -44,6 +46,31 @@ void MonitorFullPaint(benchmark::State& st) {
     for (auto _ : st) g->PaintOn(*picture.Canvas());
 }
 BENCHMARK(MonitorFullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+class SpectrProbe : public TSpectr {
+public:
+    SpectrProbe() : TSpectr(nullptr) {}
+    void PaintOn(vk::TCanvas& c) { Paint(c); }
+};
+
+// 0: filled area, 1: outline, 2: histogram.
+void SpectrumPaint4096(benchmark::State& st) {
+    SpectrProbe s;
+    s.SetBounds(0, 0, 1200, 500);
+    s.SetSize(4096);
+    s.SetRightViewLimit(4095);
+    s.SetDemoData(true);
+    s.SetAutoYMax(true);
+    s.SetAutoYScale(true);
+    s.SetShowPics(true);
+    s.SetShowCursor(true);
+    s.SetViewMode(st.range(0) == 1 ? 1 : 0);
+    s.SetGistogramMode(st.range(0) == 2);
+    s.StyleChanged();
+    s.Picture().SetSize(s.Width(), s.Height());
+    for (auto _ : st) s.PaintOn(s.Canvas());
+}
+BENCHMARK(SpectrumPaint4096)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
