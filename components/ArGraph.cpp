@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "components/ChartAxes.h"
 #include "components/ElementRegistry.h"
 #include "platform/core/Hooks.h"
 
@@ -114,20 +115,10 @@ int TArGraph::YtoScreen(double value) const {
     return TruncPixel(PlotBottom - yScale_ * (value - yMin_));
 }
 
-// Vertical lines every dx samples and horizontal ones every dy from YMin, in the canvas's pen.
-void TArGraph::Grid(vk::TCanvas& c, int dx, double dy) {
-    for (int i = 0; i < graphSize_; i += dx) {
-        const int x = XtoScreen(i);
-        c.MoveTo(x, PlotTop);
-        c.LineTo(x, PlotBottom);
-    }
-    for (int n = 0; n < MaxNetLines; ++n) {
-        const double v = yMin_ + n * dy;
-        if (!(v < yMax_)) break;
-        const int y = YtoScreen(v);
-        c.MoveTo(PlotLeft, y);
-        c.LineTo(PlotRight, y);
-    }
+TChartAxes TArGraph::Axes() const {
+    return {PlotLeft, PlotTop, PlotRight, PlotBottom, Width(), addScale_, edgeLen_, labelH_, graphSize_, labelDX_,
+            yMin_, yMax_, labelDY_, MaxNetLines, [this](double i) { return XtoScreen(i); },
+            [this](double v) { return YtoScreen(v); }};
 }
 
 void TArGraph::CurvePoints(vk::TCanvas& c, int curve) {
@@ -162,14 +153,14 @@ void TArGraph::Paint(vk::TCanvas& c) {
 
     if (viewNet_) {
         c.Pen()->Assign(netPen_);
-        Grid(c, netDX_, netDY_);
+        PaintSteppedNet(c, Axes(), netDX_, netDY_);
     }
     vk::TPen axis;
     axis.SetColor(axisColor_);
     axis.SetWidth(axisWidth_);
     if (labelNet_) {
         c.Pen()->Assign(axis);
-        Grid(c, labelDX_, labelDY_);
+        PaintSteppedNet(c, Axes(), labelDX_, labelDY_);
     }
     for (int g = 0; g < static_cast<int>(std::min(pens_.size(), data_.size())); ++g) {
         c.Pen()->Assign(pens_[g]);
@@ -178,27 +169,7 @@ void TArGraph::Paint(vk::TCanvas& c) {
 
     c.Pen()->Assign(axis);
     c.Brush()->SetColor(axisColor_);
-    const int half = edgeLen_ / 2;
-    const int a = PlotRight + addScale_ - edgeLen_;
-    c.MoveTo(PlotLeft - labelH_, PlotBottom);
-    c.LineTo(a, PlotBottom);
-    c.Polygon({{a, PlotBottom - half}, {a, PlotBottom + half}, {w - 1, PlotBottom}});
-    c.MoveTo(PlotLeft, PlotBottom + labelH_);
-    c.LineTo(PlotLeft, edgeLen_);
-    c.Polygon({{PlotLeft - half, edgeLen_}, {PlotLeft + half, edgeLen_}, {PlotLeft, 1}});
-
-    for (int i = 0; i < graphSize_; i += labelDX_) {
-        const int x = XtoScreen(i);
-        c.MoveTo(x, PlotBottom);
-        c.LineTo(x, PlotBottom + labelH_);
-    }
-    for (int n = 0; n < MaxNetLines; ++n) {
-        const double v = yMin_ + n * labelDY_;
-        if (!(v < yMax_)) break;
-        const int y = YtoScreen(v);
-        c.MoveTo(PlotLeft, y);
-        c.LineTo(PlotLeft - labelH_, y);
-    }
+    PaintArrowAxes(c, Axes());
 }
 
 void TArGraph::Register() { vk::elements::RegisterElement<TArGraph>(); }

@@ -11,6 +11,7 @@
 // at most MaxNetLines lines, however small its step against the range.
 #include <vector>
 
+#include "components/ChartAxes.h"
 #include "components/Element.h"
 
 class TArGraph : public TWindowedElement {
@@ -107,7 +108,8 @@ protected:
     void Paint(vk::TCanvas& canvas) override;
 
 private:
-    void Grid(vk::TCanvas& c, int dx, double dy);
+    // The plot and steps for the shared axes and nets.
+    TChartAxes Axes() const;
     void CurvePoints(vk::TCanvas& c, int curve);
 
     int graphSize_ = 720;

@@ -87,7 +87,8 @@ public:
         UpdateChanges();
     }
 
-    TColor CellColor(int i) const { return cellColors_[i]; }
+    // The colour of cell i (black outside the table).
+    TColor CellColor(int i) const { return i >= 0 && i < MaxCells ? cellColors_[i] : vk::clBlack; }
 
     // False when the file could not be written.
     bool SaveConfig();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "components/ChartAxes.h"
 #include "components/Element.h"
 #include "platform/core/DateTime.h"
 
@@ -179,8 +180,8 @@ public:
     // The drawing order: GraphCount curve numbers, each 0 .. GraphCount - 1. False, the order
     // unchanged, for fewer numbers or one out of range.
     bool SetPaintNums(const std::vector<int>& numbers);
-    int PaintNum(int i) const { return paintNums_[i]; }
-    TColor GraphColor(int graph) const { return pens_[graph].Color(); }
+    int PaintNum(int i) const { return i >= 0 && i < MaxGraphs ? paintNums_[i] : -1; }
+    TColor GraphColor(int graph) const { return graph >= 0 && graph < MaxGraphs ? pens_[graph].Color() : vk::clBlack; }
 
     vk::TDateTime IndexToTime(int second) const;
     int TimeToIndex(vk::TDateTime t) const;
@@ -244,6 +245,7 @@ private:
     template <class F>
     void TimeWalk(int first, int step, F f) const;
     void PaintNumbers(vk::TCanvas& c);
+    TChartAxes Axes() const;
 
     int graphSize_ = 720;
     int addX_ = 30;

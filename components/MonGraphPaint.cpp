@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/ChartAxes.h"
 #include "components/MonGraph.h"
 #include "platform/core/FloatFormat.h"
 
@@ -125,18 +126,7 @@ void TMonGraph::PaintNet(TCanvas& c) {
     if (labelNet_) {
         c.Pen()->SetColor(axisColor_);
         c.Pen()->SetWidth(axisWidth_);
-        for (int i = 0; i < graphSize_; i += labelDX_) {
-            const int x = XtoScreen(i);
-            c.MoveTo(x, PlotTop);
-            c.LineTo(x, PlotBottom);
-        }
-        for (int n = 0; n < MaxNetLines; ++n) {
-            const double v = yMin_ + n * labelDY_;
-            if (!(v < yMax_)) break;
-            const int y = YtoScreen(v);
-            c.MoveTo(PlotLeft, y);
-            c.LineTo(PlotRight, y);
-        }
+        PaintSteppedNet(c, Axes(), labelDX_, labelDY_);
     }
 }
 
@@ -206,26 +196,13 @@ void TMonGraph::PaintAxis(TCanvas& c) {
     c.Pen()->SetMode(vk::pmCopy);
     c.Brush()->SetColor(axisColor_);
     c.Brush()->SetStyle(vk::bsSolid);
-    const int e = edgeLen_, h = edgeLen_ / 2;
-    const int xe = PlotRight + addScale_ - e;
-    c.MoveTo(PlotLeft - labelH_, PlotBottom);
-    c.LineTo(xe, PlotBottom);
-    c.Polygon({{xe, PlotBottom - h}, {xe, PlotBottom + h}, {Width() - 1, PlotBottom}});
-    c.MoveTo(PlotLeft, PlotBottom + labelH_);
-    c.LineTo(PlotLeft, e);
-    c.Polygon({{PlotLeft - h, e}, {PlotLeft + h, e}, {PlotLeft, 1}});
-    for (int i = 0; i < graphSize_; i += labelDX_) {
-        const int x = XtoScreen(i);
-        c.MoveTo(x, PlotBottom);
-        c.LineTo(x, PlotBottom + labelH_);
-    }
-    for (int n = 0; n < MaxNetLines; ++n) {
-        const double v = yMin_ + n * labelDY_;
-        if (!(v < yMax_)) break;
-        const int y = YtoScreen(v);
-        c.MoveTo(PlotLeft, y);
-        c.LineTo(PlotLeft - labelH_, y);
-    }
+    PaintArrowAxes(c, Axes());
+}
+
+TChartAxes TMonGraph::Axes() const {
+    return {PlotLeft, PlotTop, PlotRight, PlotBottom, Width(), addScale_, edgeLen_, labelH_, graphSize_, labelDX_,
+            yMin_, yMax_, labelDY_, MaxNetLines, [this](double i) { return XtoScreen(i); },
+            [this](double v) { return YtoScreen(v); }};
 }
 
 void TMonGraph::PaintBorder(TCanvas& c) {
