@@ -406,3 +406,46 @@ TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
     QApplication::processEvents();
     EXPECT_EQ(vktest::Rgb(host.Shot(), x, 10 + 20), 0xC0C0C0u);  // erased
 }
+
+TEST(MonGraph, ExportKeepsTheCallersBackgroundAndNumbersTheCurves) {
+    TMonGraph g(nullptr);
+    g.SetBounds(0, 0, 210, 100);
+    g.SetStartDateTime(Jan1);
+    g.SetIntervalSize(720);  // time lines at 120, 240, ... s: slots 120, 240, ...
+    g.SetYMax(100);
+    g.SetViewNet(false);
+    g.AddPoint(240, 1, 50, false);
+    g.AddPoint(240, 1, 70, false);  // the high value is numbered
+    vk::TBitmap bmp;
+    bmp.SetSize(210, 100);
+    bmp.Canvas()->Brush()->SetColor(vk::clFuchsia);
+    bmp.Canvas()->FillRect({0, 0, 210, 100});
+    g.ExportImage(bmp, false, true);
+    const QImage img = bmp.Image();
+    EXPECT_EQ(vktest::Rgb(img, 2, 2), 0xFF00FFu);  // no background: the caller's stays
+    const int x = g.XtoScreen(240), y = g.YtoScreen(70);
+    EXPECT_GT(vktest::CountDark(img, x - 6, y, x + 6, y + 14), 3);  // "2" for curve 1
+    g.ExportImage(bmp, true, false);
+    EXPECT_EQ(vktest::Rgb(bmp.Image(), 2, 2), 0xC0C0C0u);
+}
+
+TEST(MonGraph, RepaintIntervalShowsTheStripAndMarksThePicture) {
+    vktest::GreenHost host(230, 120);
+    auto* g = new TMonGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    g->SetYMax(100);
+    g->SetViewNet(false);
+    vk::TPen pen;
+    pen.SetColor(vk::clRed);
+    pen.SetWidth(3);
+    g->SetCurrentGraphPen(&pen);
+    host.Show();
+    ASSERT_FALSE(g->RedrawMark());
+    for (int j = 300; j < 400; ++j) g->AddPoint(j, 0, 50, false);  // no repaint of their own
+    g->RepaintInterval(g->IndexToTime(300), g->IndexToTime(400));
+    EXPECT_TRUE(g->RedrawMark());
+    const int y = g->YtoScreen(50);  // picture coordinates
+    EXPECT_GT(vktest::CountColour(g->Picture().Image(), g->XtoScreen(310), y - 2, g->XtoScreen(390), y + 3, 0xFF0000u),
+              20);
+    g->RepaintInterval(g->IndexToTime(500), g->IndexToTime(100));  // reversed: nothing to copy
+}
