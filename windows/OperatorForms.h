@@ -20,7 +20,7 @@ extern TForm* FormSvodTable;      // summary table
 extern TForm* FormLogView;        // control-log view (client)
 extern TForm* FormBaseView;       // database browser (client)
 extern TForm* FormAbout;          // about box (modal)
-extern TForm* FormSetupMain;      // general settings (modal)
+extern TForm* FormSetupMain;      // general settings (modal; both programs make it at start)
 extern TForm* FormColorConfig;    // colour settings (modal)
 
 // 1 while the program's message loop runs; the main window's first tick waits for it.

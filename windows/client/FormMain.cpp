@@ -18,6 +18,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
+#include "windows/FormSetupMain.h"
 #include "windows/SvodTable.h"
 #include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
@@ -313,6 +314,7 @@ int WinMain(int argc, char** argv) {
     // The mimic, the main menu, the element editors, the graph windows, the summary table and
     // the other dialogs are created here as they are built; until then their variables stay
     // null and the actions that show them do nothing.
+    FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
     CreateShowErrorForm(nullptr);
     FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
     FormWebPrint = new TFormWebPrint(form);
@@ -341,6 +343,7 @@ int WinMain(int argc, char** argv) {
     ShowErrorForm = nullptr;
     // Owned by the main window.
     FormControlSet = nullptr;
+    FormSetupMain = nullptr;
     FormSvodTable = nullptr;
     FormWebPrint = nullptr;
     FormLogView = nullptr;
