@@ -41,14 +41,6 @@ bool ParseConsoleNumber(const std::string& text, double& out) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
-int ParseCount(const std::string& text) {
-    int v = 0;
-    std::string t = TrimBlanks(text);
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
-    return v;
-}
-
 const char* const kStateColumns[] = {
     "PLF1",  "RVF1",  "URFK1",  "URFK12_1", "OARS1", "OARP1", "OAFL1", "RGF1",  "TRRS1",
     "TRRP1", "TRFL1", "ZRRS1",  "ZRRP1",    "ZRFL1", "PLF2",  "RVF2",  "URFK2", "URFK12_2",
@@ -136,6 +128,14 @@ bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
     }
     auto num = [&](size_t at, size_t len) { return std::stoi(t.substr(at, len)); };
     return vk::TryEncodeDateTime(num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2), 0, out);
+}
+
+int ParseCount(const std::string& text) {
+    int v = 0;
+    std::string t = TrimBlanks(text);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
+    return v;
 }
 
 std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
@@ -379,9 +379,28 @@ bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& requ
     return !answer.empty();
 }
 
+TPufAnswerCheck CheckPufAnswer(const std::string& line, const std::string& name, std::string& data) {
+    data.clear();
+    // Character positions count cp1251 bytes, as on the line.
+    const std::string a = TrimControls(vk::Utf8ToCp1251(line));
+    if (a.empty()) return TPufAnswerCheck::Other;
+    if (a.find("_Error:") != std::string::npos) return TPufAnswerCheck::Refused;
+    if (a.find(vk::Utf8ToCp1251(name)) == std::string::npos) return TPufAnswerCheck::Other;
+    const size_t k = a.find("_OK:");
+    if (k == std::string::npos) return TPufAnswerCheck::Refused;
+    const size_t p = a.find('<');
+    if (p == std::string::npos || a.size() < p + 6) return TPufAnswerCheck::Refused;
+    if (a.substr(p, 6) != TServiceEngine::CommandChecksum(vk::Cp1251ToUtf8(a.substr(0, p))))
+        return TPufAnswerCheck::Refused;
+    std::string body = a.substr(0, p);
+    if (!body.empty() && body.back() == ':') body.pop_back();
+    body = k + 4 <= body.size() ? body.substr(k + 4) : std::string();
+    data = body.empty() ? "OK" : vk::Cp1251ToUtf8(body);
+    return TPufAnswerCheck::Accepted;
+}
+
 std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
     const uint32_t start = vk::GetTickCount();
-    const std::string wantedName = vk::Utf8ToCp1251(name);
     do {
         std::string answer;
         bool got;
@@ -392,22 +411,11 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
             got = true;
         }
         if (got) {
-            // Character positions count cp1251 bytes, as on the line.
-            std::string a = TrimControls(vk::Utf8ToCp1251(answer));
-            if (!a.empty()) {
-                if (a.find("_Error:") != std::string::npos) return "";
-                if (a.find(wantedName) != std::string::npos) {
-                    const size_t k = a.find("_OK:");
-                    if (k == std::string::npos) return "";
-                    const size_t p = a.find('<');
-                    if (p == std::string::npos || a.size() < p + 6) return "";
-                    if (a.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(a.substr(0, p)))) return "";
-                    std::string data = a.substr(0, p);
-                    if (!data.empty() && data.back() == ':') data.pop_back();
-                    data = k + 4 <= data.size() ? data.substr(k + 4) : std::string();
-                    if (data.empty()) return "OK";
-                    return vk::Cp1251ToUtf8(data);
-                }
+            std::string data;
+            switch (CheckPufAnswer(answer, name, data)) {
+            case TPufAnswerCheck::Other: break;
+            case TPufAnswerCheck::Refused: return "";
+            case TPufAnswerCheck::Accepted: return data;
             }
         }
     } while (vk::GetTickCount() - start < 4);
@@ -559,14 +567,12 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     if (!SendPufCommand("GetLogRec")) return;
     const std::string line = ReadPufAnswer("GetLogRec");
     if (line.empty()) return;
-    const size_t tab1 = line.find('\t');
-    if (tab1 == std::string::npos) return;
-    const std::string id = line.substr(0, tab1);
-    const size_t tab2 = line.find('\t', tab1 + 1);
-    const std::string momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
-    const std::string text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
-    TDateTime moment;
-    if (!ParseConsoleMoment(momentText, moment)) return;  // stays on the console
+    TConsoleLogLine log;
+    if (!ParseConsoleLogLine(line, log)) return;  // stays on the console
+    const std::string& id = log.id;
+    const std::string& momentText = log.momentText;
+    const std::string& text = log.text;
+    const TDateTime moment = log.moment;
     const int npp = vk::DecodeDateTime(vk::Now()).msec;
     if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
                          {TSqlValue::Moment(moment), npp, text})) {
@@ -579,6 +585,19 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
                   1);
     }
     if (SendPufCommand("DeleteLogRec:" + id)) ReadPufAnswer("DeleteLogRec");
+}
+
+bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out) {
+    const size_t tab1 = line.find('\t');
+    if (tab1 == std::string::npos) return false;
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    TConsoleLogLine l;
+    l.id = line.substr(0, tab1);
+    l.momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+    l.text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
+    if (!ParseConsoleMoment(l.momentText, l.moment)) return false;
+    out = std::move(l);
+    return true;
 }
 
 void TServiceEngine::CopyStateRecord(uint32_t& lastStateTick) {
@@ -631,23 +650,11 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
     }
     if (record.find(',') == std::string::npos) return false;
     LinkErrorCount = 0;  // a minute record has arrived
-    const std::string key = record.substr(0, record.find(','));
-    const size_t eq = key.find('=');
-    TDateTime moment;
-    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
-        !ParseConsoleMoment(key.substr(eq + 1), moment))
-        return false;  // neither stored nor confirmed
-
-    // The moment text exactly as the console wrote it, to name the record back to it.
-    std::string value = TrimBlanks(key.substr(eq + 1));
-    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
-    if (!value.empty() && value.back() == '\'') value.pop_back();
-    value = TrimBlanks(value);
-
-    // The row's moment is the key's; other items of the record fill the columns.
-    std::vector<TStateItem> items;
-    for (const TStateItem& it : ParseStateItems(record))
-        if (!it.isMoment) items.push_back(it);
+    TConsoleMinuteRecord minute;
+    if (!ParseConsoleMinuteRecord(record, minute)) return false;  // neither stored nor confirmed
+    const std::string& value = minute.momentText;
+    const TDateTime moment = minute.moment;
+    const std::vector<TStateItem>& items = minute.items;
 
     bool confirm = false;
     if (!WriteMinuteRecord(value, moment, items, confirm)) {
@@ -655,6 +662,29 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
         return true;  // a failed count: the record stays unsaved on the console
     }
     if (confirm && SendPufCommand("SetSaveFlag:" + value)) ReadPufAnswer("SetSaveFlag");
+    return true;
+}
+
+bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out) {
+    const size_t comma = record.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string key = record.substr(0, comma);
+    const size_t eq = key.find('=');
+    TConsoleMinuteRecord m;
+    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
+        !ParseConsoleMoment(key.substr(eq + 1), m.moment))
+        return false;
+
+    // The moment text exactly as the console wrote it, to name the record back to it.
+    std::string value = TrimBlanks(key.substr(eq + 1));
+    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
+    if (!value.empty() && value.back() == '\'') value.pop_back();
+    m.momentText = TrimBlanks(value);
+
+    // The row's moment is the key's; other items of the record fill the columns.
+    for (const TStateItem& it : ParseStateItems(record))
+        if (!it.isMoment) m.items.push_back(it);
+    out = std::move(m);
     return true;
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/, clang, build-fuzz) and runs each for a while, one after
+# the other, starting from its seed corpus; prints the inputs each executed. Fails when a target
+# crashes, hangs, leaks or breaks an invariant; the input that did it is kept in
+# build-fuzz/artifacts/<target>/ (add it to fuzz/corpus/<target>/ once the fault is fixed).
+#
+#   scripts/fuzz.sh [seconds per target, default 600] [target...]
+#   FUZZ_PARALLEL=2 scripts/fuzz.sh 3600     # two targets at a time (the machine is shared)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+shift || true
+
+targets=(fuzz_link_request fuzz_console_answer fuzz_module_answer fuzz_ini_file fuzz_cp1251 fuzz_float_text
+         fuzz_settings)
+[ $# -gt 0 ] && targets=("$@")
+declare -A dicts=([fuzz_link_request]=link [fuzz_console_answer]=link [fuzz_module_answer]=module
+                  [fuzz_ini_file]=ini [fuzz_settings]=ini [fuzz_float_text]=float)
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-fuzz -G Ninja -DVELSKAR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+  "${launcher[@]}" >/dev/null
+cmake --build build-fuzz --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-4}"
+
+run_one() {
+  local t=$1 work=build-fuzz/fuzz-work/$1
+  mkdir -p "$work/corpus" "$work/artifacts"
+  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$work/artifacts/")
+  [ -n "${dicts[$t]:-}" ] && args+=(-dict="fuzz/dict/${dicts[$t]}.dict")
+  # New inputs go to the work corpus; the seeds in the repository stay as they are.
+  local rc=0
+  build-fuzz/bin/"$t" "${args[@]}" "$work/corpus" "fuzz/corpus/$t" >"$work/log" 2>&1 || rc=$?
+  local runs
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo 0)
+  if [ "$rc" -eq 0 ]; then
+    printf '%-22s %12s inputs  ok\n' "$t" "$runs"
+  else
+    printf '%-22s %12s inputs  FAILED (exit %s), see %s\n' "$t" "$runs" "$rc" "$work/log"
+    grep -E 'ERROR|INVARIANT|detail:|SUMMARY|Test unit written' "$work/log" | head -20 | sed 's/^/    /'
+  fi
+  return "$rc"
+}
+
+parallel=${FUZZ_PARALLEL:-1}
+failed=0
+pids=()
+names=()
+for t in "${targets[@]}"; do
+  run_one "$t" & pids+=($!); names+=("$t")
+  if [ "${#pids[@]}" -ge "$parallel" ]; then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}"); names=("${names[@]:1}")
+  fi
+done
+for p in "${pids[@]}"; do wait "$p" || failed=1; done
+if [ "$failed" -ne 0 ]; then
+  echo "fuzzing found a fault" >&2
+  exit 1
+fi
+echo "fuzzing: no fault found"
