@@ -6,6 +6,7 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 600] [target...]
 #   FUZZ_PARALLEL=2 scripts/fuzz.sh 3600     # two targets at a time (the machine is shared)
+#   FUZZ_KEEP_GOING=1 scripts/fuzz.sh 3600    # go on after a fault, collecting every input
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -25,19 +26,27 @@ cmake --build build-fuzz --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-4}"
 
 run_one() {
   local t=$1 work=build-fuzz/fuzz-work/$1
+  rm -rf "$work/artifacts"
   mkdir -p "$work/corpus" "$work/artifacts"
   local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$work/artifacts/")
   [ -n "${dicts[$t]:-}" ] && args+=(-dict="fuzz/dict/${dicts[$t]}.dict")
+  [ -n "${FUZZ_KEEP_GOING:-}" ] && args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   # New inputs go to the work corpus; the seeds in the repository stay as they are.
   local rc=0
   build-fuzz/bin/"$t" "${args[@]}" "$work/corpus" "fuzz/corpus/$t" >"$work/log" 2>&1 || rc=$?
   local runs
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo 0)
+  # The final statistics, or in fork mode the last progress line ("#<inputs>: cov: ...").
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' | tail -1 || true)
+  [ -z "$runs" ] && runs=$(grep -oE '^#[0-9]+:' "$work/log" | tail -1 | tr -d '#:' || true)
+  local faults
+  faults=$(find "$work/artifacts" -type f | wc -l)
+  if [ "$faults" -gt 0 ] && [ "$rc" -eq 0 ]; then rc=1; fi
   if [ "$rc" -eq 0 ]; then
-    printf '%-22s %12s inputs  ok\n' "$t" "$runs"
+    printf '%-22s %12s inputs  ok\n' "$t" "${runs:-0}"
   else
-    printf '%-22s %12s inputs  FAILED (exit %s), see %s\n' "$t" "$runs" "$rc" "$work/log"
+    printf '%-22s %12s inputs  FAILED (exit %s, %s faulty inputs in %s), see %s\n' "$t" "${runs:-0}" "$rc" \
+      "$faults" "$work/artifacts" "$work/log"
     grep -E 'ERROR|INVARIANT|detail:|SUMMARY|Test unit written' "$work/log" | head -20 | sed 's/^/    /'
   fi
   return "$rc"
@@ -46,17 +55,13 @@ run_one() {
 parallel=${FUZZ_PARALLEL:-1}
 failed=0
 pids=()
-names=()
 for t in "${targets[@]}"; do
-  run_one "$t" & pids+=($!); names+=("$t")
+  run_one "$t" & pids+=($!)
   if [ "${#pids[@]}" -ge "$parallel" ]; then
-    wait "${pids[0]}" || failed=1
-    pids=("${pids[@]:1}"); names=("${names[@]:1}")
+    wait "${pids[0]}" || failed=$((failed + 1))
+    pids=("${pids[@]:1}")
   fi
 done
-for p in "${pids[@]}"; do wait "$p" || failed=1; done
-if [ "$failed" -ne 0 ]; then
-  echo "fuzzing found a fault" >&2
-  exit 1
-fi
-echo "fuzzing: no fault found"
+for p in "${pids[@]}"; do wait "$p" || failed=$((failed + 1)); done
+echo "fuzz targets: $((${#targets[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]

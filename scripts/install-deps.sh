@@ -5,7 +5,8 @@ pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev libmariadb-dev mariadb-server mariadb-client libsodium-dev
       fonts-liberation2 fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth)
+      xvfb xauth
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
