@@ -6,23 +6,10 @@
 // value that is not a finite number in the engine's value blocks or records.
 #include <string>
 
+#include "ConsoleChecks.h"
 #include "FuzzSupport.h"
 #include "console/ConsoleEngine.h"
 #include "console/ModuleCommands.h"
-
-namespace {
-
-void CheckValues(const TStateValues& v, const char* block)
-{
-    for (int j = 0; j < SectionCount; ++j) {
-        for (float x : v.In[j]) VK_FUZZ_CHECK(std::isfinite(x), block);
-        for (float x : v.Out[j]) VK_FUZZ_CHECK(std::isfinite(x), block);
-        for (int kind = KindTRRS; kind <= KindZRFL; ++kind) VK_FUZZ_CHECK(std::isfinite(v.Pair(kind, j)), block);
-        VK_FUZZ_CHECK(std::isfinite(v.RGF[j]), block);
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -50,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine.CalcWorks();
         engine.TranslateOut();
     }
-    CheckValues(engine.GetRawValues(), "raw");
-    CheckValues(engine.GetInstantValues(), "instant");
-    CheckValues(engine.GetStateValues(), "state");
-    CheckValues(engine.GetCurrentRecord().Values, "record");
+    vkfuzz::CheckValues(engine.GetRawValues(), "raw");
+    vkfuzz::CheckValues(engine.GetInstantValues(), "instant");
+    vkfuzz::CheckValues(engine.GetStateValues(), "state");
+    vkfuzz::CheckValues(engine.GetCurrentRecord().Values, "record");
     vkfuzz::DrainEventRing();
     return 0;
 }

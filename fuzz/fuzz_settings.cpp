@@ -7,6 +7,7 @@
 // what the link, the records and the output commands carry stays finite and well formed.
 #include <string>
 
+#include "ConsoleChecks.h"
 #include "FuzzSupport.h"
 #include "console/ConsoleEngine.h"
 #include "console/ModuleCommands.h"
@@ -33,15 +34,6 @@ void CheckTables(const TConfig& config)
         VK_FUZZ_CHECK(vkfuzz::Finite(v), "a factor or limit");
 }
 
-void CheckValues(const TStateValues& v, const char* block)
-{
-    for (int j = 0; j < SectionCount; ++j) {
-        for (float x : v.In[j]) VK_FUZZ_CHECK(std::isfinite(x), block);
-        for (float x : v.Out[j]) VK_FUZZ_CHECK(std::isfinite(x), block);
-        for (int kind = KindTRRS; kind <= KindZRFL; ++kind) VK_FUZZ_CHECK(std::isfinite(v.Pair(kind, j)), block);
-        VK_FUZZ_CHECK(std::isfinite(v.RGF[j]), block);
-    }
-}
 
 }  // namespace
 
@@ -70,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             engine.CalcWorks();
         }
         engine.TranslateOut();
-        CheckValues(engine.GetStateValues(), "state");
-        CheckValues(engine.GetCurrentRecord().Values, "record");
+        vkfuzz::CheckValues(engine.GetStateValues(), "state");
+        vkfuzz::CheckValues(engine.GetCurrentRecord().Values, "record");
         const TStateValues raw = engine.GetRawValues();
         for (int j = 0; j < SectionCount; ++j) {
             for (float x : raw.Out[j]) {
