@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace vk::windows {
+
 namespace {
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
@@ -82,3 +84,5 @@ void SetConnectionParam(const std::string& name, const std::string& value, TDbCo
     }
     connection.params_.push_back(name + "=" + value);
 }
+
+}  // namespace vk::windows

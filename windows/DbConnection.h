@@ -10,6 +10,8 @@
 
 #include "platform/core/Sql.h"
 
+namespace vk::windows {
+
 struct TDriverTriple {
     std::string GetDriverFunc;
     std::string LibraryName;
@@ -63,3 +65,5 @@ private:
 // Walks the connection's parameter lines in order: the first line that contains `name`
 // anywhere becomes name + "=" + value; when none does, that line is appended.
 void SetConnectionParam(const std::string& name, const std::string& value, TDbConnection& connection);
+
+}  // namespace vk::windows

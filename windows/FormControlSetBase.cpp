@@ -7,6 +7,8 @@
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 
+namespace vk::windows {
+
 namespace {
 const char* const kBoxCaptions[3] = {"Автомат", "Ручной", "Отключено"};
 const char* const kBoxLetters[3] = {"A", "R", "Z"};
@@ -259,3 +261,5 @@ bool TFormControlSetBase::ParseEdits() {
     }
     return true;
 }
+
+}  // namespace vk::windows

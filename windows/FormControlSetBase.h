@@ -16,6 +16,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 
+namespace vk::windows {
+
 // Mode groups of the dialog: flotation section 1 and 2, flocculant section 1 and 2.
 enum : int { GroupFlot1 = 0, GroupFlot2 = 1, GroupFloc1 = 2, GroupFloc2 = 3 };
 constexpr int ModeGroupCount = 4;
@@ -93,3 +95,5 @@ private:
     void BuildModeRow(QWidget* panel, int group, int j, const std::string& letters);
     TEdit* BuildEditRow(QWidget* panel, int kind, int j, int top, const std::string& caption, const std::string& unit);
 };
+
+}  // namespace vk::windows

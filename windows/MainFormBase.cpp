@@ -16,6 +16,8 @@
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
 
+namespace vk::windows {
+
 TForm* FormMnemo = nullptr;
 TForm* FormMainMenu = nullptr;
 TForm* FormFlotGraph1 = nullptr;
@@ -406,3 +408,5 @@ void TMainFormBase::TimerUpdateStateTimer() {
         vk::MessageBeep(0xFFFFFFFFu);
     }
 }
+
+}  // namespace vk::windows

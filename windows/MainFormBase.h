@@ -35,6 +35,8 @@
 #include "windows/OperatorForms.h"
 #include "windows/ToolPictures.h"
 
+namespace vk::windows {
+
 // The age of a moment against now in whole seconds, absolute and cut toward zero.
 int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b);
 
@@ -199,3 +201,5 @@ private:
 
     int getLogTicks_ = 0;
 };
+
+}  // namespace vk::windows

@@ -3,8 +3,12 @@
 // window exists; a program creates the windows it has and stores them here, and every action
 // on a window that is not there does nothing (ShowChild of null).
 #include <atomic>
+#include <functional>
 
+class QWidget;
 class TForm;
+
+namespace vk::windows {
 
 extern TForm* FormMnemo;          // mimic diagram
 extern TForm* FormMainMenu;       // main menu
@@ -22,10 +26,6 @@ extern TForm* FormColorConfig;    // colour settings (modal)
 // 1 while the program's message loop runs; the main window's first tick waits for it.
 extern std::atomic<int> AppRunning;
 
-#include <functional>
-
-class QWidget;
-
 // What the windows of later building steps plug in; each is empty until its window exists,
 // and the main windows skip what is empty.
 struct TWindowHooks {
@@ -42,3 +42,5 @@ struct TWindowHooks {
     std::function<void(bool forced)> UpdateSectionColors;
 };
 extern TWindowHooks WindowHooks;
+
+}  // namespace vk::windows

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace vk::windows {
+
 namespace {
 // Everything is drawn on a 64x32 design grid and scaled to the requested size.
 void DrawGraph(QPainter& p, const QString& mark, QColor line) {
@@ -202,3 +204,5 @@ QPixmap ToolPicture(TToolPicture kind, int width, int height) {
     if (width == 64 && height == 32) return pm;
     return pm.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
+
+}  // namespace vk::windows

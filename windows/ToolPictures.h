@@ -3,6 +3,8 @@
 // action list, 32x32 for the menu.
 #include <QPixmap>
 
+namespace vk::windows {
+
 enum class TToolPicture {
     MainMenu, Exit, About, Mnemo, SetupColors, SetupMain, TimeSet, GraphFlot1, GraphFlot2,
     GraphFlok, GraphLevel, ControlForm, SvodTable, TryToConnect, ControlLog, BaseView, Print,
@@ -10,3 +12,5 @@ enum class TToolPicture {
 };
 
 QPixmap ToolPicture(TToolPicture kind, int width, int height);
+
+}  // namespace vk::windows

@@ -2,4 +2,4 @@
 // control log from the database and hands set points over by writing them into it.
 #include "windows/client/FormMain.h"
 
-int main(int argc, char** argv) { return WinMain(argc, argv); }
+int main(int argc, char** argv) { return vk::client::WinMain(argc, argv); }

@@ -2,4 +2,4 @@
 // modules and answers the reception service on its serial line and on TCP.
 #include "console/ui/FormMain.h"
 
-int main(int argc, char** argv) { return WinMain(argc, argv); }
+int main(int argc, char** argv) { return vk::console::WinMain(argc, argv); }

@@ -2,4 +2,4 @@
 // control log into the database and forwards the operators' set points to the console.
 #include "service/ui/FormMain.h"
 
-int main(int argc, char** argv) { return WinMain(argc, argv); }
+int main(int argc, char** argv) { return vk::service::WinMain(argc, argv); }

@@ -1,5 +1,7 @@
 #include "console/ui/FormControlSet.h"
 
+namespace vk::console {
+
 TFormControlSet* FormControlSet = nullptr;
 
 namespace {
@@ -51,3 +53,5 @@ void TFormControlSet::ButSetClick() {
     const std::string list = ChangeList();
     if (!list.empty() && LogLine) LogLine("Новое задание от оператора => " + list);
 }
+
+}  // namespace vk::console

@@ -7,6 +7,11 @@
 
 #include "windows/FormControlSetBase.h"
 
+namespace vk::console {
+
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 class TFormControlSet : public TFormControlSetBase {
 public:
     explicit TFormControlSet(QWidget* owner);
@@ -28,3 +33,5 @@ public:
 };
 
 extern TFormControlSet* FormControlSet;
+
+}  // namespace vk::console

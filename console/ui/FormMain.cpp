@@ -14,6 +14,8 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 
+namespace vk::console {
+
 TFormMain* FormMain = nullptr;
 TForm* FormSetupHard = nullptr;
 TForm* FormHardControl = nullptr;
@@ -192,3 +194,5 @@ int WinMain(int argc, char** argv) {
     });
     return code;
 }
+
+}  // namespace vk::console

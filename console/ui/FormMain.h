@@ -13,6 +13,11 @@
 #include "console/ConsoleEngine.h"
 #include "windows/MainFormBase.h"
 
+namespace vk::console {
+
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 class TFormControlSet;
 
 // The console's own dialogs (hardware set-up, hardware monitor, module emulation): null until
@@ -93,3 +98,5 @@ extern TFormMain* FormMain;
 // The program entry: refuses a second copy, makes the program folder current, creates the
 // windows and runs the message loop.
 int WinMain(int argc, char** argv);
+
+}  // namespace vk::console

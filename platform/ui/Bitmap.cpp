@@ -23,14 +23,28 @@ void TBitmap::SetSize(int w, int h) {
         image_ = QImage();
         return;
     }
-    QImage next(w, h, QImage::Format_RGB32);
-    next.fill(Qt::white);
+    QImage next(w, h, alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    next.fill(alpha_ ? Qt::transparent : Qt::white);
     if (!image_.isNull()) {
         QPainter p(&next);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, image_);
     }
     image_ = next;
+}
+
+void TBitmap::SetAlphaChannel(bool on) {
+    if (on == alpha_) return;
+    alpha_ = on;
+    if (image_.isNull()) return;
+    canvas_.Release();
+    image_ = image_.convertToFormat(alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+void TBitmap::Clear() {
+    if (image_.isNull()) return;
+    canvas_.Release();
+    image_.fill(alpha_ ? Qt::transparent : Qt::white);
 }
 
 TColor TBitmap::EffectiveTransparentColor() {
@@ -49,6 +63,7 @@ void TBitmap::Assign(const TBitmap& other) {
     pixelFormat_ = other.pixelFormat_;
     transparent_ = other.transparent_;
     transparentColor_ = other.transparentColor_;
+    alpha_ = other.alpha_;
 }
 
 bool TBitmap::SaveToFile(const std::string& path) {
@@ -68,7 +83,7 @@ bool TBitmap::SaveToPng(const std::string& path) {
 bool TBitmap::LoadFromFile(const std::string& path) {
     QImage loaded;
     if (!loaded.load(QString::fromStdString(path))) return false;
-    loaded = loaded.convertToFormat(QImage::Format_RGB32);
+    loaded = loaded.convertToFormat(alpha_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (loaded.width() > MaxSide || loaded.height() > MaxSide) return false;
     canvas_.Release();
     image_ = loaded;

@@ -29,6 +29,13 @@ public:
     void SetSize(int w, int h);
     bool Empty() const { return image_.isNull(); }
 
+    // With an alpha channel the picture is transparent where nothing was drawn (it starts and
+    // grows so, and Clear makes it so again): copied to the screen, it shows what lies behind.
+    void SetAlphaChannel(bool on);
+    bool AlphaChannel() const { return alpha_; }
+    // Transparent with an alpha channel, white without.
+    void Clear();
+
     TCanvas* Canvas() { return &canvas_; }
 
     TPixelFormat PixelFormat() const { return pixelFormat_; }
@@ -61,6 +68,7 @@ private:
     TPixelFormat pixelFormat_ = pfDevice;
     bool transparent_ = false;
     TColor transparentColor_ = clDefault;
+    bool alpha_ = false;
 };
 
 }  // namespace vk

@@ -143,9 +143,15 @@ void TCanvas::ClearClipRect() {
     clipped_ = false;
 }
 
-TRect TCanvas::ClipRect() const {
+TPoint TCanvas::DeviceSize() const {
     if (!device_) return {};
-    TRect dev{-origin_.X, -origin_.Y, device_->width() - origin_.X, device_->height() - origin_.Y};
+    return {device_->width(), device_->height()};
+}
+
+TRect TCanvas::ClipRect() const {
+    const TPoint size = DeviceSize();
+    if (size.X <= 0 && size.Y <= 0) return {};
+    TRect dev{-origin_.X, -origin_.Y, size.X - origin_.X, size.Y - origin_.Y};
     if (!clipped_) return dev;
     return {std::max(dev.Left, clip_.Left), std::max(dev.Top, clip_.Top), std::min(dev.Right, clip_.Right),
             std::min(dev.Bottom, clip_.Bottom)};
@@ -602,6 +608,50 @@ void TCanvas::DrawImage(const TRect& dest, const QImage& src, const TRect& srcRe
     }
     p->setCompositionMode(mode);
     p->drawImage(QtRect(d), img);
+}
+
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+    RealizeBrush();
+    if (!image_ || image_->isNull()) return;
+    if (image_->format() != QImage::Format_RGB32 && image_->format() != QImage::Format_ARGB32) return;
+    const TRect cl = ClipRect();
+    if (x < cl.Left || x >= cl.Right || y < cl.Top || y >= cl.Bottom) return;
+    Release();  // the pixels are tested and written in place
+    auto* bits = reinterpret_cast<uint32_t*>(image_->bits());
+    const qsizetype stride = image_->bytesPerLine() / 4;
+    const auto argb = [](TColor c) {
+        const uint32_t bgr = static_cast<uint32_t>(ColorToRGB(c));
+        return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    };
+    const uint32_t key = argb(color) & 0xFFFFFF;
+    const uint32_t fill = argb(brush_.Color());
+    const int w = cl.Right - cl.Left, h = cl.Bottom - cl.Top;
+    std::vector<bool> done(static_cast<size_t>(w) * static_cast<size_t>(h), false);
+    const auto at = [&](int px, int py) -> uint32_t& { return bits[(py + origin_.Y) * stride + (px + origin_.X)]; };
+    const auto fillable = [&](int px, int py) {
+        if (done[static_cast<size_t>(py - cl.Top) * w + (px - cl.Left)]) return false;
+        const bool isKey = (at(px, py) & 0xFFFFFF) == key;
+        return style == fsBorder ? !isKey : isKey;
+    };
+    // Scan lines: each popped seed fills its run and queues the runs above and below.
+    std::vector<TPoint> seeds{{x, y}};
+    while (!seeds.empty()) {
+        const TPoint s = seeds.back();
+        seeds.pop_back();
+        if (!fillable(s.X, s.Y)) continue;
+        int l = s.X, r = s.X;
+        while (l > cl.Left && fillable(l - 1, s.Y)) --l;
+        while (r + 1 < cl.Right && fillable(r + 1, s.Y)) ++r;
+        for (int px = l; px <= r; ++px) {
+            done[static_cast<size_t>(s.Y - cl.Top) * w + (px - cl.Left)] = true;
+            at(px, s.Y) = fill;
+        }
+        for (int ny : {s.Y - 1, s.Y + 1}) {
+            if (ny < cl.Top || ny >= cl.Bottom) continue;
+            for (int px = l; px <= r; ++px)
+                if (fillable(px, ny) && (px == l || !fillable(px - 1, ny))) seeds.push_back({px, ny});
+        }
+    }
 }
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {

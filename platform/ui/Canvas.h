@@ -28,6 +28,8 @@ class TBitmap;
 enum TBkMode : int { bkOpaque, bkTransparent };
 // How CopyRect and Draw mix the copied pixels with what is there.
 enum TCopyMode : int { cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmNotSrcCopy, cmBlackness, cmWhiteness };
+// What FloodFill fills: the area bounded by a colour, or the area that has a colour.
+enum TFillStyle : int { fsSurface, fsBorder };
 
 class TCanvas {
 public:
@@ -47,10 +49,10 @@ public:
 
     // Drawing relative to a point of the device, clipped to a rectangle given in the same
     // relative coordinates (a windowless element painting on its parent's picture).
-    void SetOrigin(int x, int y);
+    virtual void SetOrigin(int x, int y);
     TPoint Origin() const { return origin_; }
-    void SetClipRect(const TRect& r);
-    void ClearClipRect();
+    virtual void SetClipRect(const TRect& r);
+    virtual void ClearClipRect();
     // The area drawing can reach, relative to the origin.
     TRect ClipRect() const;
 
@@ -85,6 +87,10 @@ public:
     virtual void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     virtual void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     virtual void Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // Fills with the brush's colour, from (x, y), the 4-connected area up to pixels of `color`
+    // (fsBorder) or the area of pixels of `color` (fsSurface), inside the clip rectangle. Only
+    // pictures have pixels to test: on other devices it draws nothing.
+    virtual void FloodFill(int x, int y, TColor color, TFillStyle style);
 
     virtual void TextOut(int x, int y, const std::string& text);
     // Text at (x, y), clipped to r; an opaque background fills the whole of r first.
@@ -101,6 +107,8 @@ public:
     virtual void StretchDraw(const TRect& dest, TBitmap& bitmap);
 
 protected:
+    // Width and height of what is drawn on; (0, 0) when unbound.
+    virtual TPoint DeviceSize() const;
     // Applies a brush change the way the class library does when the brush is next used.
     void RealizeBrush();
     void ObjectChanged(TGraphicsObject* sender);

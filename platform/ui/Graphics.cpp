@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vk {
@@ -145,6 +146,7 @@ void TFont::CopyFrom(const TFont& o) {
     pitch_ = o.pitch_;
     orientation_ = o.orientation_;
     script_ = o.script_;
+    weight_ = o.weight_;
 }
 
 int TFont::Size() const {
@@ -200,10 +202,17 @@ void TFont::SetScript(bool on) {
     script_ = on;
     Changed();
 }
+void TFont::SetWeight(int w) {
+    w = std::clamp(w, 0, 1000);
+    if (w == weight_) return;
+    weight_ = w;
+    Changed();
+}
 void TFont::Assign(const TFont& o) {
     if (&o == this) return;
     if (o.name_ == name_ && o.height_ == height_ && o.color_ == color_ && o.style_ == style_ &&
-        o.charset_ == charset_ && o.pitch_ == pitch_ && o.orientation_ == orientation_ && o.script_ == script_)
+        o.charset_ == charset_ && o.pitch_ == pitch_ && o.orientation_ == orientation_ && o.script_ == script_ &&
+        o.weight_ == weight_)
         return;
     CopyFrom(o);
     Changed();
@@ -251,7 +260,8 @@ QFont ToQFont(const TFont& f) {
     else if (h == 0) px = 13;  // the default height of the desktop font
     else px = std::max(1, static_cast<int>(std::lround(h * EmPerCell(q))));
     q.setPixelSize(std::clamp(px, 1, 2000));
-    q.setBold(f.HasStyle(fsBold));
+    if (f.Weight() > 0) q.setWeight(static_cast<QFont::Weight>(f.Weight()));
+    else q.setBold(f.HasStyle(fsBold));
     q.setItalic(f.HasStyle(fsItalic));
     q.setUnderline(f.HasStyle(fsUnderline));
     q.setStrikeOut(f.HasStyle(fsStrikeOut));

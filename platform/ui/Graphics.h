@@ -148,6 +148,9 @@ public:
     int Orientation() const { return orientation_; }
     // Ask for a script (handwriting) typeface.
     bool Script() const { return script_; }
+    // Stroke weight on the 1..1000 scale (400 normal, 700 bold); 0 follows the bold style.
+    // A drawing that asks for a weight between normal and bold (600) sets it here.
+    int Weight() const { return weight_; }
 
     void SetName(const std::string& n);
     void SetHeight(int h);
@@ -158,6 +161,7 @@ public:
     void SetPitch(TFontPitch p);
     void SetOrientation(int tenths);
     void SetScript(bool on);
+    void SetWeight(int w);  // held to 0..1000
     void Assign(const TFont& other);
 
 private:
@@ -170,6 +174,7 @@ private:
     TFontPitch pitch_ = fpDefault;
     int orientation_ = 0;
     bool script_ = false;
+    int weight_ = 0;
 };
 
 // The Qt font that draws a TFont: the typeface, or a metric-compatible one installed here,

@@ -63,6 +63,8 @@ void TRecordingCanvas::Add(const char* name, std::vector<int> args, std::string 
     op.Brush.Assign(brush_);
     op.Font.Assign(font_);
     op.BkMode = bkMode_;
+    op.Origin = Origin();
+    op.Clip = ClipRect();
     ops_.push_back(std::move(op));
 }
 
@@ -89,6 +91,9 @@ void TRecordingCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x
 }
 void TRecordingCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     Add("Chord", {x1, y1, x2, y2, x3, y3, x4, y4});
+}
+void TRecordingCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
+    Add("FloodFill", {x, y, color, static_cast<int>(style)});
 }
 void TRecordingCanvas::TextOut(int x, int y, const std::string& text) {
     Add("TextOut", {x, y}, text);

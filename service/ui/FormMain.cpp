@@ -18,6 +18,8 @@
 #include "platform/core/Tick.h"
 #include "platform/ui/Glyphs.h"
 
+namespace vk::service {
+
 bool FormsReady = false;
 TFormMain* FormMain = nullptr;
 
@@ -571,3 +573,5 @@ int WinMain(int argc, char** argv) {
     delete form;
     return code;
 }
+
+}  // namespace vk::service

@@ -18,6 +18,8 @@
 
 #include "service/ServiceEngine.h"
 
+namespace vk::service {
+
 // True once WinMain has created both windows; the window's timers do nothing before.
 extern bool FormsReady;
 
@@ -128,3 +130,5 @@ extern TFormMain* FormMain;
 
 // The program: single-instance test, the windows, the message loop. Returns the exit code.
 int WinMain(int argc, char** argv);
+
+}  // namespace vk::service

@@ -34,6 +34,7 @@
 
 using vktest::WaitFor;
 using namespace std::chrono_literals;
+using namespace vk::console;
 
 namespace {
 

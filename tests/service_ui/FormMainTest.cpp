@@ -27,6 +27,8 @@
 #include "platform/core/Process.h"
 #include "service/ui/FormMain.h"
 
+using namespace vk::service;
+
 extern char** environ;
 
 namespace {

@@ -27,6 +27,7 @@
 using vktest::DrainEventTexts;
 using vktest::WaitFor;
 using namespace std::chrono_literals;
+using namespace vk::client;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "platform/core/FloatFormat.h"
 #include "windows/client/FormControlSet.h"
 
+using namespace vk::client;
+
 namespace {
 
 TStateValues Received(uint8_t f1ar, uint8_t f1rr, uint8_t f1afl = 0, uint8_t f1rfl = 0, uint8_t f2ar = 0,

@@ -2,6 +2,8 @@
 
 #include "foundation/Utils.h"
 
+namespace vk::client {
+
 TFormControlSet* FormControlSet = nullptr;
 
 TFormControlSet::TFormControlSet(QWidget* owner) : TFormControlSetBase(owner, "") {
@@ -48,3 +50,5 @@ void TFormControlSet::ButSetClick() {
         SetPointSql = "insert into control_vector (RecMoment, UserName, " + columns + ") values ( NOW(), USER(), " +
                       values + ")";
 }
+
+}  // namespace vk::client

@@ -5,6 +5,11 @@
 
 #include "windows/FormControlSetBase.h"
 
+namespace vk::client {
+
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 class TFormControlSet : public TFormControlSetBase {
 public:
     explicit TFormControlSet(QWidget* owner);
@@ -21,3 +26,5 @@ public:
 };
 
 extern TFormControlSet* FormControlSet;
+
+}  // namespace vk::client

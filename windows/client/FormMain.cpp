@@ -20,6 +20,8 @@
 #include "platform/ui/Application.h"
 #include "windows/client/FormControlSet.h"
 
+namespace vk::client {
+
 TFormMain* FormMain = nullptr;
 
 const char* const StateQuerySql = "select * from puf_state where RecMoment > '2008-01-01' order by RecMoment";
@@ -331,3 +333,5 @@ int WinMain(int argc, char** argv) {
     delete form;
     return code;
 }
+
+}  // namespace vk::client

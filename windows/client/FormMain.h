@@ -14,6 +14,11 @@
 #include "platform/core/Sql.h"
 #include "windows/MainFormBase.h"
 
+namespace vk::client {
+
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 class TFormControlSet;
 
 // The clock rule: the PC takes the server's clock when the two differ by more than 5 whole
@@ -97,3 +102,5 @@ extern TFormMain* FormMain;
 
 // The program entry of the network client.
 int WinMain(int argc, char** argv);
+
+}  // namespace vk::client

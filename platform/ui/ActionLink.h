@@ -1,0 +1,33 @@
+#pragma once
+// TActionLink: binds a control to an action as the class library's action link does. The
+// control takes the action's caption, hint, enabled and visible settings when bound and
+// whenever they change; a click runs the control's own OnClick when it has one, else the
+// action (a disabled action runs nothing). An action that goes away unbinds itself.
+#include <functional>
+#include <string>
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "platform/ui/Actions.h"
+
+class TActionLink {
+public:
+    // `caption` shows the action's caption on the control (none for a control without text).
+    TActionLink(QWidget* control, std::function<void(const std::string&)> caption);
+    ~TActionLink();
+    TActionLink(const TActionLink&) = delete;
+    TActionLink& operator=(const TActionLink&) = delete;
+
+    TAction* Action() const { return action_; }
+    void SetAction(TAction* action);  // nullptr unbinds; the control keeps what it shows
+    // The control's click: OnClick when set, else the action's Execute.
+    void Click(const TNotifyEvent& onClick);
+
+private:
+    void Take();
+    QWidget* control_;
+    std::function<void(const std::string&)> caption_;
+    QPointer<TAction> action_;
+    QMetaObject::Connection changed_;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers of the element tests: drawing an element onto any canvas (a recording canvas for
+// geometry), a parent of a known colour for pixel samples, message boxes caught instead of
+// shown, and a section of an appearance file written by hand.
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "support/GuiEnvironment.h"
+#include "platform/core/Hooks.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Canvas.h"
+
+namespace vktest {
+
+// The element with its Paint callable on any canvas.
+template <class E>
+class PaintProbe : public E {
+public:
+    explicit PaintProbe(QWidget* owner = nullptr) : E(owner) {}
+    void PaintOn(vk::TCanvas& c) { this->Paint(c); }
+};
+
+// A shown parent of a plain green, so what an element leaves undrawn is easy to tell.
+struct GreenHost {
+    QWidget parent;
+    explicit GreenHost(int w = 200, int h = 120) {
+        parent.resize(w, h);
+        QPalette p = parent.palette();
+        p.setColor(QPalette::Window, QColor(0, 255, 0));
+        parent.setPalette(p);
+        parent.setAutoFillBackground(true);
+    }
+    void Show() {
+        parent.show();
+        QApplication::processEvents();
+    }
+    QImage Shot() { return parent.grab().toImage(); }
+};
+
+inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+// Pixels of one colour inside a rectangle.
+inline int CountColour(const QImage& img, int l, int t, int r, int b, QRgb colour) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            if (Rgb(img, x, y) == colour) ++n;
+    return n;
+}
+
+// Pixels darker than mid-grey inside a rectangle (text, whose edges may be smoothed).
+inline int CountDark(const QImage& img, int l, int t, int r, int b) {
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            if (qGray(img.pixel(x, y)) < 100) ++n;
+    return n;
+}
+
+struct CaughtBox {
+    std::string text, caption;
+    unsigned flags = 0;
+};
+
+class CatchBoxes {
+public:
+    CatchBoxes() {
+        vk::ui::SetMessageBoxInterceptor([this](const std::string& t, const std::string& c, unsigned f) {
+            seen.push_back({t, c, f});
+            return vk::IDOK;
+        });
+    }
+    ~CatchBoxes() { vk::ui::SetMessageBoxInterceptor(nullptr); }
+    std::vector<CaughtBox> seen;
+};
+
+}  // namespace vktest
