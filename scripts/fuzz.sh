@@ -12,17 +12,24 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 
-targets=(fuzz_link_request fuzz_console_answer fuzz_module_answer fuzz_ini_file fuzz_cp1251 fuzz_float_text
-         fuzz_settings)
-[ $# -gt 0 ] && targets=("$@")
 declare -A dicts=([fuzz_link_request]=link [fuzz_console_answer]=link [fuzz_module_answer]=module
-                  [fuzz_ini_file]=ini [fuzz_settings]=ini [fuzz_float_text]=float)
+                  [fuzz_ini_file]=ini [fuzz_settings]=ini [fuzz_float_text]=float [fuzz_appearance]=appearance)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -G Ninja -DVELSKAR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   "${launcher[@]}" >/dev/null
 cmake --build build-fuzz --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-4}"
+
+# Every target the build made (the appearance reader only where Qt is installed), or those named.
+targets=(fuzz_link_request fuzz_console_answer fuzz_module_answer fuzz_ini_file fuzz_cp1251 fuzz_float_text
+         fuzz_settings fuzz_appearance)
+[ $# -gt 0 ] && targets=("$@")
+built=()
+for t in "${targets[@]}"; do
+  if [ -x "build-fuzz/bin/$t" ]; then built+=("$t"); else echo "$t: not built here, skipped"; fi
+done
+targets=("${built[@]}")
 
 run_one() {
   local t=$1 work=build-fuzz/fuzz-work/$1
