@@ -1,24 +1,10 @@
 #pragma once
-// TActionPanel: a plain :string& c) { SetCaption(c); }:panel bound to an action: a click runs the action (unless the window
-// hooks OnClick), and the :string& c) { SetCaption(c); }:panel follows the action's caption, hint, enabled and visible
-// settings.
-#include "platform/ui/ActionLink.h"
+// TActionPanel: a plain panel bound to an action (ActionBound.h).
+#include "components/ActionBound.h"
 #include "platform/ui/Controls.h"
 
-class TActionPanel : public TPanel {
+class TActionPanel : public TActionBound<TPanel> {
 public:
-    explicit TActionPanel(QWidget* owner);
-
-    TAction* Action() const { return link_.Action(); }
-    void SetAction(TAction* action) { link_.SetAction(action); }
-
+    explicit TActionPanel(QWidget* owner) : TActionBound<TPanel>(owner) {}
     static void Register();
-
-protected:
-    // A click is a left press and release inside the control.
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    TActionLink link_;
 };

@@ -89,9 +89,10 @@ TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix)
         r.check = TFrameCheck::BadCrc;
         return r;
     }
-    // The command runs from after the prefix to the next ":" of the frame's body; a command of
-    // fewer than 4 characters, or none ended by ":", is refused.
-    const std::string_view rest = body.substr(colon + 1);
+    // The command runs from after the prefix to the next ":" of the rest of the line (also one
+    // behind the check code: such a command is simply unknown); a command of fewer than 4
+    // characters, or none ended by ":", is refused. The data ends at the next "<".
+    const std::string_view rest = line.substr(colon + 1);
     const size_t second = rest.find(':');
     if (second == std::string_view::npos || second < 4) {
         r.check = TFrameCheck::BadCmd;
@@ -99,7 +100,8 @@ TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix)
     }
     r.check = TFrameCheck::Accepted;
     r.command = std::string(rest.substr(0, second));
-    r.data = TrimLinkLine(rest.substr(second + 1));
+    const std::string_view afterColon = rest.substr(second + 1);
+    r.data = TrimLinkLine(afterColon.substr(0, afterColon.find('<')));
     return r;
 }
 

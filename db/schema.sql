@@ -47,7 +47,7 @@ CREATE TABLE IF NOT EXISTS puf_log (
 -- has a name of 5 to 7 characters, and every such column is forwarded to the console.
 CREATE TABLE IF NOT EXISTS control_vector (
   RecMoment DATETIME NOT NULL,
-  UserName VARCHAR(100) NULL,
+  UserName VARCHAR(384) CHARACTER SET utf8mb4 NULL,
   ModeR1 INT NULL, ModeR2 INT NULL, ModeFL1 INT NULL, ModeFL2 INT NULL,
   ZRRS1 DOUBLE NULL, ZRRS2 DOUBLE NULL, ZRRP1 DOUBLE NULL, ZRRP2 DOUBLE NULL,
   ZRFL1 DOUBLE NULL, ZRFL2 DOUBLE NULL,
@@ -55,3 +55,6 @@ CREATE TABLE IF NOT EXISTS control_vector (
   TRFL1 DOUBLE NULL, TRFL2 DOUBLE NULL,
   INDEX ix_control_vector_RecMoment (RecMoment)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1251;
+-- UserName holds whatever USER() gives (user name and host, up to 384 characters, any
+-- script) in every server mode; a database made with a shorter column is widened, rows kept.
+ALTER TABLE control_vector MODIFY UserName VARCHAR(384) CHARACTER SET utf8mb4 NULL;

@@ -106,5 +106,5 @@ void ShowLastError() {
 
 void ShutdownWindows() {
     std::string error;
-    if (!vk::PowerOffSystem(error)) vk::MessageBox(error, "Ошибка", vk::MB_OK | vk::MB_ICONINFORMATION);
+    if (!vk::ShutdownSystem(error)) vk::MessageBox(error, "Ошибка", vk::MB_OK | vk::MB_ICONINFORMATION);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/Socket.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -51,12 +52,17 @@ struct TWinSockServer::Core {
     TWinSockErrorEvent onError;
     int handlersRunning = 0;
 
+    using Clock = std::chrono::steady_clock;
     struct Conn {
         uint64_t id;
         int fd;
+        Clock::time_point lastHeard;  // when the peer last sent anything (or connected)
+        bool givenWay = false;        // shut down to make room for a newcomer
     };
     std::vector<Conn> conns;  // open connections, oldest first
     uint64_t nextId = 1;
+
+    std::atomic<int> idleTimeoutMs{TWinSockServer::kIdleTimeoutMs};
 
     std::atomic<bool> stop{false};
     std::atomic<bool> active{false};
@@ -70,6 +76,9 @@ struct TWinSockServer::Core {
     static void ListenerLoop(std::shared_ptr<Core> core, int listenFd);
     static void ConnectionLoop(std::shared_ptr<Core> core, uint64_t id, int fd);
     void EndConnection(uint64_t id);
+    void Heard(uint64_t id);
+    // At the cap, the connection silent longest is shut down for the newcomer (under mu).
+    void MakeRoom();
     // Runs OnQuery (or the default answer); false when the server is going away.
     bool BuildAnswer(std::string& query, std::string& answer);
 };
@@ -87,6 +96,25 @@ void TWinSockServer::Core::EndConnection(uint64_t id) {
         clientCount.fetch_sub(1);
     }
     cv.notify_all();
+}
+
+void TWinSockServer::Core::Heard(uint64_t id) {
+    std::lock_guard lock(mu);
+    for (Conn& c : conns)
+        if (c.id == id) c.lastHeard = Clock::now();
+}
+
+void TWinSockServer::Core::MakeRoom() {
+    int open = 0;
+    Conn* quietest = nullptr;
+    for (Conn& c : conns) {
+        if (c.givenWay) continue;
+        ++open;
+        if (!quietest || c.lastHeard < quietest->lastHeard) quietest = &c;
+    }
+    if (open < kMaxClients || !quietest) return;
+    quietest->givenWay = true;
+    vk::net::ShutdownSocket(quietest->fd);  // its thread ends and closes it
 }
 
 bool TWinSockServer::Core::BuildAnswer(std::string& query, std::string& answer) {
@@ -124,10 +152,23 @@ void TWinSockServer::Core::ConnectionLoop(std::shared_ptr<Core> core, uint64_t i
             bool overlong = false;
             bool done = false;
             char buf[4096];
+            // A peer that sends nothing for the idle time is closed: crashed clients' half-open
+            // sockets and idle scanners must not hold the connection places for good.
+            auto lastHeard = Clock::now();
             while (!done) {
+                pollfd pfd{fd, POLLIN, 0};
+                const int ready = ::poll(&pfd, 1, 250);
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready < 0) break;
+                if (ready == 0) {
+                    if (Clock::now() - lastHeard >= std::chrono::milliseconds(core->idleTimeoutMs.load())) break;
+                    continue;
+                }
                 ssize_t n = ::recv(fd, buf, sizeof buf, 0);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
+                lastHeard = Clock::now();
+                core->Heard(id);
                 for (ssize_t i = 0; i < n && !done; ++i) {
                     char c = buf[i];
                     if (c != '\r') {
@@ -189,17 +230,15 @@ void TWinSockServer::Core::ListenerLoop(std::shared_ptr<Core> core, int listenFd
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let resources return
                 continue;
             }
-            if (core->clientCount.load() >= kMaxClients) {
-                // Refused: a flood of peers must not use up the threads of the process.
-                vk::net::CloseSocket(fd);
-                continue;
-            }
             vk::net::SetNoDelay(fd);
             uint64_t id;
             {
+                // A flood of peers must not use up the threads of the process: at the cap the
+                // connection silent longest gives way (a peer that keeps asking never does).
                 std::lock_guard lock(core->mu);
+                core->MakeRoom();
                 id = core->nextId++;
-                core->conns.push_back(Conn{id, fd});
+                core->conns.push_back(Conn{id, fd, Clock::now()});
                 core->clientCount.fetch_add(1);
             }
             try {
@@ -366,3 +405,7 @@ void TWinSockServer::SetListenAddress(const std::string& value) {
 }
 
 int TWinSockServer::BoundPort() const { return core_->boundPort.load(); }
+
+int TWinSockServer::GetIdleTimeoutMs() const { return core_->idleTimeoutMs.load(); }
+
+void TWinSockServer::SetIdleTimeoutMs(int value) { core_->idleTimeoutMs.store(value); }

@@ -22,8 +22,11 @@ using TWinSockErrorEvent = std::function<void(TWinSockServer* Sender)>;
 
 class TWinSockServer {
 public:
-    // Connections served at once; one more is accepted and closed at once.
+    // Connections served at once; at the cap a newcomer takes the place of the connection that
+    // has been silent longest.
     static constexpr int kMaxClients = 64;
+    // A connection whose peer sends nothing for this long is closed (5 minutes).
+    static constexpr int kIdleTimeoutMs = 5 * 60 * 1000;
     // Request line store: a longer line is dropped whole.
     static constexpr size_t kMaxLineLength = 1001;
 
@@ -55,6 +58,9 @@ public:
     void SetListenAddress(const std::string& value);
     // The port actually listened on while Active (useful after Start(0)); -1 otherwise.
     int BoundPort() const;
+    // kIdleTimeoutMs unless changed (tests shorten it).
+    int GetIdleTimeoutMs() const;
+    void SetIdleTimeoutMs(int value);
 
     struct Core;  // shared with the threads
 

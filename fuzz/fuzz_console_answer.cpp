@@ -67,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         TConsoleLogLine log;
         if (ParseConsoleLogLine(text, log)) {
-            CheckMoment(log.momentText, log.moment);
+            vk::TDateTime moment = 0;
+            if (ParseConsoleMoment(log.momentText, moment)) CheckMoment(log.momentText, moment);
             VK_FUZZ_CHECK(log.id.find('\t') == std::string::npos, text);
+            VK_FUZZ_CHECK(log.momentText.find('\t') == std::string::npos, text);
             VK_FUZZ_CHECK(text.find(log.text) != std::string::npos, text);
         }
         const int count = ParseCount(text);

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the local run need, when missing.
+#   bash scripts/install-deps.sh       the build and the tests
+#   bash scripts/install-deps.sh run   also what only the local run needs (the locale sources,
+#                                      to run the programs in the operators' ru_RU.UTF-8)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev libmariadb-dev mariadb-server mariadb-client libsodium-dev
@@ -7,6 +10,7 @@ pkgs=(cmake ninja-build g++ pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth
       clang libclang-rt-14-dev)
+if [ "${1:-}" = run ]; then pkgs+=(locales); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

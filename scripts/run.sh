@@ -12,6 +12,9 @@
 #   VELSKAR_RUN_DB_PORT  the database's loopback port (default 33316)
 #   VELSKAR_NO_BUILD=1   skip the install and build; run the programs of VELSKAR_BIN
 #   VELSKAR_BIN          where the built programs lie (default build/bin)
+#   VELSKAR_RUN_LOCALE   the programs' locale (default ru_RU.UTF-8, the operators' one: decimal
+#                        comma, Russian month names); made from the system's locale sources
+#                        into the run folder when the system has not generated it
 #
 # While it runs, the simulated plant takes commands through the file <run>/modsim.cmd:
 #   echo "set 1 1 450" > run/modsim.cmd     section 1, channel 1 (pulp flow) measures 450
@@ -21,6 +24,7 @@ cd "$(dirname "$0")/.."
 src=$(pwd)
 
 if [ "${VELSKAR_NO_BUILD:-0}" != 1 ]; then
+  bash scripts/install-deps.sh run
   bash scripts/build.sh
 fi
 bin=${VELSKAR_BIN:-$src/build/bin}
@@ -40,6 +44,38 @@ for tool in velskar_modsim velskar_ptybridge; do
     exit 1
   fi
 done
+
+# --- locale ------------------------------------------------------------------------------------
+# The operators work in a Russian locale. When the system has not generated it, it is made from
+# the locale sources (package locales) into the run folder and found there through LOCPATH;
+# nothing of the system changes. Without the sources the programs run in C.UTF-8.
+want_locale=${VELSKAR_RUN_LOCALE:-ru_RU.UTF-8}
+has_locale() {  # NAME: true when the C library can load it (LOCPATH as set now)
+  LC_ALL=$1 locale -k LC_NUMERIC >/dev/null 2>&1 && [ "$(LC_ALL=$1 locale charmap 2>/dev/null)" = UTF-8 ]
+}
+run_locale=C.UTF-8
+locpath=""
+if has_locale "$want_locale"; then
+  run_locale=$want_locale
+else
+  lang=${want_locale%%.*}
+  if command -v localedef >/dev/null 2>&1 && [ -f "/usr/share/i18n/locales/$lang" ]; then
+    mkdir -p "$run/locale"
+    if [ -d "$run/locale/$want_locale" ] ||
+       localedef -i "$lang" -f UTF-8 "$run/locale/$want_locale" >"$logs/localedef.log" 2>&1; then
+      if LOCPATH=$run/locale has_locale "$want_locale"; then
+        run_locale=$want_locale
+        locpath=$run/locale
+      fi
+    fi
+  fi
+  if [ "$run_locale" != "$want_locale" ]; then
+    echo "run.sh: the locale $want_locale cannot be made here (package locales missing?); using $run_locale" >&2
+  fi
+fi
+# Only the programs run in it; the scripts' own tools keep the caller's locale.
+program_env=(LANG="$run_locale" LC_ALL="$run_locale" LANGUAGE=)
+[ -n "$locpath" ] && program_env+=(LOCPATH="$locpath")
 
 # --- settings files --------------------------------------------------------------------------
 # set_ini FILE SECTION KEY VALUE: the programs' ini form (section and key names without regard
@@ -205,16 +241,40 @@ else
   echo "Note: no desktop (neither DISPLAY nor WAYLAND_DISPLAY is set): the programs run offscreen,"
   echo "      without visible windows. Their work shows in the database and in $logs."
 fi
+echo "Locale of the programs: $run_locale"
+programs=()
 for p in Velskar_Local Velskar_service Velskar; do
   if [ -x "$run/$p/$p" ]; then
-    start_bg "$p" "$logs/$p.log" bash -c 'cd "$1" && exec "./$2"' _ "$run/$p" "$p"
+    start_bg "$p" "$logs/$p.log" env "${program_env[@]}" bash -c 'cd "$1" && exec "./$2"' _ "$run/$p" "$p"
+    programs+=("$p")
     sleep 1  # the console opens its ports before the service looks for it
   fi
 done
 
+# A program that ends right after its start (a second copy refused, a settings error) must not
+# go unnoticed: each is checked a few seconds later.
+sleep 3
+ended=0
+for ((i = 0; i < ${#pids[@]}; i++)); do
+  name=${names[$i]}
+  kill -0 "${pids[$i]}" 2>/dev/null && continue
+  status=0
+  wait "${pids[$i]}" 2>/dev/null || status=$?
+  case "$name" in
+    velskar_modsim|velskar_ptybridge) log=$logs/${name#velskar_}.log ;;
+    *) log=$logs/$name.log ;;
+  esac
+  echo "run.sh: $name ENDED right after its start (exit status $status); its log: $log" >&2
+  [ -s "$log" ] && tail -n 5 "$log" | sed 's/^/    /' >&2
+  ended=$((ended + 1))
+done
+if [ $ended -gt 0 ]; then
+  echo "run.sh: $ended of the started processes did not stay up; the others go on." >&2
+fi
+
 cat <<EOF
 
-Running. Run folder: $run
+Running in the locale $run_locale. Run folder: $run
   database      mariadb --no-defaults --socket=$run/db/mysqld.sock velskar
   plant         echo "set 1 1 450" > $run/modsim.cmd   (section 1 pulp flow; "show" writes to $logs/modsim.log)
   logs          $logs

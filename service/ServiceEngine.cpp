@@ -218,6 +218,17 @@ std::string TServiceEngine::MakeSetCommand(const std::string& name, double value
     return "Set" + name + ":" + FloatToStrDot(value);
 }
 
+bool TServiceEngine::QueueSetCommand(const std::string& name, double value) {
+    if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.15g", value);
+        EventPost("Задание " + name + " = " + text + " вне допустимого диапазона и не отправлено на ПУФ.", 1);
+        return false;
+    }
+    CommandQueue.Add(MakeSetCommand(name, value));
+    return true;
+}
+
 // --- window thread -----------------------------------------------------------------------------
 
 bool TServiceEngine::ConnectSqlServer() {
@@ -226,9 +237,36 @@ bool TServiceEngine::ConnectSqlServer() {
     const vk::TSqlConnectParams p = DbParams();
     if (!controlDb_.Open(p) || !userDb_.Open(p)) {
         EventPost("Не могу подключиться к SQL серверу.", 1);
+        windowDbOpened_ |= userDb_.Connected();
         return userDb_.Connected();
     }
+    windowDbOpened_ = true;
     return true;
+}
+
+void TServiceEngine::ReopenLostWindowDatabase() {
+    if (!windowDbOpened_) return;
+    auto lost = [](const vk::TSqlConnection& c) {
+        return !c.Connected() || c.LastError().kind == vk::TSqlErrorKind::Connection;
+    };
+    if (!lost(userDb_) && !lost(controlDb_)) return;
+    const uint32_t now = vk::GetTickCount();
+    if (lastWindowReopenTick_ != 0 && now - lastWindowReopenTick_ < 5000) return;
+    lastWindowReopenTick_ = now;
+    // Both meet the same server: what dropped one has dropped the other.
+    const vk::TSqlConnectParams p = DbParams();
+    userDb_.Open(p);
+    if (!controlDb_.Open(p)) NoteSetCheckDb(false, controlDb_.LastError());
+}
+
+// One shown event when the set-point check loses the database, one when it reaches it again.
+void TServiceEngine::NoteSetCheckDb(bool reached, const vk::TSqlError& error) {
+    if (reached) {
+        if (setCheckDbLost_.exchange(false))
+            EventPost("Связь с сервером базы данных восстановлена, задания операторов снова передаются на ПУФ.", 0);
+    } else if (error.kind == vk::TSqlErrorKind::Connection && !setCheckDbLost_.exchange(true)) {
+        EventPost("Нет связи с сервером базы данных: задания операторов не передаются на ПУФ. " + error.Describe(), 1);
+    }
 }
 
 bool TServiceEngine::StartReception() {
@@ -287,12 +325,15 @@ bool TServiceEngine::ReadPufState(vk::TSqlResult& result) {
 void TServiceEngine::CheckNewSetPoints() {
     if (!userDb_.Connected()) return;
     vk::TSqlResult r;
+    auto fail = [this]() {
+        NoteSetCheckDb(false, controlDb_.LastError());
+        return std::runtime_error(controlDb_.LastError().Describe());
+    };
     if (!lastSetOnServerClock_) {
         // The service's start, placed on the server's clock: control_vector moments are the
         // server's, and a service clock that runs ahead must not hide rows written after it
         // started, nor a clock that lags let older rows through.
-        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty())
-            throw std::runtime_error(controlDb_.LastError().Describe());
+        if (!controlDb_.Query("select NOW() ServerNow", {}, r) || r.Empty()) throw fail();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - constructed_)
                                  .count();
@@ -300,27 +341,26 @@ void TServiceEngine::CheckNewSetPoints() {
         LastSetMoment = vk::MsToDateTime(serverNowMs - elapsed);
         lastSetOnServerClock_ = true;
     }
-    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r))
-        throw std::runtime_error(controlDb_.LastError().Describe());
+    if (!controlDb_.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r)) throw fail();
+    NoteSetCheckDb(true, {});
     const TDateTime maxMoment = r.Cell(0, "MaxMoment").AsDateTime(0);
     if (vk::DateTimeToMs(maxMoment) <= vk::DateTimeToMs(LastSetMoment)) return;
     LastSetMoment = maxMoment;
     if (!controlDb_.Query("select * from control_vector where RecMoment = ? order by RecMoment",
                           {TSqlValue::Moment(maxMoment)}, r))
-        throw std::runtime_error(controlDb_.LastError().Describe());
+        throw fail();
     if (r.Empty()) return;
     for (size_t c = 0; c < r.Columns().size(); ++c) {
         const std::string& name = r.Columns()[c];
         if (name.size() < 5 || name.size() > 7) continue;
         const TSqlValue& v = r.Cell(0, c);
         if (v.IsNull()) continue;
-        const double value = v.AsDouble(NAN);
-        if (!std::isfinite(value)) continue;
-        CommandQueue.Add(MakeSetCommand(name, value));
+        QueueSetCommand(name, v.AsDouble(NAN));
     }
 }
 
 void TServiceEngine::CheckNewSetTimerTick() {
+    ReopenLostWindowDatabase();
     if (!userDb_.Connected()) return;
     if (checkTicks_ < 15) {
         ++checkTicks_;
@@ -399,7 +439,7 @@ TPufAnswerCheck CheckPufAnswer(const std::string& line, const std::string& name,
     return TPufAnswerCheck::Accepted;
 }
 
-std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
+std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* refusal) {
     const uint32_t start = vk::GetTickCount();
     do {
         std::string answer;
@@ -414,11 +454,30 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name) {
             std::string data;
             switch (CheckPufAnswer(answer, name, data)) {
             case TPufAnswerCheck::Other: break;
-            case TPufAnswerCheck::Refused: return "";
+            case TPufAnswerCheck::Refused:
+                // Only an error answer naming this command's data is a refusal of its content.
+                if (refusal) *refusal = ContentRefusal(TrimControls(vk::Utf8ToCp1251(answer)), vk::Utf8ToCp1251(name));
+                return "";
             case TPufAnswerCheck::Accepted: return data;
             }
         }
     } while (vk::GetTickCount() - start < 4);
+    return "";
+}
+
+// The console's answer that it cannot use the data of the command `wantedName` (cp1251): the
+// refusal text without prefix and check code, or "" for any other answer (garbled included).
+std::string TServiceEngine::ContentRefusal(const std::string& answer, const std::string& wantedName) {
+    const size_t p = answer.find('<');
+    if (p == std::string::npos || answer.size() < p + 6) return "";
+    const std::string body = answer.substr(0, p);
+    if (answer.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(body))) return "";
+    for (const char* kind : {"_Error:bad data", "_Error:no data"}) {
+        const std::string refusal = wantedName + kind;
+        if (body.size() > refusal.size() && body.compare(body.size() - refusal.size(), refusal.size(), refusal) == 0 &&
+            body[body.size() - refusal.size() - 1] == ':')
+            return vk::Cp1251ToUtf8(refusal);
+    }
     return "";
 }
 
@@ -542,9 +601,17 @@ void TServiceEngine::SendQueuedCommand(bool& workMoved) {
     }
     // The command name without its section digit: SetTRRS1:12.5 waits for SetTRRS.
     const std::string name = item.substr(0, p - 1);
-    const std::string answer = ReadPufAnswer(name);
+    std::string refusal;
+    const std::string answer = ReadPufAnswer(name, &refusal);
     if (answer == "OK") {
         CommandQueue.RemoveFirst();
+    } else if (!refusal.empty()) {
+        // The console cannot use this value: sent again it would be refused again and hold up
+        // every command behind it. The link itself works, so no link error is counted.
+        CommandQueue.RemoveFirst();
+        EventPost("ПУФ отклонил задание " + item + ": " + refusal, 1);
+        std::lock_guard<std::mutex> lock(messageMu_);
+        lastMessage_ = refusal;
     } else {
         CountLinkError();
         std::lock_guard<std::mutex> lock(messageMu_);
@@ -572,10 +639,13 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     const std::string& id = log.id;
     const std::string& momentText = log.momentText;
     const std::string& text = log.text;
-    const TDateTime moment = log.moment;
-    const int npp = vk::DecodeDateTime(vk::Now()).msec;
-    if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
-                         {TSqlValue::Moment(moment), npp, text})) {
+    TDateTime moment;
+    if (!ParseConsoleMoment(momentText, moment)) {
+        // No moment the table can hold (2026-02-30, a garbled one): kept, it would hold up every
+        // line behind it for good, like a line the database rejects.
+        EventPost("Строка журнала " + momentText + " не сохранена: неверный момент времени: " + text, 1);
+    } else if (!linkDb_.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
+                                {TSqlValue::Moment(moment), vk::DecodeDateTime(vk::Now()).msec, text})) {
         // A line the server rejects for its own content would come back every cycle and hold up
         // every line behind it: report it with its text and let the console drop it. Any other
         // failure keeps it on the console for a later cycle.
@@ -591,12 +661,9 @@ bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out) {
     const size_t tab1 = line.find('\t');
     if (tab1 == std::string::npos) return false;
     const size_t tab2 = line.find('\t', tab1 + 1);
-    TConsoleLogLine l;
-    l.id = line.substr(0, tab1);
-    l.momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
-    l.text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
-    if (!ParseConsoleMoment(l.momentText, l.moment)) return false;
-    out = std::move(l);
+    out.id = line.substr(0, tab1);
+    out.momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+    out.text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
     return true;
 }
 

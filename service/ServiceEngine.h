@@ -96,11 +96,10 @@ TPufAnswerCheck CheckPufAnswer(const std::string& line, const std::string& name,
 // A control log line of the console, "id<TAB>yyyy-mm-dd hh:nn:ss<TAB>text".
 struct TConsoleLogLine {
     std::string id;          // names the line back to the console (DeleteLogRec)
-    std::string momentText;
-    vk::TDateTime moment = 0;
+    std::string momentText;  // as sent: ParseConsoleMoment tells whether it is a real moment
     std::string text;
 };
-// False when the line has no tab after the id or its moment is not a real moment.
+// False when the line has no tab after the id.
 bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out);
 
 // A minute record of the console, "RecMoment='yyyy-mm-dd hh:nn:ss',name=value,...".
@@ -147,12 +146,25 @@ public:
     void CheckNewSetTimerTick();
     // "Set" + name + ":" + the value with '.' as decimal separator.
     static std::string MakeSetCommand(const std::string& name, double value);
+    // Appends the set command for `name` when the console can take the value (finite and within
+    // its 32-bit float range); otherwise one event naming the column and value, and false. A
+    // value the console refuses would otherwise stay first in the queue for ever.
+    bool QueueSetCommand(const std::string& name, double value);
     // The refused answer of the last queued command, for the window's status line.
     std::string LastMessage() const;
+    // The window's connections (state view and set-point check) dropped by the server are
+    // opened again, at most every five seconds; called by the set-point timer before its check.
+    void ReopenLostWindowDatabase();
+    // True while the set-point check cannot reach the database: no operator's set point is
+    // forwarded then.
+    bool SetCheckDbLost() const { return setCheckDbLost_; }
 
     // --- console link client (reception thread) ---
     bool SendPufCommand(const std::string& command);
-    std::string ReadPufAnswer(const std::string& name);
+    // `refusal` (when given) receives the console's definite refusal of the command's content
+    // ("<name>_Error:bad data" or "<name>_Error:no data", check code right); the answer is
+    // empty then, as for any error answer.
+    std::string ReadPufAnswer(const std::string& name, std::string* refusal = nullptr);
     static std::string CommandChecksum(const std::string& text);
     bool SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
                      const std::string& wanted);
@@ -191,6 +203,7 @@ private:
     bool SwitchLinkOnErrors(const TServiceSettings& s);
     void DiscardGreeting();
     void ReopenLostDatabase();
+    static std::string ContentRefusal(const std::string& answer, const std::string& wantedName);
     void SendQueuedCommand(bool& workMoved);
     void CopyLogRecord(bool& workMoved);
     void CopyStateRecord(uint32_t& lastStateTick);
@@ -213,6 +226,10 @@ private:
     std::chrono::steady_clock::time_point constructed_;
     bool lastSetOnServerClock_ = false;
     int checkTicks_ = 0;
+    bool windowDbOpened_ = false;        // the window's connections were open once
+    uint32_t lastWindowReopenTick_ = 0;  // window thread: last attempt to reopen them
+    std::atomic<bool> setCheckDbLost_{false};
+    void NoteSetCheckDb(bool reached, const vk::TSqlError& error);
 
     mutable std::mutex messageMu_;
     std::string lastMessage_;

@@ -1,6 +1,7 @@
 #pragma once
 // Settings files with the semantics of the Windows profile routines: section and key names
-// compare case-insensitively; values are trimmed and kept whole (no quoting, no escaping);
+// compare case-insensitively; values are trimmed and kept whole (no escaping; reading drops one
+// pair of matching double or single quotes around a value, as the system's profile reading does);
 // new sections go to the end of the file, new keys to the end of their section; lines end
 // with CR LF; the file is cp1251 on disk and UTF-8 through this interface. Every write goes
 // to the file at once (the file is created on the first write); a write that cannot reach the

@@ -24,7 +24,7 @@ std::string& PathOverride() {
     static std::string path;
     return path;
 }
-std::vector<std::string>& PowerOffOverride() {
+std::vector<std::string>& ShutdownOverride() {
     static std::vector<std::string> argv;
     return argv;
 }
@@ -115,22 +115,25 @@ bool SetSystemClock(TDateTime localMoment, std::string& error) {
     return true;
 }
 
-void SetPowerOffCommandForTests(const std::vector<std::string>& argv) {
+void SetShutdownCommandForTests(const std::vector<std::string>& argv) {
     std::lock_guard<std::mutex> lock(PathMutex());
-    PowerOffOverride() = argv;
+    ShutdownOverride() = argv;
 }
 
-bool PowerOffSystem(std::string& error) {
+std::vector<std::string> DefaultShutdownCommand() {
+    // The halt form: the system shuts down and stays powered, nothing is forced.
+    struct stat st{};
+    if (::stat("/usr/bin/systemctl", &st) == 0) return {"/usr/bin/systemctl", "halt"};
+    return {"/sbin/halt"};
+}
+
+bool ShutdownSystem(std::string& error) {
     std::vector<std::string> args;
     {
         std::lock_guard<std::mutex> lock(PathMutex());
-        args = PowerOffOverride();
+        args = ShutdownOverride();
     }
-    if (args.empty()) {
-        struct stat st{};
-        if (::stat("/usr/bin/systemctl", &st) == 0) args = {"/usr/bin/systemctl", "poweroff"};
-        else args = {"/sbin/poweroff"};
-    }
+    if (args.empty()) args = DefaultShutdownCommand();
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -148,7 +151,7 @@ bool PowerOffSystem(std::string& error) {
         }
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = args[0] + " refused to power off (exit status " +
+        error = args[0] + " refused to shut down (exit status " +
                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Process and system services: where the program lies, which programs run, the clock and
-// power-off. Refusals are reported, never fatal.
+// shutting down. Refusals are reported, never fatal.
 #include <string>
 #include <vector>
 
@@ -22,12 +22,14 @@ std::vector<std::string> RunningExecutables();
 // Sets the system clock to a local moment; false with a reason when refused (no privilege).
 bool SetSystemClock(TDateTime localMoment, std::string& error);
 
-// Asks the system to power off (fixed argument list, no shell: systemctl poweroff, or
-// /sbin/poweroff where systemctl is missing) and waits for the command; false with a reason
-// when it cannot run or refuses.
-bool PowerOffSystem(std::string& error);
-// Replaces the power-off command (tests run a harmless program in its place).
-void SetPowerOffCommandForTests(const std::vector<std::string>& argv);
+// Asks the system to shut down without powering off and without forcing (fixed argument list,
+// no shell: DefaultShutdownCommand) and waits for the command; false with a reason when it
+// cannot run or refuses.
+bool ShutdownSystem(std::string& error);
+// systemctl halt, or /sbin/halt where systemctl is missing.
+std::vector<std::string> DefaultShutdownCommand();
+// Replaces the shutdown command (tests run a harmless program in its place).
+void SetShutdownCommandForTests(const std::vector<std::string>& argv);
 
 // The text of the calling thread's last system error (errno).
 std::string LastSystemErrorText();

@@ -107,8 +107,8 @@ bool SerialPort::ReadSettings() {
     return true;
 }
 
-bool SerialPort::Configure(int baud) {
-    if (fd_ < 0 || !haveSettings_ || baud <= 0) {
+bool SerialPort::Configure(int baud, bool evenParity, int stopBits) {
+    if (fd_ < 0 || !haveSettings_ || baud <= 0 || (stopBits != 1 && stopBits != 2)) {
         lastError_ = fd_ < 0 ? EBADF : EINVAL;
         return false;
     }
@@ -123,6 +123,8 @@ bool SerialPort::Configure(int baud) {
     // 8N1, receiver on, modem control lines ignored, no hardware flow control.
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    if (evenParity) tio.c_cflag |= PARENB;
+    if (stopBits == 2) tio.c_cflag |= CSTOPB;
     // Any speed through the arbitrary-rate field.
     tio.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
     tio.c_cflag |= BOTHER | (BOTHER << IBSHIFT);

@@ -29,11 +29,12 @@ public:
 
     // Reads the port's current line settings (kept for Configure). False on failure.
     bool ReadSettings();
-    // Applies the settings read last with: the baud rate, 8 data bits, no parity, one stop
-    // bit, raw bytes (no echo, no line editing, no character translation), receiver on,
-    // modem lines ignored, no hardware or XON/XOFF flow control; then drops RTS (best effort,
-    // a pseudo-terminal has none). False on failure.
-    bool Configure(int baud);
+    // Applies the settings read last with: the baud rate, 8 data bits, no parity (even parity
+    // when asked), one stop bit (or two; the line driver has no one and a half with 8 data
+    // bits, so any other count is refused), raw bytes (no echo, no line editing, no character
+    // translation), receiver on, modem lines ignored, no hardware or XON/XOFF flow control;
+    // then drops RTS (best effort, a pseudo-terminal has none). False on failure.
+    bool Configure(int baud, bool evenParity = false, int stopBits = 1);
 
     // Throws away what has been received and not read yet.
     bool FlushInput();

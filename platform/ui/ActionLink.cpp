@@ -21,11 +21,3 @@ void TActionLink::Take() {
     control_->setEnabled(action_->Enabled());
     control_->setVisible(action_->Visible());
 }
-
-void TActionLink::Click(const TNotifyEvent& onClick) {
-    if (onClick) {
-        vk::ui::SafeCall(onClick);
-    } else if (!action_.isNull()) {
-        action_->Execute();
-    }
-}

@@ -21,8 +21,21 @@ public:
 
     TAction* Action() const { return action_; }
     void SetAction(TAction* action);  // nullptr unbinds; the control keeps what it shows
-    // The control's click: OnClick when set, else the action's Execute.
-    void Click(const TNotifyEvent& onClick);
+    // Runs the control's own mouse handling (`release`, which fires OnClick on a click) with
+    // the action's Execute standing in for an OnClick the window left empty.
+    template <class F>
+    void Release(TNotifyEvent& onClick, F&& release) {
+        if (onClick || action_.isNull()) {
+            release();
+            return;
+        }
+        QPointer<QWidget> control(control_);
+        onClick = [action = action_] {
+            if (!action.isNull()) action->Execute();
+        };
+        release();
+        if (!control.isNull()) onClick = nullptr;
+    }
 
 private:
     void Take();

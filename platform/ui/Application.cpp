@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/core/Hooks.h"
+#include "platform/ui/Graphics.h"
 
 namespace vk::ui {
 namespace {
@@ -54,15 +55,6 @@ void InstallSignalHandling() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
-}
-
-// The fonts the windows name are Windows fonts; these are their installed metric twins.
-void InstallFontSubstitutes() {
-    QFont::insertSubstitution("Times New Roman", "Liberation Serif");
-    QFont::insertSubstitution("Arial", "Liberation Sans");
-    QFont::insertSubstitution("Courier New", "Liberation Mono");
-    QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans"});
-    QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Liberation Sans"});
 }
 
 int RealMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
@@ -117,7 +109,7 @@ QApplication* InitApplication(int& argc, char** argv) {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     auto* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutes();
+    vk::InstallFontSubstitutes();
     vk::SetBeepHook([](unsigned) {
         if (IsGuiThread()) {
             GuiBeep();

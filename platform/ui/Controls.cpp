@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -53,17 +54,37 @@ void RealignChildren(QWidget* parent) {
     }
 }
 
+void ApplyFont(QWidget* w, const TFont& font) { w->setFont(ToQFont(font)); }
+
 void ApplyFont(QWidget* w, const std::string& name, int height, bool bold, bool italic) {
-    QFont f = w->font();
-    f.setFamily(QStr(name));
-    if (height < 0) {
-        f.setPixelSize(-height);
-    } else if (height > 0) {
-        f.setPointSize(height);
+    TFont f;
+    f.SetName(name);
+    f.SetHeight(height);
+    f.SetStyle((bold ? fsBold : 0u) | (italic ? fsItalic : 0u));
+    ApplyFont(w, f);
+}
+
+TShiftState ShiftStateOf(const QMouseEvent* e) {
+    TShiftState s = 0;
+    const Qt::KeyboardModifiers m = e->modifiers();
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    const Qt::MouseButtons b = e->buttons();
+    if (b & Qt::LeftButton) s |= ssLeft;
+    if (b & Qt::RightButton) s |= ssRight;
+    if (b & Qt::MiddleButton) s |= ssMiddle;
+    if (e->type() == QEvent::MouseButtonDblClick) s |= ssDouble;
+    return s;
+}
+
+bool MouseButtonOf(Qt::MouseButton b, TMouseButton& out) {
+    switch (b) {
+    case Qt::LeftButton: out = mbLeft; return true;
+    case Qt::RightButton: out = mbRight; return true;
+    case Qt::MiddleButton: out = mbMiddle; return true;
+    default: return false;
     }
-    f.setBold(bold);
-    f.setItalic(italic);
-    w->setFont(f);
 }
 
 void ApplyFontColor(QWidget* w, TColor color) {
@@ -115,14 +136,10 @@ void TLabel::SetTransparent(bool t) {
     if (!t) vk::ui::ApplyBackground(this, Color());
 }
 
-void TLabel::mousePressEvent(QMouseEvent* e) {
-    QLabel::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) FireClick();
-}
-
 // ---- buttons
 
 TButton::TButton(QWidget* parent) : TControlT<QPushButton>(parent) {
+    SetClickOnRelease(false);
     setAutoDefault(false);
     QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
@@ -158,6 +175,7 @@ void TBitBtn::SetKind(TBitBtnKind k) {
 }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : TControlT<QToolButton>(parent) {
+    SetClickOnRelease(false);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QObject::connect(this, &QToolButton::clicked, this, [this] { FireClick(); });
@@ -232,10 +250,12 @@ void TComboBox::SetText(const std::string& t) {
 }
 
 TCheckBox::TCheckBox(QWidget* parent) : TControlT<QCheckBox>(parent) {
+    SetClickOnRelease(false);
     QObject::connect(this, &QCheckBox::clicked, this, [this] { FireClick(); });
 }
 
 TRadioButton::TRadioButton(QWidget* parent) : TControlT<QRadioButton>(parent) {
+    SetClickOnRelease(false);
     QObject::connect(this, &QRadioButton::clicked, this, [this] { FireClick(); });
 }
 
@@ -277,11 +297,6 @@ void TPanel::paintEvent(QPaintEvent* e) {
 void TPanel::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
     vk::ui::RealignChildren(this);
-}
-
-void TPanel::mousePressEvent(QMouseEvent* e) {
-    QFrame::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) FireClick();
 }
 
 // ---- page control
@@ -368,11 +383,6 @@ void TShape::paintEvent(QPaintEvent*) {
     case stEllipse:
     case stCircle: p.drawEllipse(r); break;
     }
-}
-
-void TShape::mousePressEvent(QMouseEvent* e) {
-    QWidget::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) FireClick();
 }
 
 // ---- string grid
@@ -466,4 +476,14 @@ void TStringGrid::SetEditable(bool e) {
     setEditTriggers(e ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* e) {
+    if (editable_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() &&
+        (currentItem() != nullptr && (currentItem()->flags() & Qt::ItemIsEditable))) {
+        editItem(currentItem());
+        e->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(e);
 }

@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -28,6 +30,15 @@
 
 using TNotifyEvent = std::function<void()>;
 
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+// The keys and mouse buttons held during a mouse event, as a set of flags; ssDouble marks the
+// press of a double click.
+enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+using TShiftState = unsigned;
+// Positions are in pixels of the control's client area.
+using TMouseEvent = std::function<void(TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TShiftState shift, int x, int y)>;
+
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
@@ -39,18 +50,33 @@ inline QString QStr(const std::string& s) { return QString::fromUtf8(s.data(), s
 inline std::string StdStr(const QString& s) { return s.toStdString(); }
 // Docks the aligned children of `parent` (called on every resize of a parent that has them).
 void RealignChildren(QWidget* parent);
-// Font description applied to a widget: the name is mapped to its installed substitute; a
-// negative height is a pixel height, a positive one a point size.
+// A font applied to a widget through the same path the canvas draws with (vk::ToQFont): the
+// same substitute face and the same height rule, so a control's text and an element's text of
+// one font match. The colour is left to ApplyFontColor.
+void ApplyFont(QWidget* w, const TFont& font);
+// The same for a font given by name, height (TFont::Height: negative = character height in
+// pixels, positive = cell height), bold and italic.
 void ApplyFont(QWidget* w, const std::string& name, int height, bool bold, bool italic = false);
 void ApplyFontColor(QWidget* w, TColor color);
 void ApplyBackground(QWidget* w, TColor color);
+// The shift state of a mouse event: modifier keys and the buttons down (after a release, the
+// released button is no longer down), plus ssDouble for a double click's press.
+TShiftState ShiftStateOf(const QMouseEvent* e);
+// False for buttons other than left, right and middle.
+bool MouseButtonOf(Qt::MouseButton b, TMouseButton& out);
 }  // namespace vk::ui
 
 // The properties every control shares, mixed into a Qt widget class.
+//
+// Mouse events follow the class library: OnMouseDown on a press, OnMouseMove whenever the mouse
+// moves over the control (or while a button pressed on it is held), OnMouseUp on the release;
+// OnClick when the left button is released inside the control it was pressed on; a double click
+// runs OnDblClick, then OnMouseDown with ssDouble (its release runs no OnClick). A control takes
+// the mouse events over it; they do not travel on to its parent.
 template <class W>
 class TControlT : public W {
 public:
-    explicit TControlT(QWidget* parent = nullptr) : W(parent) {}
+    explicit TControlT(QWidget* parent = nullptr) : W(parent) { this->setMouseTracking(true); }
 
     std::string Name() const { return this->objectName().toStdString(); }
     void SetName(const std::string& n) { this->setObjectName(vk::ui::QStr(n)); }
@@ -85,6 +111,11 @@ public:
     void SetFont(const std::string& name, int height, bool bold, bool italic = false) {
         vk::ui::ApplyFont(this, name, height, bold, italic);
     }
+    // Typeface, height, style and colour of a font object.
+    void SetFont(const vk::TFont& f) {
+        vk::ui::ApplyFont(this, f);
+        SetFontColor(f.Color());
+    }
     TColor FontColor() const { return fontColor_; }
     void SetFontColor(TColor c) {
         fontColor_ = c;
@@ -100,11 +131,85 @@ public:
 
     int Tag = 0;
     TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
 
 protected:
     void FireClick() { vk::ui::SafeCall(OnClick); }
+    // Controls whose Qt widget reports its own clicks (buttons, check boxes) turn off the click
+    // on release here, so a click is reported once.
+    void SetClickOnRelease(bool on) { clickOnRelease_ = on; }
+
+    // What a mouse event does, for controls that draw themselves and want more than the handlers.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+        if (OnMouseDown) vk::ui::SafeCall([&] { OnMouseDown(button, shift, x, y); });
+    }
+    virtual void MouseMove(TShiftState shift, int x, int y) {
+        if (OnMouseMove) vk::ui::SafeCall([&] { OnMouseMove(shift, x, y); });
+    }
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+        if (OnMouseUp) vk::ui::SafeCall([&] { OnMouseUp(button, shift, x, y); });
+    }
+    virtual void DblClick() { vk::ui::SafeCall(OnDblClick); }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        QPointer<QWidget> self(this);
+        W::mousePressEvent(e);
+        // Qt's default double click handling passes the event on here as a press; the double
+        // click reports it.
+        if (self == nullptr || inDoubleClick_) return;
+        e->accept();
+        TMouseButton b;
+        if (!vk::ui::MouseButtonOf(e->button(), b)) return;
+        if (b == mbLeft) clicked_ = true;
+        const QPoint p = e->position().toPoint();
+        MouseDown(b, vk::ui::ShiftStateOf(e), p.x(), p.y());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QPointer<QWidget> self(this);
+        inDoubleClick_ = true;
+        W::mouseDoubleClickEvent(e);
+        if (self == nullptr) return;
+        inDoubleClick_ = false;
+        e->accept();
+        TMouseButton b;
+        if (!vk::ui::MouseButtonOf(e->button(), b)) return;
+        clicked_ = false;
+        if (b == mbLeft) DblClick();
+        if (self == nullptr) return;
+        const QPoint p = e->position().toPoint();
+        MouseDown(b, vk::ui::ShiftStateOf(e), p.x(), p.y());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QPointer<QWidget> self(this);
+        W::mouseMoveEvent(e);
+        if (self == nullptr) return;
+        e->accept();
+        const QPoint p = e->position().toPoint();
+        MouseMove(vk::ui::ShiftStateOf(e), p.x(), p.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QPointer<QWidget> self(this);
+        W::mouseReleaseEvent(e);
+        if (self == nullptr) return;
+        e->accept();
+        TMouseButton b;
+        if (!vk::ui::MouseButtonOf(e->button(), b)) return;
+        const QPoint p = e->position().toPoint();
+        if (b == mbLeft && clicked_) {
+            clicked_ = false;
+            if (clickOnRelease_ && this->rect().contains(p)) FireClick();
+            if (self == nullptr) return;
+        }
+        MouseUp(b, vk::ui::ShiftStateOf(e), p.x(), p.y());
+    }
 
 private:
+    bool clickOnRelease_ = true;
+    bool clicked_ = false;
+    bool inDoubleClick_ = false;
     TColor color_ = vk::clBtnFace;
     TColor fontColor_ = vk::clWindowText;
     TAlign align_ = alNone;
@@ -122,9 +227,6 @@ public:
     bool AutoSize() const { return autoSize_; }
     // A transparent label shows its parent's background (the default); otherwise its Color.
     void SetTransparent(bool t);
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     bool autoSize_ = true;
@@ -261,7 +363,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     std::string caption_;
@@ -317,7 +418,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     TShapeType shape_ = stRectangle;
@@ -347,6 +447,10 @@ public:
     void SetDefaultColWidth(int w);
     void SetDefaultRowHeight(int h);
     void SetEditable(bool e);
+
+protected:
+    // Enter opens the current cell's editor in a grid that edits (the editor takes the next one).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void StyleCell(int col, int row);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -36,12 +37,53 @@ bool PaintGuarded(F&& step) {
     }
 }
 
-// A click is a left press and release inside the control, as in the class library.
-bool IsClick(const QWidget* w, const QMouseEvent* e) {
-    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+// Runs a key handler; true when the key went on unconsumed.
+template <class F>
+bool PassKey(QKeyEvent* e, F&& handler) {
+    int key = VirtualKeyOf(e->key());
+    if (key == 0) return true;
+    const TShiftState shift = ShiftStateOfKeys(e->modifiers());
+    SafeCall([&] { handler(key, shift); });
+    return key != 0;
 }
 
 }  // namespace
+
+int VirtualKeyOf(int k) {
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return '0' + (k - Qt::Key_0);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+        case Qt::Key_Return: case Qt::Key_Enter: return 13;
+        case Qt::Key_Shift: return 16;
+        case Qt::Key_Control: return 17;
+        case Qt::Key_Alt: return 18;
+        case Qt::Key_Pause: return 19;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Space: return 32;
+        case Qt::Key_PageUp: return 33;
+        case Qt::Key_PageDown: return 34;
+        case Qt::Key_End: return 35;
+        case Qt::Key_Home: return 36;
+        case Qt::Key_Left: return 37;
+        case Qt::Key_Up: return 38;
+        case Qt::Key_Right: return 39;
+        case Qt::Key_Down: return 40;
+        case Qt::Key_Insert: return 45;
+        case Qt::Key_Delete: return 46;
+        default: return 0;
+    }
+}
+
+TShiftState ShiftStateOfKeys(Qt::KeyboardModifiers m) {
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    return s;
+}
 
 }  // namespace vk::ui
 
@@ -75,11 +117,6 @@ bool TGraphicControl::event(QEvent* e) {
     return r;
 }
 
-void TGraphicControl::mouseReleaseEvent(QMouseEvent* e) {
-    QWidget::mouseReleaseEvent(e);
-    if (vk::ui::IsClick(this, e)) FireClick();
-}
-
 void TGraphicControl::StackBelowWindowed() {
     QWidget* parent = parentWidget();
     if (parent == nullptr) return;
@@ -99,6 +136,7 @@ TCustomControl::TCustomControl(QWidget* parent) : TControlT<QWidget>(parent) {
     // The picture covers the whole control on every paint: no background is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAutoFillBackground(false);
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TCustomControl::Invalidate() { update(); }
@@ -148,7 +186,20 @@ void TCustomControl::paintEvent(QPaintEvent* e) {
     p.drawImage(e->rect(), picture_.Image(), e->rect());
 }
 
-void TCustomControl::mouseReleaseEvent(QMouseEvent* e) {
-    QWidget::mouseReleaseEvent(e);
-    if (vk::ui::IsClick(this, e)) FireClick();
+void TCustomControl::KeyDown(int& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(key, shift);
+}
+
+void TCustomControl::KeyUp(int& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(key, shift);
+}
+
+void TCustomControl::keyPressEvent(QKeyEvent* e) {
+    if (vk::ui::PassKey(e, [this](int& k, TShiftState s) { KeyDown(k, s); })) e->ignore();
+    else e->accept();
+}
+
+void TCustomControl::keyReleaseEvent(QKeyEvent* e) {
+    if (vk::ui::PassKey(e, [this](int& k, TShiftState s) { KeyUp(k, s); })) e->ignore();
+    else e->accept();
 }

@@ -9,11 +9,18 @@
 //    mark. A paint sizes the picture (a new size sets the mark), lets Paint draw into it while
 //    the mark is set, clears the mark, and copies the picture to the screen; a paint of an
 //    unchanged control (covered and uncovered) only copies. Nothing erases the background
-//    first, so nothing flickers. A window-based element whose Part names TPanel stands on it
-//    too: it has the panel's Caption and Color, and never draws a caption or a bevel.
+//    first, so nothing flickers. The elements that are panels in the class library stand on
+//    it too: it has the panel's Caption and Color, and never draws a caption or a bevel.
 //
 // A failure raised inside Paint ends that paint with the simple beep; a TCustomControl keeps
 // its mark, so the next paint draws again. No exception leaves a Qt event handler.
+//
+// Mouse events reach an element through the virtual MouseDown, MouseMove, MouseUp and
+// DblClick of every control (TControlT); a TCustomControl also takes the keyboard focus on a
+// click and hands key presses to KeyDown and KeyUp with the platform's virtual-key codes (37
+// left arrow, 39 right arrow, ...), arrows included. A key an element leaves non-zero goes on
+// to the form (Enter and Escape for its buttons).
+#include <functional>
 #include <string>
 #include <typeinfo>
 
@@ -24,10 +31,18 @@
 #include "platform/ui/Controls.h"
 
 class QEvent;
-class QMouseEvent;
+class QKeyEvent;
 class QPaintEvent;
 
+// A key handler: `key` is the virtual-key code; setting it to 0 consumes the key.
+using TKeyEvent = std::function<void(int& key, TShiftState shift)>;
+
 namespace vk::ui {
+// The platform's virtual-key code of a Qt key (letters and digits as their upper-case
+// characters); 0 for a key it has none for.
+int VirtualKeyOf(int qtKey);
+// ssShift, ssCtrl and ssAlt of the keyboard's modifiers.
+TShiftState ShiftStateOfKeys(Qt::KeyboardModifiers m);
 // The class name as written in the code, without namespaces ("TOutField"): the exact-class
 // test the windows use when they look for one class of element.
 std::string ExactClassName(const std::type_info& type);
@@ -52,7 +67,6 @@ protected:
 
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     // Below the first windowed sibling, above the graphic controls made before.
@@ -92,16 +106,23 @@ public:
 
     std::string ClassName() const { return vk::ui::ExactClassName(typeid(*this)); }
 
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+
 protected:
     // Draws the whole control into the picture (its canvas, the size of the control); runs
     // while the redraw mark is set.
     virtual void Paint(vk::TCanvas& canvas);
+    // Key handling: by default the handlers (OnKeyDown, OnKeyUp).
+    virtual void KeyDown(int& key, TShiftState shift);
+    virtual void KeyUp(int& key, TShiftState shift);
     // Called from Paint: this paint copies nothing to the screen (what the control showed
     // stays) and the mark stays set, so the next paint draws again.
     void LeaveScreenAsItWas() { leaveScreen_ = true; }
 
     void paintEvent(QPaintEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     vk::TBitmap picture_;

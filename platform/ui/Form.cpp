@@ -1,7 +1,13 @@
 #include "platform/ui/Form.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,7 +19,31 @@
 
 namespace {
 QPointer<TForm> g_mainForm;
+
+// The form a widget belongs to: the nearest form among its ancestors (an MDI child is a form of
+// its own inside its frame).
+TForm* FormOf(QWidget* w) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (auto* f = dynamic_cast<TForm*>(w)) return f;
+    }
+    return nullptr;
 }
+
+// A control that takes Enter itself: a multi-line edit, a grid that edits (or its cell editor),
+// a combo box whose list is open. Enter there never reaches the default button.
+bool TakesEnter(QWidget* focus, const QWidget* form) {
+    for (QWidget* w = focus; w != nullptr && w != form; w = w->parentWidget()) {
+        if (auto* te = qobject_cast<QTextEdit*>(w)) return !te->isReadOnly();
+        if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return !pe->isReadOnly();
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            // An open cell editor lies inside the view.
+            return view->editTriggers() != QAbstractItemView::NoEditTriggers || w != focus;
+        }
+        if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->view() != nullptr && cb->view()->isVisible();
+    }
+    return false;
+}
+}  // namespace
 
 TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle_(style) {
     auto* frame = dynamic_cast<TForm*>(owner);
@@ -33,10 +63,7 @@ TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle
     }
     client_->installEventFilter(this);
     setCentralWidget(client_);
-    QFont f = font();
-    f.setFamily(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
-    setFont(f);
+    vk::ui::ApplyFont(this, vk::TFont());  // the class library's form font, MS Sans Serif 8
     SetColor(color_);
     ApplyWindowFlags();
     hide();
@@ -149,6 +176,11 @@ void TForm::SetColor(TColor c) {
 
 void TForm::SetFont(const std::string& name, int height, bool bold, bool italic) {
     vk::ui::ApplyFont(this, name, height, bold, italic);
+}
+
+void TForm::SetFont(const vk::TFont& f) {
+    vk::ui::ApplyFont(this, f);
+    SetFontColor(f.Color());
 }
 
 void TForm::SetFontColor(TColor c) {
@@ -301,6 +333,44 @@ bool TForm::eventFilter(QObject* o, QEvent* e) {
     }
     if (o == client_ && e->type() == QEvent::Resize) vk::ui::RealignChildren(client_);
     return QMainWindow::eventFilter(o, e);
+}
+
+TButton* TForm::FindButton(bool cancel) const {
+    for (TButton* b : findChildren<TButton*>()) {
+        if (FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
+        if (cancel ? b->Cancel() : b->isDefault()) return b;
+    }
+    return nullptr;
+}
+
+bool TForm::DialogKey(QKeyEvent* e) {
+    // Only the bare key (Enter on the keypad counts as Enter), as the class library's buttons
+    // take it.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && FormOf(focus) != this) focus = nullptr;
+    TButton* target = nullptr;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (TakesEnter(focus, this)) return false;
+        // A focused button is the one Enter presses; otherwise the default button.
+        target = dynamic_cast<TButton*>(focus);
+        if (target == nullptr) target = FindButton(false);
+    } else if (e->key() == Qt::Key_Escape) {
+        target = FindButton(true);
+    }
+    if (target == nullptr) return false;
+    target->Click();
+    return true;
+}
+
+void TForm::keyPressEvent(QKeyEvent* e) {
+    // Keys the focused control left alone arrive here.
+    if (DialogKey(e)) {
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void TForm::showEvent(QShowEvent* e) {

@@ -61,6 +61,7 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor c);
     void SetFont(const std::string& name, int height, bool bold, bool italic = false);
+    void SetFont(const vk::TFont& f);
     void SetFontColor(TColor c);
 
     TWindowState WindowState() const;
@@ -99,9 +100,14 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Enter and Escape as a dialog takes them: true when the key pressed a button.
+    bool DialogKey(QKeyEvent* e);
+    // The visible, enabled button of this form (not of a form inside it) with the flag asked for.
+    TButton* FindButton(bool cancel) const;
     void ApplyWindowFlags();
     void PlaceOnFirstShow();
     QWidget* Frame() const;  // the window that carries the geometry (subwindow for MDI children)

@@ -208,6 +208,10 @@ void TFont::SetWeight(int w) {
     weight_ = w;
     Changed();
 }
+int TFont::DrawnWeight() const {
+    if (weight_ != 0) return weight_;
+    return HasStyle(fsBold) ? 700 : 400;
+}
 void TFont::Assign(const TFont& o) {
     if (&o == this) return;
     if (o.name_ == name_ && o.height_ == height_ && o.color_ == color_ && o.style_ == style_ &&
@@ -222,17 +226,21 @@ void TFont::Assign(const TFont& o) {
 
 namespace {
 
-// Typefaces the windows name, and the metric-compatible faces installed on our machines.
-QString Substitute(const QString& name) {
-    const QString n = name.toLower();
-    if (n == "times new roman" || n == "times") return "Liberation Serif";
-    if (n == "arial" || n == "ms sans serif" || n == "microsoft sans serif" || n == "helvetica")
-        return "Liberation Sans";
-    if (n == "courier new" || n == "courier") return "Liberation Mono";
-    if (n == "arial narrow") return "Liberation Sans Narrow";
-    if (n == "tahoma" || n == "verdana" || n == "segoe ui") return "DejaVu Sans";
-    return {};
-}
+// Typefaces the windows name, and the metric-compatible faces installed on our machines
+// (fonts-liberation2 and fonts-dejavu-core).
+struct FontTwin {
+    const char* name;
+    const char* substitute;
+};
+constexpr FontTwin kFontTwins[] = {
+    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},            {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"}, {"Helvetica", "Liberation Sans"},
+    {"Courier New", "Liberation Mono"},      {"Courier", "Liberation Mono"},
+    {"Arial Narrow", "Liberation Sans Narrow"},
+    {"Tahoma", "DejaVu Sans"},               {"Verdana", "DejaVu Sans"},
+    {"Segoe UI", "DejaVu Sans"},
+};
 
 // Character height of a face per pixel of cell height, for fonts given by their cell.
 double EmPerCell(const QFont& base) {
@@ -245,11 +253,22 @@ double EmPerCell(const QFont& base) {
 
 }  // namespace
 
+QString FontSubstitute(const QString& name) {
+    for (const FontTwin& t : kFontTwins) {
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(t.substitute);
+    }
+    return {};
+}
+
+void InstallFontSubstitutes() {
+    for (const FontTwin& t : kFontTwins) QFont::insertSubstitution(QString::fromLatin1(t.name), QString::fromLatin1(t.substitute));
+}
+
 QFont ToQFont(const TFont& f) {
     QFont q;
     const QString name = QString::fromStdString(f.Name());
     QStringList families{name};
-    const QString sub = Substitute(name);
+    const QString sub = FontSubstitute(name);
     if (!sub.isEmpty()) families << sub;
     if (f.Script()) q.setStyleHint(QFont::Cursive);
     else if (f.Pitch() == fpFixed) q.setStyleHint(QFont::TypeWriter);
@@ -260,8 +279,7 @@ QFont ToQFont(const TFont& f) {
     else if (h == 0) px = 13;  // the default height of the desktop font
     else px = std::max(1, static_cast<int>(std::lround(h * EmPerCell(q))));
     q.setPixelSize(std::clamp(px, 1, 2000));
-    if (f.Weight() > 0) q.setWeight(static_cast<QFont::Weight>(f.Weight()));
-    else q.setBold(f.HasStyle(fsBold));
+    q.setWeight(static_cast<QFont::Weight>(std::clamp(f.DrawnWeight(), 1, 1000)));
     q.setItalic(f.HasStyle(fsItalic));
     q.setUnderline(f.HasStyle(fsUnderline));
     q.setStrikeOut(f.HasStyle(fsStrikeOut));

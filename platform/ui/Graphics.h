@@ -10,6 +10,7 @@
 
 class QColor;
 class QFont;
+class QString;
 
 namespace vk {
 
@@ -135,7 +136,8 @@ public:
     TFont& operator=(const TFont& other) { Assign(other); return *this; }
 
     const std::string& Name() const { return name_; }
-    // Height in pixels: negative counts the character height (a point size), positive the cell.
+    // Height in pixels: negative counts the character height without the internal leading (what
+    // a point size gives: Height = -Size * 96 / 72), positive the whole cell; 0 the default.
     int Height() const { return height_; }
     int Size() const;  // points: -Height * 72 / 96, rounded
     TColor Color() const { return color_; }
@@ -148,9 +150,11 @@ public:
     int Orientation() const { return orientation_; }
     // Ask for a script (handwriting) typeface.
     bool Script() const { return script_; }
-    // Stroke weight on the 1..1000 scale (400 normal, 700 bold); 0 follows the bold style.
-    // A drawing that asks for a weight between normal and bold (600) sets it here.
+    // Stroke weight, 1 (thin) to 1000, 400 normal, 700 bold; 0 (the default) follows fsBold.
+    // Drawing code that asks for an in-between weight (600) sets it here.
     int Weight() const { return weight_; }
+    // The weight drawn: Weight, or 700/400 by fsBold when it is 0.
+    int DrawnWeight() const;
 
     void SetName(const std::string& n);
     void SetHeight(int h);
@@ -161,7 +165,7 @@ public:
     void SetPitch(TFontPitch p);
     void SetOrientation(int tenths);
     void SetScript(bool on);
-    void SetWeight(int w);  // held to 0..1000
+    void SetWeight(int w);  // held within 0..1000
     void Assign(const TFont& other);
 
 private:
@@ -177,8 +181,15 @@ private:
     int weight_ = 0;
 };
 
-// The Qt font that draws a TFont: the typeface, or a metric-compatible one installed here,
-// at the pixel size the height asks for. Orientation is left to the canvas.
+// The one font path of the layer, for widgets and canvases alike.
+//
+// The installed metric-compatible face for a typeface the windows name ("Arial", "MS Sans
+// Serif", "Times New Roman", "Courier New", "Tahoma", "Verdana" ...), empty when there is none.
+QString FontSubstitute(const QString& name);
+// Registers every substitute with Qt, so fonts named anywhere resolve the same way.
+void InstallFontSubstitutes();
+// The Qt font that draws a TFont: the typeface, or its substitute, at the pixel size the height
+// asks for. Orientation is left to the canvas.
 QFont ToQFont(const TFont& f);
 
 }  // namespace vk

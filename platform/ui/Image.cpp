@@ -1,7 +1,5 @@
 #include "platform/ui/Image.h"
 
-#include <QMouseEvent>
-
 TImage::TImage(QWidget* parent) : TControlT<QLabel>(parent) {
     setAutoFillBackground(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -32,9 +30,4 @@ void TImage::SetCenter(bool c) {
 void TImage::Show() {
     setScaledContents(stretch_);
     setPixmap(picture_);
-}
-
-void TImage::mousePressEvent(QMouseEvent* e) {
-    QLabel::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton) FireClick();
 }

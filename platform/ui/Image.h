@@ -19,9 +19,6 @@ public:
     bool Center() const { return center_; }
     void SetCenter(bool c);
 
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-
 private:
     void Show();
     QPixmap picture_;

@@ -445,8 +445,13 @@ void TFormMain::ShowThreadStatus() {
     ButStart->SetEnabled(!running);
     ButStop->SetEnabled(running);
     ButSetCmd->SetEnabled(running);
-    const std::string msg = engine_->LastMessage();
+    // Reception may run while forwarding is dead: the operator must see that.
+    const bool noDb = engine_->SetCheckDbLost();
+    const std::string msg = noDb ? "Нет связи с сервером базы данных: задания не передаются на ПУФ."
+                                 : engine_->LastMessage();
     if (msg != LabelLastMessage->Caption()) LabelLastMessage->SetCaption(msg);
+    const vk::TColor color = noDb ? vk::clRed : vk::clWindowText;
+    if (LabelLastMessage->FontColor() != color) LabelLastMessage->SetFontColor(color);
 }
 
 void TFormMain::ShowPufState() {
@@ -480,7 +485,9 @@ void TFormMain::ShowPufState() {
 }
 
 void TFormMain::TimerCheckNewSetTimer() {
-    if (!FormsReady || !engine_->UserConnected()) return;
+    if (!FormsReady) return;
+    engine_->ReopenLostWindowDatabase();
+    if (!engine_->UserConnected()) return;
     ++checkSetTick_;
     if (checkSetTick_ <= 15) return;
     try {
@@ -506,7 +513,7 @@ void TFormMain::ButSetCmdClick() {
         vk::MessageBox("Значение задания указано неверно.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
         return;
     }
-    engine_->CommandQueue.Add("Set" + std::string(ManualCommands[index].name) + ":" + FloatToStrDot(value));
+    engine_->QueueSetCommand(ManualCommands[index].name, value);
 }
 
 void TFormMain::ButStartClick() {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/Arrow.h"
 #include "components/Valve.h"

@@ -3,7 +3,7 @@
 // and what it looks like on screen.
 #include <gtest/gtest.h>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "components/ConusBox.h"
 #include "platform/ui/RecordingCanvas.h"
 

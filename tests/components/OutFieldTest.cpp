@@ -2,7 +2,9 @@
 // and mask changes, its appearance section, and what it looks like on screen.
 #include <gtest/gtest.h>
 
-#include "ElementTestSupport.h"
+#include <limits>
+
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/OutField.h"
 #include "platform/core/FloatFormat.h"
@@ -101,6 +103,10 @@ TEST_F(OutFieldTest, CaptionFollowsTheValueNotTheMaskOnceAValueArrived) {
     EXPECT_EQ(f.Caption(), "1 л/ч");  // the new mask waits for the next value
     f.SetOutValue(2.5);
     EXPECT_EQ(f.Caption(), "2.50");
+    f.SetOutValue(std::numeric_limits<double>::quiet_NaN());  // shown as such, never a crash
+    EXPECT_EQ(f.Caption(), "NAN");
+    f.SetOutValue(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(f.Caption(), "INF");
 }
 
 TEST_F(OutFieldTest, EqualValueDoesNotRedraw) {
@@ -243,4 +249,21 @@ TEST_F(OutFieldTest, UpwardTextOnScreen) {
     // The text stands in the middle of the field's height, not at its ends.
     EXPECT_GT(vktest::CountDark(img, 12, 40, 30, 90), 20);
     EXPECT_EQ(vktest::CountDark(img, 12, 12, 30, 25), 0);
+}
+
+TEST_F(OutFieldTest, EmptyOrNegativeSizesDrawNothingAndNeverFail) {
+    vktest::GreenHost host(60, 60);
+    auto* f = new TOutField(&host.parent);
+    auto* g = new TOutField(&host.parent);
+    f->SetBounds(5, 5, 0, 20);
+    g->SetBounds(5, 30, -10, -10);
+    g->SetAlpha(900);
+    const unsigned long beeps = vk::BeepCount();
+    host.Show();
+    f->SetOutValue(12);
+    g->SetOutValue(12);
+    QApplication::processEvents();
+    EXPECT_EQ(vk::BeepCount(), beeps);
+    EXPECT_EQ(g->Width(), 0);
+    EXPECT_EQ(vktest::CountDark(host.Shot(), 0, 0, 60, 60), 0);
 }

@@ -3,7 +3,7 @@
 // what it looks like over its parent.
 #include <gtest/gtest.h>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/Poligon.h"
 #include "platform/core/FloatFormat.h"
@@ -182,4 +182,12 @@ TEST_F(PoligonTest, OnScreenOverItsParent) {
     blue.SetColor(vk::clBlue);
     p->SetPen(&blue);
     EXPECT_EQ(vktest::Rgb(host.Shot(), 70, 10), 0x0000FFu);
+}
+
+TEST_F(PoligonTest, EmptySizeDrawsAPointAndNeverFails) {
+    PaintProbe<TPoligon> p;
+    p.SetBounds(0, 0, 0, -4);
+    vk::TRecordingCanvas rc(0, 0);
+    p.PaintOn(rc);
+    EXPECT_EQ(rc.Log(), std::vector<std::string>{"Polygon(0,0,0,0,0,0)"});
 }

@@ -3,7 +3,7 @@
 // editor dialogs do), and what they look like on screen.
 #include <gtest/gtest.h>
 
-#include "ElementTestSupport.h"
+#include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
 #include "components/Barrel.h"
 #include "components/Pump.h"

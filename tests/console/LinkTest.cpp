@@ -102,6 +102,9 @@ TEST_F(LinkTest, RequestLinesGetExactlyTheirAnswer)
         {"PUF1:GetStateRec:<05cb>", crcBad, "Error:BAD CRC", 1, 1, 1},   // lower-case digits
         {"PUF1:GetStateRec:<05CA>", crcBad, "Error:BAD CRC", 1, 1, 1},
         {"PUF1:GetStateRec<0591>", cmdBad, "Error:Cmd", 0, 1, 1},        // no second ":"
+        // The second ":" is looked for in the whole rest of the line: behind the check code it
+        // makes "GetStateRec<0591>" the command, which is unknown.
+        {"PUF1:GetStateRec<0591>:", ":)\r\n", Frame("PUF1::)\r\n"), 1, 1, 0},
         {Frame("PUF1:Get:"), cmdBad, "Error:Cmd", 0, 1, 1},             // command under 4
         {Frame("PUF1::GetStateRec"), cmdBad, "Error:Cmd", 0, 1, 1},
         {Frame("PUF1:Hello:"), ":)\r\n", Frame("PUF1::)\r\n"), 1, 1, 0},

@@ -158,13 +158,13 @@ TEST(ShowLastError, ShowsTheSystemTextInAnInformationBox) {
 
     // A refused power-off is shown and nothing more.
     text.clear();
-    SetPowerOffCommandForTests({"/bin/false"});
+    SetShutdownCommandForTests({"/bin/false"});
     ShutdownWindows();
     EXPECT_NE(text.find("/bin/false"), std::string::npos) << text;
     text.clear();
-    SetPowerOffCommandForTests({"/bin/true"});
+    SetShutdownCommandForTests({"/bin/true"});
     ShutdownWindows();
     EXPECT_EQ(text, "");
-    SetPowerOffCommandForTests({});
+    SetShutdownCommandForTests({});
     SetMessageBoxHook(nullptr);
 }

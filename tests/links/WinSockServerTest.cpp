@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -187,24 +188,53 @@ TEST_F(WinSockServerTest, TwoPeersAreServedAtOnce) {
 }
 
 TEST_F(WinSockServerTest, AFloodOfConnectionsIsCappedAndTheServerLivesOn) {
+    // The reception service asks all the time; then a flood of silent peers arrives.
+    Socket service = Greeted();
+    ASSERT_TRUE(service.Send("GetStateRec\r"));
+    ASSERT_EQ(service.Read(28), "Command recive: GetStateRec\r");
     std::vector<Socket> peers(TWinSockServer::kMaxClients + 40);
-    for (auto& p : peers) ASSERT_TRUE(p.Connect(port));
-    int greeted = 0, refused = 0;
-    for (auto& p : peers) {
-        std::string g = p.Read(kGreeting.size(), 3000);
-        if (g == kGreeting)
-            ++greeted;
-        else if (p.WaitClosed(3000))
-            ++refused;
+    for (size_t i = 0; i < peers.size(); ++i) {
+        ASSERT_TRUE(peers[i].Connect(port));
+        ASSERT_EQ(peers[i].Read(kGreeting.size(), 3000), kGreeting) << i;  // every newcomer is served
+        if (i % 8 == 0) {
+            ASSERT_TRUE(service.Send("GetStateRec\r"));
+            ASSERT_EQ(service.Read(28), "Command recive: GetStateRec\r") << i;
+        }
     }
-    EXPECT_EQ(greeted, TWinSockServer::kMaxClients);
-    EXPECT_EQ(refused, 40);
-    EXPECT_LE(server.GetClientCount(), TWinSockServer::kMaxClients);
+    // The silent longest gave way, one per newcomer: the 41 oldest silent peers (room for the
+    // service), never the service.
+    for (size_t i = 0; i < 41; ++i) EXPECT_TRUE(peers[i].WaitClosed(3000)) << i;
+    ASSERT_TRUE(service.Send("still here\r"));
+    EXPECT_EQ(service.Read(27), "Command recive: still here\r");
+    for (size_t i = 41; i < peers.size(); ++i) {
+        ASSERT_TRUE(peers[i].Send("x\r")) << i;
+        EXPECT_EQ(peers[i].Read(18), "Command recive: x\r") << i;
+    }
+    ASSERT_TRUE(Eventually([&] { return server.GetClientCount() == TWinSockServer::kMaxClients; }));
     peers.clear();
-    ASSERT_TRUE(Eventually([&] { return server.GetClientCount() == 0; }));
+    ASSERT_TRUE(Eventually([&] { return server.GetClientCount() == 1; }));
     Socket after = Greeted();
     ASSERT_TRUE(after.Send("still here\r"));
     EXPECT_EQ(after.Read(27), "Command recive: still here\r");
+}
+
+TEST_F(WinSockServerTest, ASilentConnectionIsClosedAfterTheIdleTime) {
+    EXPECT_EQ(server.GetIdleTimeoutMs(), 5 * 60 * 1000);
+    server.SetIdleTimeoutMs(600);
+    Socket silent = Greeted();
+    Socket talking = Greeted();
+    for (int i = 0; i < 12; ++i) {  // 1.2 s: twice the idle time, a request every 100 ms
+        ASSERT_TRUE(talking.Send("ping\r"));
+        ASSERT_EQ(talking.Read(21), "Command recive: ping\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(silent.WaitClosed(2000));
+    ASSERT_TRUE(talking.Send("ping\r"));
+    EXPECT_EQ(talking.Read(21), "Command recive: ping\r");
+    ASSERT_TRUE(Eventually([&] { return server.GetClientCount() == 1; }));
+    // Fallen silent, the talking peer goes as well.
+    EXPECT_TRUE(talking.WaitClosed(3000));
+    ASSERT_TRUE(Eventually([&] { return server.GetClientCount() == 0; }));
 }
 
 TEST_F(WinSockServerTest, StopClosesEveryConnectionAndReleasesThePort) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/FloatFormat.h"
 #include "platform/core/IniFile.h"
@@ -34,7 +36,7 @@ TEST(IniFile, WindowsSemanticsOnAnExistingFile) {
                    "[COM]\r\nReadPortSpeed=0x10\r\nWritePortSpeed=12abc\r\nFlag=7\r\nX=1,5\r\nY=2.5\r\n");
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("mysql", "HOST", ""), "db.plant");
-    EXPECT_EQ(ini.ReadString("MySQL", "Login", ""), "\"quoted\"");  // no unquoting
+    EXPECT_EQ(ini.ReadString("MySQL", "Login", ""), "quoted");  // one pair of quotes dropped
     EXPECT_EQ(ini.ReadInteger("COM", "ReadPortSpeed", 1), 16);
     EXPECT_EQ(ini.ReadInteger("COM", "WritePortSpeed", 38400), 38400);
     EXPECT_TRUE(ini.ReadBool("COM", "Flag", false));
@@ -90,6 +92,50 @@ TEST(IniFile, NonFiniteFloatsAreNotWritten) {
     ini.WriteFloat("C", "K", std::nan(""));
     ini.WriteFloat("C", "K", INFINITY);
     EXPECT_EQ(ini.ReadFloat("C", "K", 0), 2.5);
+}
+
+TEST(IniFile, OnePairOfMatchingQuotesAroundAValueIsDropped) {
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    WriteFileBytes(path,
+                   "[S]\r\nA=\"10.0.0.5\"\r\nB='PUF1'\r\nC=  \"x\"  \r\nD=\"x'\r\nE='\r\nF=\"\"\r\n"
+                   "G=''a''\r\nH=\"a\" \"b\"\r\nI=a\"b\"\r\nJ=\"38400\"\r\nK='1'\r\nL=\"1,5\"\r\n");
+    TIniFile ini(path);
+    const std::pair<const char*, const char*> cases[] = {
+        {"A", "10.0.0.5"}, {"B", "PUF1"}, {"C", "x"},     {"D", "\"x'"}, {"E", "'"},
+        {"F", ""},         {"G", "'a'"},  {"H", "a\" \"b"}, {"I", "a\"b\""},
+    };
+    for (const auto& [key, value] : cases) EXPECT_EQ(ini.ReadString("S", key, "def"), value) << key;
+    EXPECT_EQ(ini.ReadInteger("S", "J", 0), 38400);
+    EXPECT_TRUE(ini.ReadBool("S", "K", false));
+    EXPECT_EQ(ini.ReadFloat("S", "L", 0), 1.5);
+    // Writing keeps the file's other lines as they stand.
+    ini.WriteString("S", "Z", "1");
+    EXPECT_NE(ReadFileBytes(path).find("B='PUF1'\r\n"), std::string::npos);
+}
+
+TEST(IniFile, StaleTemporaryFilesOfAKilledSaveAreRemovedAtTheNextSave) {
+    TempDir dir;
+    const std::string path = dir.file("Velskar_Local.INI");
+    WriteFileBytes(path, "[S]\r\nK=1\r\n");
+    // A pid that runs no process: the leftovers of a save that was killed.
+    pid_t gone = 0;
+    for (pid_t p = 4000000; p > 3000000 && gone == 0; p -= 7)
+        if (::kill(p, 0) != 0 && errno == ESRCH) gone = p;
+    ASSERT_NE(gone, 0);
+    const std::string g = std::to_string(gone);
+    const std::string live = std::to_string(::getppid());  // a running writer's file stays
+    for (const std::string& name : {".tmp" + g + "_0", ".tmp" + g + "_17"})
+        WriteFileBytes(path + name, "[S]\r\nK=half");
+    const std::vector<std::string> kept = {path + ".tmp" + live + "_3", path + ".tmpx" + g + "_1",
+                                           dir.file("Other.INI.tmp") + g + "_0", path + ".tmp" + g};
+    for (const std::string& k : kept) WriteFileBytes(k, "other");
+    TIniFile ini(path);
+    ini.WriteInteger("S", "K", 2);
+    for (const std::string& name : {".tmp" + g + "_0", ".tmp" + g + "_17"})
+        EXPECT_FALSE(std::filesystem::exists(path + name)) << name;
+    for (const std::string& k : kept) EXPECT_TRUE(std::filesystem::exists(k)) << k;
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 2);
 }
 
 TEST(IniFile, WriteFailuresThrowAndNeverLoseTheFile) {

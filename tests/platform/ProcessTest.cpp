@@ -56,19 +56,32 @@ TEST(Process, AnotherUsersProgramIsStillListed) {
     EXPECT_EQ(seen, 'y');
 }
 
-TEST(Process, PowerOffRunsItsCommandAndReportsARefusal) {
+TEST(Process, ShutdownHaltsWithoutPowerOffOrForce) {
+    const std::vector<std::string> cmd = vk::DefaultShutdownCommand();
+    ASSERT_FALSE(cmd.empty());
+    EXPECT_EQ(cmd[0].front(), '/');  // a fixed program, no search path
+    EXPECT_TRUE(cmd.back() == "halt" || cmd[0] == "/sbin/halt") << cmd.back();
+    for (const std::string& a : cmd) {
+        EXPECT_EQ(a.find("poweroff"), std::string::npos) << a;
+        EXPECT_EQ(a.find("-p"), std::string::npos) << a;
+        EXPECT_EQ(a.find("force"), std::string::npos) << a;
+        EXPECT_NE(a, "-f") << a;
+    }
+}
+
+TEST(Process, ShutdownRunsItsCommandAndReportsARefusal) {
     std::string error;
-    vk::SetPowerOffCommandForTests({"/bin/false"});
-    EXPECT_FALSE(vk::PowerOffSystem(error));
+    vk::SetShutdownCommandForTests({"/bin/false"});
+    EXPECT_FALSE(vk::ShutdownSystem(error));
     EXPECT_NE(error.find("/bin/false"), std::string::npos) << error;
-    vk::SetPowerOffCommandForTests({"/no/such/program"});
-    EXPECT_FALSE(vk::PowerOffSystem(error));
+    vk::SetShutdownCommandForTests({"/no/such/program"});
+    EXPECT_FALSE(vk::ShutdownSystem(error));
     EXPECT_FALSE(error.empty());
     // The arguments reach the program as given, with no shell between.
-    vk::SetPowerOffCommandForTests({"/usr/bin/test", "a;b", "=", "a;b"});
-    EXPECT_TRUE(vk::PowerOffSystem(error)) << error;
+    vk::SetShutdownCommandForTests({"/usr/bin/test", "a;b", "=", "a;b"});
+    EXPECT_TRUE(vk::ShutdownSystem(error)) << error;
     EXPECT_TRUE(error.empty());
-    vk::SetPowerOffCommandForTests({});
+    vk::SetShutdownCommandForTests({});
 }
 
 TEST(Process, ARefusedClockChangeIsReportedNotFatal) {

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/core/Cp1251.h"
@@ -157,7 +159,13 @@ std::string ConsolePeer::Dispatch(const std::string& command, const std::string&
     }
     if (command.size() > 4 && command.compare(0, 3, "Set") == 0) {
         setCommands_.push_back(command + ":" + data);
-        return command.substr(0, command.size() - 1) + "_OK:";
+        // As the console: no data, or data that is no number within a 32-bit float, is refused.
+        const std::string name = command.substr(0, command.size() - 1);
+        if (data.empty()) return name + "_Error:no data";
+        char* end = nullptr;
+        const double v = std::strtod(data.c_str(), &end);
+        if (*end != '\0' || !std::isfinite(static_cast<float>(v))) return name + "_Error:bad data";
+        return name + "_OK:";
     }
     return ":)\r\n";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "ConsolePeer.h"
 #include "platform/core/Cp1251.h"
@@ -279,6 +280,22 @@ TEST_F(Reception, ALogLineTheDatabaseRejectsIsReportedAndDoesNotBlock) {
     EXPECT_TRUE(reported);
 }
 
+TEST_F(Reception, ALogLineWithoutARealMomentIsReportedAndDoesNotBlock) {
+    peer.AddLogLine("23", "2026-02-30 08:00:00", "Пуск секции 1");
+    peer.AddLogLine("24", "2026-13-01 08:00:00", "Стоп секции 1");
+    peer.AddLogLine("25", "2026-03-01 08:00:01", "Пуск секции 2");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return peer.LogCount() == 0; }, 60s));
+    EXPECT_EQ(AdminScalar("SELECT COUNT(*) FROM velskar.puf_log"), "1");
+    EXPECT_EQ(AdminScalar("SELECT Message FROM velskar.puf_log"), "Пуск секции 2");
+    int reported = 0;
+    for (const auto& e : DrainEventTexts())
+        reported += (e.find("2026-02-30 08:00:00") != std::string::npos && e.find("Пуск секции 1") != std::string::npos) +
+                    (e.find("2026-13-01 08:00:00") != std::string::npos && e.find("Стоп секции 1") != std::string::npos);
+    EXPECT_EQ(reported, 2);
+}
+
 TEST_F(Reception, ALostDatabaseConnectionIsReopenedAndNothingIsLost) {
     peer.AddMinute("2024-02-03 12:00:00", ConsolePeer::MinuteText("2024-02-03 12:00:00", Items(1)));
     peer.ServeSerial(pty.MasterFd());
@@ -321,6 +338,59 @@ TEST_F(Reception, NewControlVectorRowBecomesQueuedCommandsAndReachesTheConsole) 
     EXPECT_EQ(peer.SetCommands(), (std::vector<std::string>{"SetModeR1:2", "SetTRRS1:12.5"}));
 }
 
+TEST_F(Reception, ValuesTheConsoleCannotTakeAreNotQueued) {
+    struct Case {
+        double value;
+        bool queued;
+    } cases[] = {{12.5, true}, {-3.4e38, true}, {3.4e38, true}, {5e38, false}, {-5e38, false},
+                 {1e39, false}, {INFINITY, false}, {NAN, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        engine.CommandQueue.Clear();
+        DrainEventTexts();
+        EXPECT_EQ(engine.QueueSetCommand("TRRS1", c.value), c.queued);
+        EXPECT_EQ(engine.CommandQueue.Count(), c.queued ? 1u : 0u);
+        const auto events = DrainEventTexts();
+        if (c.queued) {
+            EXPECT_TRUE(events.empty());
+        } else {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_NE(events[0].find("TRRS1"), std::string::npos) << events[0];
+        }
+    }
+
+    // From control_vector: the row's other columns still go out.
+    engine.CommandQueue.Clear();
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    engine.CheckNewSetPoints();
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1, TRRS1) "
+                          "VALUES (NOW() + INTERVAL 1 SECOND, 'op', 5e38, 4.5)"));
+    DrainEventTexts();
+    engine.CheckNewSetPoints();
+    EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetTRRS1:4.5"});
+    bool reported = false;
+    for (const auto& e : DrainEventTexts()) reported |= e.find("ZRRS1 = 5e+38") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Reception, ACommandTheConsoleRefusesIsDroppedAndDoesNotHoldUpTheQueue) {
+    // Items already queued (an older service, a hand-made queue): the console refuses their data.
+    engine.CommandQueue.Add("SetTRRS1:1e39");
+    engine.CommandQueue.Add("SetZRRP2:");
+    engine.CommandQueue.Add("SetZRFL1:7");
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }, 60s));
+    EXPECT_EQ(peer.SetCommands(), (std::vector<std::string>{"SetTRRS1:1e39", "SetZRRP2:", "SetZRFL1:7"}));
+    EXPECT_EQ(engine.ErrorCount.load(), 0);  // a refusal is no link error
+    EXPECT_FALSE(engine.UseTcpLink.load());
+    int refusals = 0;
+    for (const auto& e : DrainEventTexts())
+        refusals += (e.find("SetTRRS1:1e39") != std::string::npos && e.find("SetTRRS_Error:bad data") != std::string::npos) +
+                    (e.find("SetZRRP2:") != std::string::npos && e.find("SetZRRP_Error:no data") != std::string::npos);
+    EXPECT_EQ(refusals, 2);
+}
+
 TEST_F(Reception, SetPointCheckWaitsFifteenTicks) {
     ASSERT_TRUE(engine.ConnectSqlServer());
     ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, ZRFL1) VALUES (NOW() + INTERVAL 2 SECOND, 7)"));
@@ -328,6 +398,34 @@ TEST_F(Reception, SetPointCheckWaitsFifteenTicks) {
     EXPECT_EQ(engine.CommandQueue.Count(), 0u);
     engine.CheckNewSetTimerTick();
     EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetZRFL1:7"});
+}
+
+TEST_F(Reception, SetPointCheckReopensTheWindowConnectionsTheServerDropped) {
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    for (int i = 0; i < 16; ++i) engine.CheckNewSetTimerTick();  // past the start-up wait
+    EXPECT_FALSE(engine.SetCheckDbLost());
+
+    // The server drops every connection of the service, as a restart would.
+    auto ids = AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE HOST LIKE '127.0.0.1:%'");
+    ASSERT_EQ(ids.rows.size(), 2u);
+    for (size_t i = 0; i < ids.rows.size(); ++i) AdminExec("KILL CONNECTION " + ids.At(i, "ID"));
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS1) "
+                          "VALUES (NOW() + INTERVAL 1 SECOND, 'op', 8)"));
+    DrainEventTexts();
+    engine.CheckNewSetTimerTick();
+    EXPECT_TRUE(engine.SetCheckDbLost());
+    int shown = 0;
+    for (const auto& e : DrainEventTexts()) shown += e.find("задания операторов не передаются") != std::string::npos;
+    EXPECT_EQ(shown, 1);
+
+    ASSERT_TRUE(WaitFor([&] {
+        engine.CheckNewSetTimerTick();
+        return engine.CommandQueue.Count() > 0;
+    }, 30s));
+    EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetTRRS1:8"});
+    EXPECT_FALSE(engine.SetCheckDbLost());
+    vk::TSqlResult state;
+    EXPECT_TRUE(engine.ReadPufState(state));  // the state view's connection is back too
 }
 
 TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {

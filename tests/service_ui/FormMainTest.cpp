@@ -18,6 +18,7 @@
 #include "support/Events.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 #include "foundation/PasswordVault.h"
 #include "foundation/Qvcrypt.h"
 #include "foundation/ui/ShowErr.h"
@@ -317,6 +318,24 @@ TEST_F(ServiceWindow, ManualCommandUsesAPointWhateverTheLocale) {
     vk::SetDecimalSeparator('.');
 }
 
+TEST_F(ServiceWindow, ManualValueOutsideTheConsolesRangeIsNotQueued) {
+    // Finite doubles, but no 32-bit float of the console's can hold them: the console would
+    // refuse them for ever.
+    auto f = MakeForm();
+    for (const std::string typed : {"1e39", "5e38", "-5e38"}) {
+        SCOPED_TRACE(typed);
+        f->Engine().CommandQueue.Clear();
+        vktest::DrainEventTexts();
+        f->ComboBoxSignalName->SetItemIndex(2);
+        f->EditNewVal->SetText(typed);
+        f->ButSetCmdClick();
+        EXPECT_EQ(f->Engine().CommandQueue.Count(), 0u);
+        const auto events = vktest::DrainEventTexts();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_NE(events[0].find("ZRRS1"), std::string::npos) << events[0];
+    }
+}
+
 TEST_F(ServiceWindow, StateGridShowsTheDatabaseRow) {
     vktest::ResetTestDb();
     ASSERT_TRUE(vktest::AdminExec(
@@ -360,6 +379,38 @@ TEST_F(ServiceWindow, SetPointTimerWaitsFifteenTicks) {
     EXPECT_EQ(items[1], "SetTRRS1:12.5");
     f->TimerCheckNewSetTimer();
     EXPECT_EQ(f->Engine().CommandQueue.Count(), 2u);  // the same row only once
+}
+
+TEST_F(ServiceWindow, LostSetPointDatabaseIsShownAndReopened) {
+    vktest::ResetTestDb();
+    vk::TIniFile seed(ini());
+    seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
+    auto f = MakeForm();
+    FormsReady = true;
+    ASSERT_TRUE(f->ConnectSqlServer());
+    for (int i = 0; i < 16; ++i) f->TimerCheckNewSetTimer();
+    auto ids = vktest::AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE HOST LIKE '127.0.0.1:%'");
+    ASSERT_FALSE(ids.rows.empty());
+    for (size_t i = 0; i < ids.rows.size(); ++i) vktest::AdminExec("KILL CONNECTION " + ids.At(i, "ID"));
+    ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, ZRRS2) "
+                                  "values (NOW() + INTERVAL 1 SECOND, 'op', 40)"));
+
+    f->TimerCheckNewSetTimer();
+    f->ShowThreadStatus();
+    EXPECT_EQ(f->LabelLastMessage->Caption(), "Нет связи с сервером базы данных: задания не передаются на ПУФ.");
+    EXPECT_EQ(f->LabelLastMessage->FontColor(), vk::clRed);
+    f->Show();
+    f->grab().save("/tmp/faults-service-nodb.png");
+    f->Hide();
+
+    ASSERT_TRUE(vktest::WaitFor([&] {
+        f->TimerCheckNewSetTimer();
+        return f->Engine().CommandQueue.Count() > 0;
+    }));
+    EXPECT_EQ(f->Engine().CommandQueue.Items(), std::vector<std::string>{"SetZRRS2:40"});
+    f->ShowThreadStatus();
+    EXPECT_EQ(f->LabelLastMessage->Caption(), "");
+    EXPECT_NO_THROW(f->ShowPufState());
 }
 
 namespace {

@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
-#include "support/GuiEnvironment.h"
+#include "support/ElementTestSupport.h"
 #include "platform/core/Hooks.h"
 #include "platform/ui/DrawnControls.h"
 #include "platform/ui/Property.h"
@@ -27,8 +29,21 @@ public:
     bool Fail = false;
     // Leave the left half undrawn (shows through when the picture is transparent).
     bool HalfOnly = false;
+    // Keys and presses handed to the element; it consumes the arrows.
+    std::vector<int> Keys;
+    std::vector<std::pair<TMouseButton, QPoint>> Presses;
 
 protected:
+    void KeyDown(int& key, TShiftState shift) override {
+        Keys.push_back(key);
+        if (key == 37 || key == 39) key = 0;
+        else TCustomControl::KeyDown(key, shift);
+    }
+    void MouseDown(TMouseButton b, TShiftState shift, int x, int y) override {
+        Presses.push_back({b, QPoint(x, y)});
+        TCustomControl::MouseDown(b, shift, x, y);
+    }
+
     void Paint(vk::TCanvas& c) override {
         if (Fail) throw std::runtime_error("paint failed");
         ++Draws;
@@ -60,22 +75,9 @@ private:
     vk::TColor fill_ = vk::clBlue;
 };
 
-QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+QRgb At(const QImage& img, int x, int y) { return vktest::Rgb(img, x, y); }
 
-struct Host {
-    QWidget parent;
-    Host() {
-        parent.resize(200, 100);
-        QPalette p = parent.palette();
-        p.setColor(QPalette::Window, QColor(0, 255, 0));
-        parent.setPalette(p);
-        parent.setAutoFillBackground(true);
-    }
-    void Show() {
-        parent.show();
-        QApplication::processEvents();
-    }
-};
+using Host = vktest::GreenHost;
 
 }  // namespace
 
@@ -175,6 +177,28 @@ TEST(CustomControl, ClickFiresOnReleaseInside) {
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(60, 5));  // released outside
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(CustomControl, KeysAndPressesReachTheElement) {
+    Host h;
+    auto* box = new TTestBox(&h.parent);
+    box->SetBounds(0, 0, 40, 30);
+    std::vector<std::pair<int, TShiftState>> handled;
+    box->OnKeyDown = [&](int& key, TShiftState shift) { handled.push_back({key, shift}); };
+    h.Show();
+    QTest::mouseClick(box, Qt::RightButton, {}, QPoint(7, 9));
+    ASSERT_EQ(box->Presses.size(), 1u);
+    EXPECT_EQ(box->Presses[0].first, mbRight);
+    EXPECT_EQ(box->Presses[0].second, QPoint(7, 9));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(box->hasFocus());  // a click gives it the keyboard
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_Right);
+    QTest::keyClick(box, Qt::Key_A, Qt::ShiftModifier);
+    // The shift key itself goes down first, as on the original platform.
+    EXPECT_EQ(box->Keys, (std::vector<int>{37, 39, 16, 'A'}));
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(handled[1], std::make_pair(int('A'), TShiftState(ssShift)));
 }
 
 TEST(GraphicControl, ChangedPropertyRepaintsAtOnceUnchangedNever) {

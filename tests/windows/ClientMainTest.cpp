@@ -3,6 +3,8 @@
 // over puf_state, the link lamp, the control log, the first tick and the settings it keeps.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -192,17 +194,30 @@ TEST_F(ClientMain, ServerInAnotherTimeZoneLeavesThePcClockAlone) {
 
 // --- the set-point road -------------------------------------------------------------------------
 
-TEST(SetPointRoad, DeleteKeepsTheLastDayLessHalfASecond) {
-    struct Case {
-        vk::TDateTime now;
-        const char* sql;
-    } cases[] = {
-        {vk::EncodeDateTime(2026, 1, 2, 12, 0, 0, 400), "delete from control_vector where RecMoment < '2026-01-01 12:00:00'"},
-        {vk::EncodeDateTime(2026, 1, 2, 12, 0, 0, 600), "delete from control_vector where RecMoment < '2026-01-01 12:00:01'"},
-        {vk::EncodeDateTime(2026, 1, 1, 0, 0, 0, 0), "delete from control_vector where RecMoment < '2025-12-31 00:00:00'"},
-        {vk::EncodeDateTime(2024, 3, 1, 23, 59, 59, 999), "delete from control_vector where RecMoment < '2024-03-01 00:00:00'"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DeleteOldSetPointsSql(c.now), c.sql);
+TEST_F(ClientMain, DayOldSetPointsAreJudgedOnTheServersClock) {
+    // The server's clock runs in a zone nine hours off the PC's.
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const long zoneHours = (local.tm_gmtoff / 3600 + 9 + 12) % 24 - 12;
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "%+03ld:00", zoneHours);
+    ASSERT_TRUE(vktest::AdminExec(std::string("SET GLOBAL time_zone = '") + zone + "'"));
+    struct ZoneBack {
+        ~ZoneBack() { vktest::AdminExec("SET GLOBAL time_zone = 'SYSTEM'"); }
+    } zoneBack;
+    Settings();
+    Make();
+    const std::string serverNow = std::string("CONVERT_TZ(UTC_TIMESTAMP(), '+00:00', '") + zone + "')";
+    ASSERT_TRUE(vktest::AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1) VALUES (" +
+                                  serverNow + " - INTERVAL 25 HOUR, 'other', 1), (" + serverNow +
+                                  " - INTERVAL 1 DAY - INTERVAL 5 SECOND, 'other', 2), (" + serverNow +
+                                  " - INTERVAL 23 HOUR, 'other', 3)"));
+    form->RunSetPointRoad("insert into control_vector (RecMoment, UserName, TRRS1) values ( NOW(), USER(), 12.5)");
+    auto rows = vktest::AdminQuery("SELECT ZRRS1, TRRS1 FROM velskar.control_vector ORDER BY RecMoment");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.At(0, "ZRRS1"), "3");
+    EXPECT_EQ(rows.At(1, "TRRS1"), "12.5");
 }
 
 TEST_F(ClientMain, SetPointRoadInsertsTheRowThenDeletesDayOldRows) {
@@ -221,6 +236,27 @@ TEST_F(ClientMain, SetPointRoadInsertsTheRowThenDeletesDayOldRows) {
     for (const char* c : {"ModeR1", "ModeR2", "ModeFL1", "ModeFL2", "ZRRS1", "TRRS2", "ZRFL2", "TRFL1"})
         EXPECT_TRUE(rows.IsNull(1, c)) << c;
     EXPECT_EQ(vktest::AdminScalar("SELECT TIMESTAMPDIFF(SECOND, RecMoment, NOW()) < 60 FROM velskar.control_vector WHERE TRRS1 IS NOT NULL"), "1");
+}
+
+TEST_F(ClientMain, UserNameHoldsEveryValueUserCanGive) {
+    // The longest value USER() can give on this server, and of any script; strict modes refuse
+    // to cut or convert it, and the set point would be lost.
+    const std::string width = vktest::AdminScalar(
+        "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'velskar' "
+        "AND TABLE_NAME = 'control_vector' AND COLUMN_NAME = 'UserName'");
+    ASSERT_TRUE(vktest::AdminExec("CREATE DATABASE IF NOT EXISTS vk_probe; CREATE OR REPLACE TABLE vk_probe.user_width AS SELECT USER() AS u"));
+    const std::string userWidth = vktest::AdminScalar(
+        "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'vk_probe' "
+        "AND TABLE_NAME = 'user_width'");
+    vktest::AdminExec("DROP DATABASE vk_probe");
+    EXPECT_GE(std::stoi(width), std::stoi(userWidth));
+    for (const char* mode : {"STRICT_ALL_TABLES", "TRADITIONAL", "ANSI", ""}) {
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(vktest::AdminExec(std::string("SET SESSION sql_mode = '") + mode +
+                                      "'; INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS1) VALUES "
+                                      "(NOW(), CONCAT(REPEAT('Ωж', 64), '@', REPEAT('h', 255)), 1)"));
+    }
+    EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector WHERE CHAR_LENGTH(UserName) = 384"), "4");
 }
 
 TEST_F(ClientMain, EveryColumnTheDialogWritesExistsInTheTable) {
@@ -278,6 +314,37 @@ TEST_F(ClientMain, DialogClosedWithOkAndNoChangeWritesNothing) {
     form->ActionControlForm->Execute();
     EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector"), "1");
     EXPECT_EQ(vktest::AdminScalar("SELECT ModeR1 FROM velskar.control_vector"), "1");
+}
+
+TEST_F(ClientMain, ABadNumberKeepsTheDialogOpenAndTheCorrectionIsWritten) {
+    Settings();
+    Make();
+    BoxRecorder boxes;
+    FormControlSet = new TFormControlSet(form.get());
+    FormControlSet->ValuesSource = [this] { return form->GetStateValues(); };
+    bool stayedOpen = false;
+    QTimer::singleShot(50, [&] {
+        FormControlSet->BoxByName("CheckBoxControlF1R")->click();
+        FormControlSet->TimerUpdateTimer();
+        FormControlSet->EditByName("EditTRRS1")->SetText("12.5");
+        FormControlSet->EditByName("EditTRRS1")->SetModified(true);
+        FormControlSet->EditByName("EditZRRS2")->SetText("4O");  // a letter O for a zero
+        FormControlSet->EditByName("EditZRRS2")->SetModified(true);
+        FormControlSet->ButSet->Click();
+        stayedOpen = FormControlSet->isVisible();
+        FormControlSet->EditByName("EditZRRS2")->SetText("40");
+        FormControlSet->EditByName("EditZRRS2")->SetModified(true);
+        FormControlSet->ButSet->Click();
+    });
+    form->ActionControlForm->Execute();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Одно или несколько чисел указаны неверно.\nСекция 2, реагент-собиратель, удельный расход.");
+    auto rows = vktest::AdminQuery("SELECT ModeR1, TRRS1, ZRRS2 FROM velskar.control_vector");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.At(0, "ModeR1"), "1");
+    EXPECT_EQ(rows.At(0, "TRRS1"), "12.5");
+    EXPECT_EQ(rows.At(0, "ZRRS2"), "40");
 }
 
 TEST_F(ClientMain, SetPointErrorsReachTheErrorBox) {

@@ -223,21 +223,56 @@ TEST_F(SetPointDialog, ValuesAreWrittenWithAPointWhateverTheLocale) {
     EXPECT_FLOAT_EQ(dlg->Values.TRRP[0], 2.5f);
 }
 
-TEST_F(SetPointDialog, NumbersThatAreNotFiniteNeverReachTheStatement) {
-    for (const char* typed : {"abc", "", "inf", "nan", "1e999", "-1e400", "1e39", "-3.5e38", "12.5.1", "0x10"}) {
-        SCOPED_TRACE(typed);
+TEST_F(SetPointDialog, ABadNumberIsNamedAndTheDialogStaysOpenWithWhatWasTyped) {
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* field;
+    } cases[] = {
+        {"TRRS1", "abc", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "12,5", "Секция 1, реагент-собиратель, текущий расход."},  // not this locale's separator
+        {"TRRS1", "inf", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "nan", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "1e999", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "-1e400", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "1e39", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "-3.5e38", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "12.5.1", "Секция 1, реагент-собиратель, текущий расход."},
+        {"TRRS1", "0x10", "Секция 1, реагент-собиратель, текущий расход."},
+        {"ZRFL2", "x", "Секция 2, флокулянт, удельный расход."},
+        {"TRRP1", "y", "Секция 1, реагент-пенообразователь, текущий расход."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
         BoxRecorder boxes;
-        Open(Received(0, 1));
-        Type("TRRS1", typed);
-        Click("F1A");  // a change that alone would make a statement
+        Open(Received(0, 1, 0, 0, 0, 0));
+        dlg->SetModalResult(mrNone);  // as ShowModal starts
+        Click("FL1A");  // a mode change that alone would make a statement
+        Type("ZRRS2", "33");
+        Type(c.edit, c.typed);
         dlg->ButSet->Click();
         EXPECT_EQ(dlg->SetPointSql, "");
-        EXPECT_EQ(dlg->ModalResult(), mrOk);  // the button's result stands, nothing is written
-        ASSERT_EQ(boxes.boxes.size(), 2u);
-        EXPECT_EQ(boxes.boxes[0].text, "Одно или несколько чисел указаны неверно.");
+        EXPECT_EQ(dlg->ModalResult(), mrNone);  // the dialog stays open
+        EXPECT_TRUE(dlg->isVisible());
+        ASSERT_EQ(boxes.boxes.size(), 1u);  // one message, in Russian, naming the field
+        EXPECT_EQ(boxes.boxes[0].text, std::string("Одно или несколько чисел указаны неверно.\n") + c.field);
         EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
         EXPECT_EQ(boxes.boxes[0].flags & vk::MB_ICONERROR, vk::MB_ICONERROR);
-        EXPECT_NE(boxes.boxes[1].text.find("is not a valid floating point value"), std::string::npos);
+        // Everything typed and chosen is still there.
+        EXPECT_EQ(dlg->EditByName(std::string("Edit") + c.edit)->Text(), c.typed);
+        EXPECT_EQ(dlg->EditByName("EditZRRS2")->Text(), "33");
+        EXPECT_EQ(Checked("FL1"), "A");
+        EXPECT_EQ(dlg->PageControl1->ActivePageIndex(), c.edit[4] - '1');  // the field's page in front
+        // Corrected, the same dialog writes everything.
+        boxes.boxes.clear();
+        Type(c.edit, "7.5");
+        dlg->ButSet->Click();
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(dlg->ModalResult(), mrOk);
+        EXPECT_NE(dlg->SetPointSql.find("ModeFL1"), std::string::npos) << dlg->SetPointSql;
+        EXPECT_NE(dlg->SetPointSql.find(std::string(c.edit)), std::string::npos) << dlg->SetPointSql;
+        EXPECT_NE(dlg->SetPointSql.find("ZRRS2"), std::string::npos) << dlg->SetPointSql;
         dlg->Hide();
     }
 }

@@ -16,8 +16,14 @@ void TFormControlSet::FormShow() {
 }
 
 void TFormControlSet::ButSetClick() {
-    ParseEdits();  // a failure is shown there; the statement is built all the same
     SetPointSql.clear();
+    // The button closes the dialog with OK after this handler, unless a value was refused: then
+    // the dialog stays open with everything typed, so the operator corrects only that field.
+    ButSet->SetModalResult(mrOk);
+    if (!ParseEdits()) {
+        ButSet->SetModalResult(mrNone);
+        return;
+    }
     std::string columns, values;
     auto add = [&](const std::string& column, const std::string& value) {
         if (!columns.empty()) {

@@ -19,9 +19,9 @@ public:
 
     void FormShow();
     // Builds SetPointSql from the touched mode groups and the modified edits. The statement
-    // holds only column names of the fixed list and numbers formatted here with '.'. A
-    // modified edit that is not a finite number raises the conversion error and leaves
-    // SetPointSql empty.
+    // holds only column names of the fixed list and numbers formatted here with '.'. An edit
+    // that is not a finite number is named in one message and keeps the dialog open with
+    // everything typed; SetPointSql stays empty.
     void ButSetClick() override;
 };
 

@@ -47,10 +47,10 @@ int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment) {
     return vk::DateTimeToMs(utcMoment) - epoch;
 }
 
-std::string DeleteOldSetPointsSql(vk::TDateTime now) {
-    return "delete from control_vector where RecMoment < '" +
-           vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", now - vk::EncodeTime(23, 59, 59, 500)) + "'";
-}
+// On the server's clock, as the rows' moments are: with the PC in another time zone the PC's
+// clock would keep rows a day plus or minus the difference.
+const char* const DeleteOldSetPointsSql =
+    "delete from control_vector where RecMoment < NOW() - INTERVAL 86399.5 SECOND";
 
 TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     SetCaption("SENKAR-Velskar Клиент");
@@ -199,7 +199,7 @@ void TFormMain::ActionControlFormExecute() {
 void TFormMain::RunSetPointRoad(const std::string& setPointSql) {
     vk::TSqlConnection& sql = SQLConnection1.Sql();
     if (!sql.Execute(setPointSql)) throw std::runtime_error(SQLConnection1.LastErrorText());
-    if (!sql.Execute(DeleteOldSetPointsSql(vk::Now()))) throw std::runtime_error(SQLConnection1.LastErrorText());
+    if (!sql.Execute(DeleteOldSetPointsSql)) throw std::runtime_error(SQLConnection1.LastErrorText());
 }
 
 // --- receiving thread ---------------------------------------------------------------------------

@@ -30,8 +30,9 @@ int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment);
 
 // The receiving thread's state query.
 extern const char* const StateQuerySql;
-// The clean-up after each set point: rows older than one day less half a second before `now`.
-std::string DeleteOldSetPointsSql(vk::TDateTime now);
+// The clean-up after each set point: rows older than one day less half a second, on the
+// database server's clock.
+extern const char* const DeleteOldSetPointsSql;
 
 class TFormMain : public TMainFormBase {
 public:

@@ -1,0 +1,266 @@
+// TComPort against a scripted device on the master side of a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/ComPort.h"
+#include "platform/core/SerialPort.h"
+#include "support/Pty.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kTooLong = "Слишком длинный ответ!";
+const std::string kNoAnswer = "Нет ответа.";
+const std::string kNoController = "Нет ответа от контроллера. Проверте аппаратуру.";
+const std::string kSecondMissing = "Ответ не передан полностью. Проверте аппаратуру.";
+const std::string kWrongAnswer = "Неправильный ответ контроллера.";
+const std::string kIncomplete = "Ответ не передан полностью.";
+
+// A device script: byte runs with the pause before each.
+struct Step {
+    std::chrono::milliseconds pause;
+    std::string bytes;
+};
+
+class ComPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port.SetPortName(pty->SlavePath());
+        port.SetActive(true);
+        ASSERT_TRUE(port.GetActive()) << port.GetLastMessage();
+    }
+    void TearDown() override {
+        if (device.joinable()) device.join();
+    }
+    // A hang-up took the device away: a fresh line, and the port reopened on it.
+    void FreshLineAfterHangUp() {
+        if (pty) return;
+        pty = std::make_unique<vktest::Pty>();
+        port.SetActive(false);
+        port.SetPortName(pty->SlavePath());
+        port.SetActive(true);
+        ASSERT_TRUE(port.GetActive());
+    }
+    // Plays the script on its own thread, so the port under test waits as it would on a line.
+    void Play(std::vector<Step> script) {
+        device = std::thread([this, script = std::move(script)] {
+            for (const Step& s : script) {
+                std::this_thread::sleep_for(s.pause);
+                if (s.bytes == "<hang up>")
+                    pty.reset();
+                else
+                    pty->Write(s.bytes);
+            }
+        });
+    }
+
+    std::unique_ptr<vktest::Pty> pty = std::make_unique<vktest::Pty>();
+    TComPort port;
+    std::thread device;
+};
+
+}  // namespace
+
+TEST(ComPort, Activation) {
+    vktest::Pty pty;
+    {
+        TComPort port;
+        port.SetPortName(pty.SlavePath());
+        port.SetSpeed(9601);
+        port.SetActive(true);
+        EXPECT_FALSE(port.GetActive());
+        EXPECT_FALSE(port.GetLastResult());
+        EXPECT_EQ(port.GetLastMessage(), "Попытка соединения с неправильной скоростью!");
+    }
+    {
+        // Two stop bits and even parity are line settings the driver takes.
+        TComPort port;
+        port.SetPortName(pty.SlavePath());
+        port.SetSpeed(115200);
+        port.SetParity(true);
+        port.SetStopBits(2);
+        port.SetActive(true);
+        EXPECT_TRUE(port.GetActive()) << port.GetLastMessage();
+        EXPECT_TRUE(port.GetReadyToWork());
+        port.SetActive(true);  // already active: nothing
+        EXPECT_TRUE(port.GetLastResult());
+        port.SetActive(false);
+        EXPECT_FALSE(port.GetActive());
+        port.SetActive(false);
+        EXPECT_TRUE(port.GetLastResult());
+    }
+}
+
+TEST(ComPort, ABusyPortIsRefusedAfterASecondTry) {
+    vktest::Pty pty;
+    vk::SerialPort holder;
+    ASSERT_TRUE(holder.Open(pty.SlavePath()));
+    TComPort port;
+    port.SetPortName(pty.SlavePath());
+    port.SetActive(true);
+    EXPECT_FALSE(port.GetActive());
+    EXPECT_EQ(port.GetLastMessage(), "Не могу открыть COM-порт.\n\rВозможно, он используется\n\rдругой программой.");
+}
+
+TEST(ComPort, AFailedActivationReleasesThePort) {
+    // One and a half stop bits cannot be set with 8 data bits: the port is opened, then its
+    // settings are refused, and the port must be free again at once.
+    vktest::Pty pty;
+    TComPort port;
+    port.SetPortName(pty.SlavePath());
+    port.SetStopBits(3);
+    port.SetActive(true);
+    EXPECT_FALSE(port.GetActive());
+    EXPECT_EQ(port.GetLastMessage(), "Не могу установить параметры порта.");
+    vk::SerialPort other;
+    EXPECT_TRUE(other.Open(pty.SlavePath()));
+    other.Close();
+    port.SetStopBits(1);
+    port.SetActive(true);
+    EXPECT_TRUE(port.GetActive()) << port.GetLastMessage();
+}
+
+TEST_F(ComPortTest, SendStringAndBlock) {
+    EXPECT_TRUE(port.SendString(""));
+    EXPECT_EQ(pty->Read(16, 50), "");
+    EXPECT_TRUE(port.SendString("$01M"));
+    EXPECT_EQ(pty->ReadExactly(4, 1000), "$01M");
+    const char block[] = {0x40, 0x41, 0x00, static_cast<char>(0xFF)};
+    EXPECT_TRUE(port.SendBlock(block, 4));
+    EXPECT_EQ(pty->ReadExactly(4, 1000), std::string(block, 4));
+    EXPECT_TRUE(port.GetLastResult());
+    // No text at all: false, and the last error stays as it was.
+    EXPECT_FALSE(port.SendString(nullptr));
+    EXPECT_TRUE(port.GetLastResult());
+    EXPECT_EQ(port.GetLastMessage(), "");
+    EXPECT_TRUE(port.GetReadyToWork());
+}
+
+TEST(ComPort, ClosedPortRefusesEveryOperation) {
+    TComPort port;
+    char buf[8];
+    EXPECT_FALSE(port.SendString("x"));
+    EXPECT_EQ(port.GetLastMessage(), "Порт не подключен!");
+    EXPECT_FALSE(port.ReciveString(buf, sizeof buf));
+    EXPECT_EQ(port.GetLastMessage(), "Порт еще используется!");
+    EXPECT_FALSE(port.ReciveBlock(buf, sizeof buf, nullptr, 0));
+    EXPECT_EQ(port.GetLastMessage(), "Порт не готов!");
+    EXPECT_FALSE(port.ReciveBlock(buf, 1, nullptr, 0));
+    EXPECT_EQ(port.GetLastMessage(), "Ошибка в параметрах ReciveBlock!");
+}
+
+TEST_F(ComPortTest, ReciveStringCases) {
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        int capacity;
+        bool ok;
+        std::string text;  // the line, or the error text
+    };
+    const std::vector<Case> cases = {
+        {"three characters fill a buffer of four", {{0ms, "abc\r"}}, 4, true, "abc"},
+        {"four characters overflow it", {{0ms, "abcd\r"}}, 4, false, kTooLong},
+        {"an empty line", {{0ms, "\r"}}, 4, true, ""},
+        {"pauses shorter than the wait", {{0ms, "1"}, {150ms, "2"}, {150ms, "3\r"}}, 8, true, "123"},
+        {"nothing comes", {}, 8, false, kNoAnswer},
+        {"the line stops before its CR", {{0ms, "12"}}, 8, false, kNoAnswer},
+        {"the device hangs up", {{0ms, "12"}, {50ms, "<hang up>"}}, 8, false, "Ошибка в ReciveString"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshLineAfterHangUp();
+        port.SetLastResult(true);
+        port.SetLastMessage("");
+        Play(c.script);
+        std::vector<char> buf(static_cast<size_t>(c.capacity), '#');
+        const bool ok = port.ReciveString(buf.data(), c.capacity);
+        device.join();
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(port.GetLastResult(), c.ok);
+        if (c.ok)
+            EXPECT_EQ(std::string(buf.data()), c.text);
+        else
+            EXPECT_EQ(port.GetLastMessage(), c.text);
+        EXPECT_FALSE(port.GetReciveInProgress());
+        if (pty) pty->DrainMaster();
+        std::this_thread::sleep_for(20ms);
+        if (port.GetActive()) {
+            char sink[64];
+            port.SetWaitFirstCharTime(30);
+            port.ReciveString(sink, sizeof sink);  // drop leftovers of an overflowed line
+            port.SetWaitFirstCharTime(350);
+        }
+    }
+}
+
+TEST_F(ComPortTest, ReciveBlockCases) {
+    const std::string hdr = "\x40\x41";
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        int capacity;
+        std::string header;
+        int headerSize;
+        bool ok;
+        std::string block;  // what the buffer starts with (RecivedDataSize bytes)
+        std::string error;
+        bool restDropped = false;  // nothing of the sender's bytes is left for the next block
+    };
+    const std::vector<Case> cases = {
+        {"noise before the header is dropped", {{0ms, "xyz\x40\x41" "data"}}, 32, hdr, 2, true, "\x40\x41" "data", ""},
+        {"a wrong second byte", {{0ms, "\x40\x42" "data"}}, 32, hdr, 2, false, "\x40\x42", kWrongAnswer},
+        {"header size 1 compares the first byte only", {{0ms, "\x40\x42" "da"}}, 32, hdr, 1, true, "\x40\x42" "da", ""},
+        {"header size 0 takes any first byte", {{0ms, "zz1"}}, 32, hdr, 0, true, "zz1", ""},
+        {"no header at all", {{0ms, "q1"}}, 32, "", 0, true, "q1", ""},
+        {"only noise", {{0ms, "abc"}}, 32, hdr, 2, false, "", kNoController},
+        {"silence", {}, 32, hdr, 2, false, "", kNoController},
+        {"the second byte never comes", {{0ms, "\x40"}}, 32, hdr, 2, false, "\x40", kSecondMissing},
+        {"a pause shorter than the line's silence stays inside the block",
+         {{0ms, "\x40\x41" "ab"}, {20ms, "cd"}}, 32, hdr, 2, true, "\x40\x41" "abcd", ""},
+        {"a longer pause ends the block", {{0ms, "\x40\x41" "ab"}, {200ms, "cd"}}, 32, hdr, 2, true, "\x40\x41" "ab", ""},
+        {"an overlong block fills the buffer, the rest is dropped",
+         {{0ms, "\x40\x41" "0123456789"}, {10ms, "abcdef"}}, 6, hdr, 2, true, "\x40\x41" "0123", "", true},
+        {"the device hangs up mid-block", {{0ms, "\x40\x41" "abc"}, {20ms, "<hang up>"}}, 32, hdr, 2, false,
+         "\x40\x41" "abc", kIncomplete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshLineAfterHangUp();
+        port.SetLastResult(true);
+        port.SetLastMessage("");
+        Play(c.script);
+        std::vector<char> buf(static_cast<size_t>(c.capacity), '#');
+        const bool ok = port.ReciveBlock(buf.data(), c.capacity, c.header.empty() ? nullptr : c.header.data(),
+                                         c.headerSize);
+        device.join();
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(port.GetLastMessage(), c.error);
+        EXPECT_EQ(port.GetRecivedDataSize(), static_cast<int>(c.block.size()));
+        EXPECT_EQ(std::string(buf.data(), c.block.size()), c.block);
+        EXPECT_FALSE(port.GetReciveInProgress());
+        if (c.restDropped) {
+            std::this_thread::sleep_for(150ms);
+            char probe[8];
+            port.SetWaitFirstCharTime(30);
+            EXPECT_FALSE(port.ReciveBlock(probe, sizeof probe, nullptr, 0)) << "left over: " << probe[0];
+            port.SetWaitFirstCharTime(350);
+        }
+    }
+    // LastResult stays false after a failure until it is set back.
+    FreshLineAfterHangUp();
+    port.SetLastResult(true);
+    Play({{0ms, "\x40\x42"}});
+    char buf[8];
+    EXPECT_FALSE(port.ReciveBlock(buf, sizeof buf, hdr.data(), 2));
+    device.join();
+    Play({{0ms, "\x40\x41"}});
+    EXPECT_TRUE(port.ReciveBlock(buf, sizeof buf, hdr.data(), 2));
+    EXPECT_FALSE(port.GetLastResult());
+    EXPECT_EQ(port.GetLastMessage(), kWrongAnswer);
+}

@@ -1,0 +1,170 @@
+// Enter and Escape on a form, pressed as the operator presses them: Enter presses the default
+// button unless the focused control is a button (which it presses) or takes Enter itself;
+// Escape presses the cancel button; modal and non-modal forms alike.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "support/GuiEnvironment.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+namespace {
+
+// A dialog as the set-point and hardware windows build them: an edit, a default OK button, a
+// cancel button, a plain button, an editing grid, a combo box and a multi-line edit.
+struct Dialog {
+    TForm form;
+    TEdit* edit = new TEdit(form.Client());
+    TButton* ok = new TButton(form.Client());
+    TButton* cancel = new TButton(form.Client());
+    TButton* other = new TButton(form.Client());
+    TStringGrid* grid = new TStringGrid(form.Client());
+    TComboBox* combo = new TComboBox(form.Client());
+    QPlainTextEdit* memo = new QPlainTextEdit(form.Client());
+    int okClicks = 0, cancelClicks = 0, otherClicks = 0;
+
+    Dialog() {
+        form.SetClientSize(400, 300);
+        edit->SetBounds(8, 8, 120, 21);
+        ok->SetBounds(8, 260, 75, 25);
+        ok->SetCaption("OK");
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        cancel->SetBounds(90, 260, 75, 25);
+        cancel->SetCaption("Отменить");
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        other->SetBounds(172, 260, 75, 25);
+        other->SetCaption("Другая");
+        grid->SetBounds(8, 40, 200, 100);
+        grid->SetEditable(true);
+        combo->SetBounds(220, 8, 120, 21);
+        combo->SetStyle(csDropDownList);
+        combo->SetItems({"COM1", "COM2"});
+        memo->setGeometry(220, 40, 150, 100);
+        ok->OnClick = [this] { ++okClicks; };
+        cancel->OnClick = [this] { ++cancelClicks; };
+        other->OnClick = [this] { ++otherClicks; };
+    }
+
+    void ShowAndFocus(QWidget* w) {
+        form.Show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+    }
+};
+
+}  // namespace
+
+TEST(DialogKeys, EnterAndEscapePressTheRightButton) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*(Dialog&)> focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int ok, cancel, other;
+    };
+    const Case cases[] = {
+        {"Enter in an edit", [](Dialog& d) { return d.edit; }, Qt::Key_Return, Qt::NoModifier, 1, 0, 0},
+        {"keypad Enter in an edit", [](Dialog& d) { return d.edit; }, Qt::Key_Enter, Qt::KeypadModifier, 1, 0, 0},
+        {"Escape in an edit", [](Dialog& d) { return d.edit; }, Qt::Key_Escape, Qt::NoModifier, 0, 1, 0},
+        {"Enter on a focused button", [](Dialog& d) { return d.other; }, Qt::Key_Return, Qt::NoModifier, 0, 0, 1},
+        {"Enter on the focused cancel button", [](Dialog& d) { return d.cancel; }, Qt::Key_Return, Qt::NoModifier, 0, 1, 0},
+        {"Escape on a focused button", [](Dialog& d) { return d.other; }, Qt::Key_Escape, Qt::NoModifier, 0, 1, 0},
+        {"Enter in a closed combo box", [](Dialog& d) { return d.combo; }, Qt::Key_Return, Qt::NoModifier, 1, 0, 0},
+        {"Enter in an editing grid", [](Dialog& d) { return d.grid; }, Qt::Key_Return, Qt::NoModifier, 0, 0, 0},
+        {"Enter in a multi-line edit", [](Dialog& d) { return d.memo; }, Qt::Key_Return, Qt::NoModifier, 0, 0, 0},
+        {"Shift+Enter is not a dialog key", [](Dialog& d) { return d.edit; }, Qt::Key_Return, Qt::ShiftModifier, 0, 0, 0},
+        {"Ctrl+Escape is not a dialog key", [](Dialog& d) { return d.edit; }, Qt::Key_Escape, Qt::ControlModifier, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d;
+        QWidget* w = c.focus(d);
+        d.ShowAndFocus(w);
+        QTest::keyClick(w, c.key, c.mods);
+        EXPECT_EQ(d.okClicks, c.ok);
+        EXPECT_EQ(d.cancelClicks, c.cancel);
+        EXPECT_EQ(d.otherClicks, c.other);
+    }
+}
+
+TEST(DialogKeys, TheMultiLineEditKeepsItsNewLine) {
+    Dialog d;
+    d.ShowAndFocus(d.memo);
+    QTest::keyClicks(d.memo, "a");
+    QTest::keyClick(d.memo, Qt::Key_Return);
+    QTest::keyClicks(d.memo, "b");
+    EXPECT_EQ(d.memo->toPlainText().toStdString(), "a\nb");
+    EXPECT_EQ(d.okClicks, 0);
+}
+
+TEST(DialogKeys, ADisabledOrHiddenDefaultButtonIsNotPressed) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        Dialog d;
+        if (hide) d.ok->SetVisible(false); else d.ok->SetEnabled(false);
+        if (hide) d.cancel->SetVisible(false); else d.cancel->SetEnabled(false);
+        d.ShowAndFocus(d.edit);
+        QTest::keyClick(d.edit, Qt::Key_Return);
+        QTest::keyClick(d.edit, Qt::Key_Escape);
+        EXPECT_EQ(d.okClicks, 0);
+        EXPECT_EQ(d.cancelClicks, 0);
+    }
+}
+
+// The keys end a modal form with the button's modal result, typed where the operator types.
+TEST(DialogKeys, ModalFormEndsWithTheButtonsResult) {
+    struct Case {
+        Qt::Key key;
+        int result;
+    };
+    for (const Case c : {Case{Qt::Key_Return, mrOk}, Case{Qt::Key_Escape, mrCancel}}) {
+        SCOPED_TRACE(c.key);
+        Dialog d;
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            d.form.activateWindow();
+            if (!QTest::qWaitForWindowActive(&d.form)) return;
+            d.edit->setFocus();
+            QTest::keyClicks(d.edit, "12,5");
+            QTest::keyClick(d.edit, c.key);
+            pressed = true;
+        });
+        // A key that presses nothing leaves the form open: the guard ends it so the test ends.
+        QTimer::singleShot(5000, [&] { d.form.SetModalResult(mrAbort); });
+        EXPECT_EQ(d.form.ShowModal(), c.result);
+        EXPECT_TRUE(pressed);
+        EXPECT_FALSE(d.form.Visible());
+        EXPECT_EQ(d.edit->Text(), "12,5");
+    }
+}
+
+// A form inside another form (an MDI child) answers with its own buttons only.
+TEST(DialogKeys, MdiChildUsesItsOwnButtons) {
+    TForm frame(nullptr, fsMDIForm);
+    auto* child = new TForm(&frame, fsMDIChild);
+    auto* edit = new TEdit(child->Client());
+    auto* ok = new TButton(child->Client());
+    ok->SetDefault(true);
+    int clicks = 0;
+    ok->OnClick = [&] { ++clicks; };
+    frame.Show();
+    child->Show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    edit->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+}
