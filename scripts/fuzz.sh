@@ -13,7 +13,8 @@ seconds=${1:-600}
 shift || true
 
 declare -A dicts=([fuzz_link_request]=link [fuzz_console_answer]=link [fuzz_module_answer]=module
-                  [fuzz_ini_file]=ini [fuzz_settings]=ini [fuzz_float_text]=float [fuzz_appearance]=appearance)
+                  [fuzz_ini_file]=ini [fuzz_settings]=ini [fuzz_float_text]=float [fuzz_appearance]=appearance
+                  [fuzz_data_set]=dataset)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -23,7 +24,7 @@ cmake --build build-fuzz --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-4}"
 
 # Every target the build made (the appearance reader only where Qt is installed), or those named.
 targets=(fuzz_link_request fuzz_console_answer fuzz_module_answer fuzz_ini_file fuzz_cp1251 fuzz_float_text
-         fuzz_settings fuzz_appearance)
+         fuzz_settings fuzz_data_set fuzz_appearance)
 [ $# -gt 0 ] && targets=("$@")
 built=()
 for t in "${targets[@]}"; do
