@@ -12,11 +12,6 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Tick.h"
 
-namespace {
-
-
-}  // namespace
-
 TConsoleEngine::TConsoleEngine(TConfig& config)
     : Config(config),
       NowSource([] { return vk::Now(); }),
@@ -52,6 +47,19 @@ TConsoleEngine::~TConsoleEngine()
     JoinWorker(CSB_LinkWorker);
     JoinWorker(DigOutWorker);
     JoinWorker(HardReadWorker);
+}
+
+void TConsoleEngine::ChangeConfig(const std::function<void(TConfig&)>& change)
+{
+    std::lock_guard<std::mutex> g(ConfigLock);
+    change(Config);
+}
+
+std::pair<std::string, int32_t> TConsoleEngine::PortSetting(std::string TConfig::*port,
+                                                            int32_t TConfig::*speed) const
+{
+    std::lock_guard<std::mutex> g(ConfigLock);
+    return {Config.*port, Config.*speed};
 }
 
 // ---------------------------------------------------------------- value blocks and set points

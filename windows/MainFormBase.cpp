@@ -354,9 +354,7 @@ void TMainFormBase::ActionTimeSetExecute() {
     EventPost("Не удалось открыть установку даты и времени: на компьютере нет окна её настройки.", 0);
 }
 
-void TMainFormBase::ActionSetupMainExecute() {
-    if (FormSetupMain != nullptr) FormSetupMain->ShowModal();
-}
+void TMainFormBase::ActionSetupMainExecute() { FormSetupMain->ShowModal(); }
 
 void TMainFormBase::ActionSetupColorsExecute() {
     if (FormColorConfig != nullptr) FormColorConfig->ShowModal();

@@ -20,7 +20,7 @@ extern TForm* FormSvodTable;      // summary table
 extern TForm* FormLogView;        // control-log view (client)
 extern TForm* FormBaseView;       // database browser (client)
 extern TForm* FormAbout;          // about box (modal)
-extern TForm* FormSetupMain;      // general settings (modal)
+extern TForm* FormSetupMain;      // general settings (modal; both programs make it at start)
 extern TForm* FormColorConfig;    // colour settings (modal)
 
 // 1 while the program's message loop runs; the main window's first tick waits for it.
@@ -33,11 +33,8 @@ struct TWindowHooks {
     std::function<TForm*(QWidget* owner, int sectionIndex)> CreateFlotGraph;
     // The graph window's ShowAllGraphs.
     std::function<void(TForm* graphWindow)> ShowAllGraphs;
-    // The graph windows' PrintGraphs and the summary table's PrintTable.
+    // The graph windows' PrintGraphs (they fill their pages through ShowTemplate, WebPrint.h).
     std::function<void(TForm* window)> PrintGraphs;
-    std::function<void(TForm* window)> PrintTable;
-    // The log view's grid print preview.
-    std::function<void()> PrintLog;
     // The mimic's UpdateSectionColors.
     std::function<void(bool forced)> UpdateSectionColors;
 };

@@ -87,7 +87,10 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
     }
 }
 
-QBrush ToQBrush(const TBrush& b) { return QBrush(ToQColor(b.Color()), QtBrushStyle(b.Style())); }
+QBrush ToQBrush(const TBrush& b) {
+    if (b.Pattern()) return QBrush(*b.Pattern());
+    return QBrush(ToQColor(b.Color()), QtBrushStyle(b.Style()));
+}
 
 TRect Normalized(int l, int t, int r, int b) {
     return {C(std::min(l, r)), C(std::min(t, b)), C(std::max(l, r)), C(std::max(t, b))};
@@ -145,6 +148,8 @@ void TCanvas::ClearClipRect() {
 
 TPoint TCanvas::DeviceSize() const {
     if (!device_) return {};
+    // An image answers directly; other devices through their metrics.
+    if (image_) return {image_->width(), image_->height()};
     return {device_->width(), device_->height()};
 }
 
@@ -253,6 +258,17 @@ void TCanvas::PixelLine(QPainter* p, int x0, int y0, int x1, int y1, bool lastPi
         }
         return 0xFF000000u | (r & 0xFFFFFF);
     };
+    if (bits && dashes.n == 0 && (dx == 0 || dy == 0)) {
+        // A solid run along a column or a row (a chart's vertical strokes): the same pixels as
+        // the stepping below, without its division per pixel.
+        const int64_t fixed = xMajor ? y0 : x0;
+        if (xMajor ? (fixed < cl.Top || fixed >= cl.Bottom) : (fixed < cl.Left || fixed >= cl.Right)) return;
+        const int64_t step = xMajor ? s : s * stride;
+        uint32_t* px = xMajor ? &bits[(fixed + origin_.Y) * stride + (m0 + s * iFrom + origin_.X)]
+                              : &bits[(m0 + s * iFrom + origin_.Y) * stride + (fixed + origin_.X)];
+        for (int64_t i = iFrom; i <= iTo; ++i, px += step) *px = mix(penRgb, *px);
+        return;
+    }
     QPolygon on, off;
     for (int64_t i = iFrom; i <= iTo; ++i) {
         int64_t x, y;

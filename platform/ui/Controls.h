@@ -239,8 +239,14 @@ public:
     explicit TButton(QWidget* parent);
     std::string Caption() const { return text().toStdString(); }
     void SetCaption(const std::string& c) { setText(vk::ui::QStr(c)); }
-    // Default: Enter presses it; Cancel: Escape presses it.
-    void SetDefault(bool d) { setDefault(d); setAutoDefault(d); }
+    // Default: Enter presses it (unless the focused control is a button or takes Enter);
+    // Cancel: Escape presses it. The form does the pressing. The flag is ours: Qt drops its own
+    // default mark when an auto-default button loses the focus outside a QDialog.
+    void SetDefault(bool d) {
+        default_ = d;
+        setDefault(d);
+    }
+    bool Default() const { return default_; }
     void SetCancel(bool c) { cancel_ = c; }
     bool Cancel() const { return cancel_; }
     // A button with a modal result closes a modal form with that result when clicked.
@@ -250,6 +256,7 @@ public:
     void Click();
 
 private:
+    bool default_ = false;
     bool cancel_ = false;
     int modalResult_ = mrNone;
 };

@@ -338,7 +338,7 @@ bool TForm::eventFilter(QObject* o, QEvent* e) {
 TButton* TForm::FindButton(bool cancel) const {
     for (TButton* b : findChildren<TButton*>()) {
         if (FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
-        if (cancel ? b->Cancel() : b->isDefault()) return b;
+        if (cancel ? b->Cancel() : b->Default()) return b;
     }
     return nullptr;
 }

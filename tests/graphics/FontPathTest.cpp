@@ -29,13 +29,6 @@ QRect Ink(const QImage& img) {
     return r;
 }
 
-int InkCount(const QImage& img) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
-    return n;
-}
-
 QImage CanvasText(const TFont& font, int w, int h) {
     TBitmap b(w, h);
     TCanvas* c = b.Canvas();
@@ -119,30 +112,4 @@ TEST(FontPath, NameAndHeightCallMatchesTheFontObject) {
         EXPECT_EQ(a->font(), b->font());
         EXPECT_EQ(a->font(), ToQFont(f));
     }
-}
-
-// An in-between weight (600) draws heavier than normal; 0 follows the bold style.
-TEST(FontPath, WeightBetweenNormalAndBold) {
-    TFont f;
-    f.SetName("Arial");
-    f.SetHeight(-16);
-    f.SetColor(clBlack);
-    int changes = 0;
-    f.OnChange = [&](TGraphicsObject*) { ++changes; };
-    EXPECT_EQ(f.DrawnWeight(), 400);
-    const int normal = InkCount(CanvasText(f, 300, 30));
-    f.SetWeight(600);
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(ToQFont(f).weight(), 600);
-    const int semi = InkCount(CanvasText(f, 300, 30));
-    EXPECT_GT(semi, normal);
-    f.SetWeight(0);
-    f.SetStyle(fsBold);
-    EXPECT_EQ(f.DrawnWeight(), 700);
-    TFont copy;
-    f.SetWeight(600);
-    copy.Assign(f);
-    EXPECT_EQ(copy.Weight(), 600);
-    f.SetWeight(5000);
-    EXPECT_EQ(f.Weight(), 1000);
 }

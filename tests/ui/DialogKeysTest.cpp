@@ -58,6 +58,9 @@ struct Dialog {
         form.Show();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        // The focus passes the default button first, as it does when the form opens on it.
+        ok->setFocus();
+        QApplication::processEvents();
         w->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), w);

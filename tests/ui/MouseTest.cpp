@@ -13,6 +13,7 @@
 #include "support/GuiEnvironment.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Image.h"
 
 namespace {
 
@@ -46,10 +47,20 @@ std::string Join(const std::vector<std::string>& v) {
 
 struct Fixture {
     TForm form;
+    std::vector<std::string> log;
     Fixture() {
         form.SetClientSize(300, 200);
         form.Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    // A shown control on the form whose events go to the log.
+    template <class C>
+    C* Add(int left, int top, int width, int height) {
+        auto* c = new C(form.Client());
+        c->SetBounds(left, top, width, height);
+        c->show();
+        Record(c, log);
+        return c;
     }
 };
 
@@ -91,23 +102,16 @@ TEST(Mouse, ButtonsAndShiftState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         Fixture f;
-        auto* shape = new TShape(f.form.Client());
-        shape->SetBounds(10, 10, 50, 50);
-        shape->show();
-        std::vector<std::string> log;
-        Record(shape, log);
+        auto* shape = f.Add<TShape>(10, 10, 50, 50);
         QTest::mouseClick(shape, c.button, c.mods, QPoint(3, 4));
-        EXPECT_EQ(Join(log), c.expected);
+        EXPECT_EQ(Join(f.log), c.expected);
     }
 }
 
 TEST(Mouse, DoubleClick) {
     Fixture f;
-    auto* panel = new TPanel(f.form.Client());
-    panel->SetBounds(10, 10, 100, 50);
-    panel->show();
-    std::vector<std::string> log;
-    Record(panel, log);
+    auto* panel = f.Add<TPanel>(10, 10, 100, 50);
+    const auto& log = f.log;
     // A double click reaches a widget as press, release, double click (in place of the second
     // press), release.
     const QPoint at(20, 20);
@@ -122,11 +126,8 @@ TEST(Mouse, DoubleClick) {
 
 TEST(Mouse, MoveIsReportedWithAndWithoutAButtonDown) {
     Fixture f;
-    auto* panel = new TPanel(f.form.Client());
-    panel->SetBounds(10, 10, 100, 50);
-    panel->show();
-    std::vector<std::string> log;
-    Record(panel, log);
+    auto* panel = f.Add<TPanel>(10, 10, 100, 50);
+    const auto& log = f.log;
     Send(panel, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(30, 20));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "move 0 30,20");
@@ -193,4 +194,14 @@ TEST(Mouse, AThrowingHandlerIsContained) {
     vk::ui::SetMessageBoxInterceptor(nullptr);
     EXPECT_EQ(shown, "сбой курсора");
     EXPECT_EQ(ups, 1);
+}
+
+// A picture clicks on the release as well.
+TEST(Mouse, ImageClicksOnRelease) {
+    Fixture f;
+    auto* image = f.Add<TImage>(0, 0, 40, 40);
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Join(f.log), "down 0 8 5,5");
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Join(f.log), "down 0 8 5,5 | click | up 0 0 5,5");
 }

@@ -309,3 +309,26 @@ TEST_F(SetPointDialog, RendersForTheOperator) {
     EXPECT_EQ(dlg->HeadingFloc[1]->Caption(), "Ф Л О К У Л Я Ц И Я   С Е К Ц И Я   2");
     EXPECT_EQ(dlg->Caption(), "Корректировка заданий");
 }
+
+// The operator's keys: Enter typed in an edit sets ("Установить" is the default button), Escape
+// is "Отменить".
+TEST_F(SetPointDialog, EnterSetsAndEscapeCancels) {
+    Open(Received(0, 1));
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    TEdit* e = dlg->EditByName("EditTRRS1");
+    e->setFocus();
+    Type("TRRS1", "12.5");
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(dlg->SetPointSql, "insert into control_vector (RecMoment, UserName, TRRS1) values ( NOW(), USER(), 12.5)");
+    EXPECT_EQ(dlg->ModalResult(), mrOk);
+    dlg->Hide();
+    Open(Received(0, 1));
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    e->setFocus();
+    Type("TRRS1", "20");
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_EQ(dlg->ModalResult(), mrCancel);
+    EXPECT_EQ(dlg->SetPointSql, "");
+}

@@ -18,7 +18,12 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
+#include "windows/FormSetupMain.h"
+#include "windows/SvodTable.h"
+#include "windows/WebPrint.h"
+#include "windows/client/BaseView.h"
 #include "windows/client/FormControlSet.h"
+#include "windows/client/LogView.h"
 
 namespace vk::client {
 
@@ -100,11 +105,11 @@ void TFormMain::BuildClientActions() {
     ActionPrintGraphLevel->OnExecute = [printGraphs] { printGraphs(FormGraphBakLevel); };
     ActionPrintTable = print("ActionPrintTable", "Сводная таблица показателей работы");
     ActionPrintTable->OnExecute = [] {
-        if (FormSvodTable != nullptr && WindowHooks.PrintTable) WindowHooks.PrintTable(FormSvodTable);
+        if (auto* table = dynamic_cast<TFormSvodTable*>(FormSvodTable)) table->PrintTable();
     };
     ActionPrintLog = print("ActionPrintLog", "Журнал управления");
     ActionPrintLog->OnExecute = [] {
-        if (FormLogView != nullptr && WindowHooks.PrintLog) WindowHooks.PrintLog();
+        if (auto* log = dynamic_cast<TFormLogView*>(FormLogView)) log->PrintPreview();
     };
 }
 
@@ -309,11 +314,18 @@ int WinMain(int argc, char** argv) {
     // The mimic, the main menu, the element editors, the graph windows, the summary table and
     // the other dialogs are created here as they are built; until then their variables stay
     // null and the actions that show them do nothing.
+    FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
     CreateShowErrorForm(nullptr);
+    FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
+    FormWebPrint = new TFormWebPrint(form);
     FormControlSet = new TFormControlSet(form);
     FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
+    FormLogView = new TFormLogView(form, &form->SQLConnection1);
+    FormBaseView = new TFormBaseView(form, &form->SQLConnection1);
     form->SetWindowState(wsMaximized);
     form->Show();
+    // The MDI children open from the start, as they were designed.
+    for (TForm* child : {FormSvodTable, FormLogView, FormBaseView}) form->ShowChild(child);
 
     int code = 0;
     AppRunning = 1;
@@ -329,7 +341,13 @@ int WinMain(int argc, char** argv) {
     // window's destroy handler stops the thread and saves the settings.
     delete ShowErrorForm;
     ShowErrorForm = nullptr;
-    FormControlSet = nullptr;  // owned by the main window
+    // Owned by the main window.
+    FormControlSet = nullptr;
+    FormSetupMain = nullptr;
+    FormSvodTable = nullptr;
+    FormWebPrint = nullptr;
+    FormLogView = nullptr;
+    FormBaseView = nullptr;
     delete form;
     return code;
 }

@@ -1,0 +1,752 @@
+// The trend chart's drawing, limits, cursor and pens file, through the recording canvas (exact
+// geometry) and the lasting picture (pixels).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QWidget>
+#include <cmath>
+#include <filesystem>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "support/GuiEnvironment.h"
+#include "support/TempDir.h"
+#include "components/LevelGraph.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/RecordingCanvas.h"
+
+using namespace vk;
+
+namespace {
+
+constexpr TColor kNetColour = clGreen;
+
+class LevelChartTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TLevelGraph> chart = std::make_unique<TLevelGraph>(nullptr);
+    TDateTime day = EncodeDate(2026, 12, 14);
+
+    void SetUp() override {
+        TPen net;
+        net.SetColor(kNetColour);
+        chart->SetLabelNetPen(net);
+        chart->SetScaleYFormat("###0");
+    }
+    // An interval of `slotCount` minutes from `start`, on a picture whose plot has `plotWidth`
+    // columns and `plotHeight` rows (margins as constructed: left 30, top 10, right 30, bottom 15).
+    void Layout(TDateTime start, int slotCount, int plotWidth, int plotHeight) {
+        chart->SetStartTime(start);
+        chart->SetStopTime(start + slotCount / 1440.0);
+        chart->Bitmap().SetSize(30 + plotWidth - 1 + 30, 10 + plotHeight - 1 + 15);
+        chart->CalcRegion();
+    }
+    TRecordingCanvas recording;
+    const TRecordingCanvas& Draw() {
+        recording.Clear();
+        chart->DrawChart(recording);
+        return recording;
+    }
+    static std::vector<TCanvasOp> LinesOfColour(const TRecordingCanvas& rc, TColor colour) {
+        std::vector<TCanvasOp> out;
+        for (const TCanvasOp& op : rc.OpsNamed("LineTo"))
+            if (op.Pen.Color() == colour) out.push_back(op);
+        return out;
+    }
+    static std::vector<std::string> Texts(const TRecordingCanvas& rc) {
+        std::vector<std::string> out;
+        for (const TCanvasOp& op : rc.OpsNamed("TextOut")) out.push_back(op.Text);
+        return out;
+    }
+};
+
+TEST_F(LevelChartTest, ValueNetStandsStrictlyBetweenTheLimits) {
+    Layout(day, 60, 100, 401);  // one pixel per value unit from 0 to 400
+    chart->SetYMin(0);
+    chart->SetYMax(401);
+    chart->SetYLabelStep(50);
+    chart->SetYMax(400);  // 401 rows for 400 units: YScale just above 1
+    const TRecordingCanvas& rc = Draw();
+    std::vector<int> rows;
+    for (const TCanvasOp& op : LinesOfColour(rc, kNetColour)) {
+        EXPECT_EQ(op.From.X, chart->PlotLeft);
+        EXPECT_EQ(op.Args[0], chart->PlotRight);
+        rows.push_back(op.From.Y);
+    }
+    // y = trunc(410 - v * 401/400), drawn one row up.
+    EXPECT_EQ(rows, (std::vector<int>{358, 308, 258, 208, 158, 108, 58}));
+    EXPECT_EQ(Texts(rc), (std::vector<std::string>{"50", "100", "150", "200", "250", "300", "350"}));
+}
+
+TEST_F(LevelChartTest, RightScaleLabelsTheSameLines) {
+    Layout(day, 60, 100, 61);
+    chart->SetYMin(0);
+    chart->SetYMax(60);
+    chart->SetYLabelStep(10);
+    chart->SetShowRightScale(true);
+    chart->SetRightYMin(50);
+    chart->SetRightScaleStep(50);
+    const TRecordingCanvas& rc = Draw();
+    std::vector<std::string> left, right;
+    for (const TCanvasOp& op : rc.OpsNamed("TextOut")) {
+        if (op.Args[0] > chart->PlotRight) {
+            EXPECT_EQ(op.Args[0], chart->PlotRight + 4);
+            right.push_back(op.Text);
+        } else {
+            EXPECT_EQ(op.Args[0] + int(op.Text.size()) * 7 + 4, chart->PlotLeft);
+            left.push_back(op.Text);
+        }
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"10", "20", "30", "40", "50"}));
+    EXPECT_EQ(right, (std::vector<std::string>{"50", "100", "150", "200", "250"}));
+}
+
+TEST_F(LevelChartTest, TimeNetOnEvenHoursOfANightShift) {
+    // 19:30 to 07:30: 720 slots on 720 columns, so slot s stands at x = 30 + s.
+    Layout(day + EncodeTime(19, 30, 0, 0), 720, 720, 100);
+    chart->SetYMax(100);
+    chart->SetXLabelStep(2.0 / 24);
+    chart->SetMinXLabel(true);
+    chart->SetMaxXLabel(true);
+    const TRecordingCanvas& rc = Draw();
+    std::vector<int> columns;
+    for (const TCanvasOp& op : LinesOfColour(rc, kNetColour))
+        if (op.From.X == op.Args[0]) columns.push_back(op.From.X);
+    EXPECT_EQ(columns, (std::vector<int>{60, 180, 300, 420, 540, 660}));
+    const std::vector<std::string> texts = Texts(rc);
+    EXPECT_EQ(texts, (std::vector<std::string>{"20:00", "22:00", "00:00", "02:00", "04:00", "06:00", "19:30", "07:30"}));
+    const auto ops = rc.OpsNamed("TextOut");
+    EXPECT_EQ(ops[0].Args[0], 60 - 35 / 2);
+    EXPECT_LT(ops[6].Args[0] + 35, ops[0].Args[0]);  // the start label keeps clear of the first one
+    // PlotRight - 35 / 8 would run past the picture's edge: held inside it.
+    EXPECT_EQ(ops[7].Args[0], chart->Bitmap().Width() - 35 - 2);
+}
+
+class LevelCurveTest : public LevelChartTest {
+protected:
+    // Ten slots on 100 columns (x = 30 + 10 j) and values 0..101 on 101 rows (y = 110 - v).
+    void SetUp() override {
+        LevelChartTest::SetUp();
+        Layout(day, 10, 100, 101);
+        chart->SetYMin(0);
+        chart->SetYMax(101);
+        chart->SetColumnMerge(false);
+    }
+    void Add(int slot, double v, bool alarm = false) { chart->AddPoint(0, day + slot / 1440.0, v, alarm); }
+    // The curve's strokes as (x0, y0, x1, y1).
+    std::vector<std::vector<int>> Strokes(const TRecordingCanvas& rc) {
+        std::vector<std::vector<int>> out;
+        for (const TCanvasOp& op : rc.OpsNamed("LineTo"))
+            if (op.Pen.Color() != kNetColour && op.Pen.Mode() == pmCopy)
+                out.push_back({op.From.X, op.From.Y, op.Args[0], op.Args[1]});
+        return out;
+    }
+};
+
+TEST_F(LevelCurveTest, RangeStrokeGoesFromTheNearerEnd) {
+    Add(0, 80);
+    Add(1, 30);
+    Add(1, 70);
+    Add(2, 50);
+    const TRecordingCanvas& rc = Draw();
+    // From 80 to the slot's 70 first, down to 30, and on from 30.
+    EXPECT_EQ(Strokes(rc), (std::vector<std::vector<int>>{{30, 30, 40, 40}, {40, 40, 40, 80}, {40, 80, 50, 60}}));
+}
+
+TEST_F(LevelCurveTest, GapsBreakTheCurveOrDropToZero) {
+    for (int s : {0, 1, 3, 5, 6}) Add(s, 50);
+    EXPECT_EQ(Strokes(Draw()), (std::vector<std::vector<int>>{{30, 60, 40, 60}, {80, 60, 90, 60}}))
+        << "slot 3 alone draws nothing";
+    chart->SetEnablePresentArray(false);
+    const auto strokes = Strokes(Draw());
+    ASSERT_EQ(strokes.size(), 9u);
+    EXPECT_EQ(strokes[1], (std::vector<int>{40, 60, 50, 110}));
+    EXPECT_EQ(strokes[2], (std::vector<int>{50, 110, 60, 60}));
+}
+
+TEST_F(LevelCurveTest, SegmentIntoAnAlarmSlotTakesTheAlarmColour) {
+    TPen pen;
+    pen.SetColor(clBlue);
+    chart->SetGraphPen(0, pen);
+    Add(0, 10);
+    Add(1, 20, true);
+    Add(1, 20, false);
+    Add(2, 30);
+    std::vector<TColor> colours;
+    for (const TCanvasOp& op : Draw().OpsNamed("LineTo"))
+        if (op.Pen.Color() != kNetColour) colours.push_back(op.Pen.Color());
+    EXPECT_EQ(colours, (std::vector<TColor>{clRed, clBlue}));
+}
+
+TEST_F(LevelCurveTest, CurvesAndSlotsPastTheStoreAreNeverDrawn) {
+    // 20 curves asked for, 16 exist; the interval has more slots than the store.
+    chart->SetGraphCount(20);
+    chart->SetCurrentGraph(40);
+    chart->GraphPen()->SetWidth(1);
+    for (int i = 0; i < 16; ++i) chart->AddPoint(i, day, 5, false);
+    chart->SetStopTime(day + 3);
+    EXPECT_NO_THROW(Draw());
+    EXPECT_EQ(chart->IntervalPointCount(), 4320);
+}
+
+TEST_F(LevelCurveTest, MultiScaleModeDrawsMinimaOnTheUnsetCurveBounds) {
+    // Nothing sets the per-curve bounds (both 0): a positive minimum stands at YMax, any other
+    // at YMin; maxima are not drawn.
+    chart->SetMultiScaleMode(true);
+    Add(0, 30);
+    Add(1, -5);
+    Add(1, 70);
+    Add(2, 0);
+    EXPECT_EQ(Strokes(Draw()), (std::vector<std::vector<int>>{{30, 10, 40, 110}, {40, 110, 50, 110}}));
+}
+
+TEST_F(LevelCurveTest, DemoDataFillsTheCurvesWithinTheLimits) {
+    chart->SetGraphCount(3);
+    chart->SetDemoData(true);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const TLevelSlot& s = *chart->Store().Slot(i, j);
+            ASSERT_TRUE(s.HasValue) << i << "/" << j;
+            EXPECT_GE(s.Minimum, -101.0);
+            EXPECT_LE(s.Minimum, 202.0);
+        }
+    EXPECT_FALSE(chart->Store().Slot(3, 0)->HasValue);
+    chart->SetDemoData(false);
+    EXPECT_FALSE(chart->Store().Slot(0, 0)->HasValue);
+}
+
+TEST_F(LevelCurveTest, CursorHiddenHidesTheWindowLimitsToo) {
+    chart->SetWinLeftLimit(day + 2 / 1440.0);
+    chart->SetWinLeftLimitOK(true);
+    chart->SetCursorTime(day + 5 / 1440.0);
+    TPen limits;
+    limits.SetColor(clFuchsia);
+    chart->SetWinLimitsPen(limits);
+    EXPECT_TRUE(LinesOfColour(Draw(), clFuchsia).empty());
+    chart->SetShowCursor(true);
+    const TRecordingCanvas& rc = Draw();
+    ASSERT_EQ(LinesOfColour(rc, clFuchsia).size(), 1u);
+    EXPECT_EQ(LinesOfColour(rc, clFuchsia)[0].From, (TPoint{50, 10}));
+    const auto lines = rc.OpsNamed("LineTo");
+    EXPECT_EQ(lines.back().From, (TPoint{80, 10}));  // the cursor, last, inverting
+    EXPECT_EQ(lines.back().Pen.Mode(), pmNotXor);
+}
+
+TEST_F(LevelCurveTest, LegendStandsLeftOfTheNetLineAboveTheCurve) {
+    chart->SetXLabelStep(5 / 1440.0);
+    chart->SetShowLegend(true);
+    chart->SetLegendStrings({"Плотность"});
+    chart->LegendFont()->SetSize(8);
+    for (int s = 0; s < 10; ++s) Add(s, 40);
+    const TRecordingCanvas& rc = Draw();
+    const auto texts = rc.OpsNamed("TextOut");
+    // The net line of 00:05 at x = 80; the curve at y = 70.
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].Text, "Плотность");
+    EXPECT_EQ(texts[1].Args, (std::vector<int>{80 - 9 * 7 - 4, 70 - 8 - 4}));
+}
+
+TEST_F(LevelChartTest, TinyStepsNeverHangThePaint) {
+    Layout(day, 1440, 1000, 200);
+    chart->SetYMax(400);
+    chart->SetYLabelStep(1e-12);
+    chart->SetXLabelStep(1e-15);
+    const TRecordingCanvas& rc = Draw();
+    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * TLevelGraph::MaxNetLines));
+}
+
+TEST_F(LevelChartTest, AutomaticLimitsAsWorkedExamples) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        bool positive;
+        double yMin, yMax, step;
+        const char* mask;
+    } cases[] = {
+        {"20 to 120", {20, 120, 70}, false, 5, 135, 30, "###0"},
+        {"all 5", {5, 5}, false, 4.775, 5.225, 0.1, "#0.000"},
+        {"empty", {}, false, -0.15, 1.15, 0, nullptr},
+        {"empty, positive", {}, true, 0, 1.15, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart = std::make_unique<TLevelGraph>(nullptr);
+        Layout(day, 60, 100, 100);
+        chart->SetAutoYMin(true);
+        chart->SetAutoYMax(true);
+        chart->SetPositiveY(c.positive);
+        chart->SetAutoYScale(c.mask != nullptr);
+        for (double v : c.values) chart->AddPoint(0, day, v, false);
+        chart->CheckAutoLimits();
+        EXPECT_NEAR(chart->YMin(), c.yMin, 1e-9);
+        EXPECT_NEAR(chart->YMax(), c.yMax, 1e-9);
+        if (c.mask) {
+            EXPECT_NEAR(chart->YLabelStep(), c.step, 1e-9);
+            EXPECT_EQ(chart->ScaleYFormat(), c.mask);
+        }
+    }
+}
+
+TEST_F(LevelChartTest, ScaleMaskFollowsTheFinalRange) {
+    struct Case {
+        double range;
+        const char* mask;
+    } cases[] = {{1.3, "#0.00"}, {0.3, "#0.000"}, {50, "###0"}, {5, "#0.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        chart->SetYMin(0);
+        chart->SetYMax(c.range);
+        chart->SetAutoYScale(true);
+        chart->CheckAutoLimits();
+        EXPECT_EQ(chart->ScaleYFormat(), c.mask);
+    }
+}
+
+TEST_F(LevelChartTest, GeometryFollowsTheLimitsOfTheSamePaint) {
+    Layout(day, 60, 100, 101);
+    chart->SetAutoYMin(true);
+    chart->SetAutoYMax(true);
+    chart->AddPoint(0, day, 20, false);
+    chart->AddPoint(0, day + 1 / 1440.0, 120, false);
+    Draw();
+    EXPECT_DOUBLE_EQ(chart->YMin(), 5);
+    EXPECT_DOUBLE_EQ(chart->YMax(), 135);
+    EXPECT_DOUBLE_EQ(chart->YScale, 101 / 130.0);
+}
+
+TEST_F(LevelChartTest, SettersRepaintOnlyOnChange) {
+    struct Case {
+        const char* name;
+        std::function<void(TLevelGraph&)> set;
+        bool repaints;
+    } cases[] = {
+        {"a new YMax", [](TLevelGraph& c) { c.SetYMax(10); }, true},
+        {"GraphTop as constructed", [](TLevelGraph& c) { c.SetGraphTop(10); }, false},
+        {"StartTime stores only", [](TLevelGraph& c) { c.SetStartTime(1000); }, false},
+        {"AutoYMin stores only", [](TLevelGraph& c) { c.SetAutoYMin(true); }, false},
+        {"CurrentGraph stores only", [](TLevelGraph& c) { c.SetCurrentGraph(3); }, false},
+        {"a curve pen's colour", [](TLevelGraph& c) { c.GetGraphPen(2)->SetColor(clBlue); }, true},
+        {"the cursor pen onto itself", [](TLevelGraph& c) { c.SetCursorPen(*c.CursorPen()); }, false},
+        {"the same legend", [](TLevelGraph& c) { c.SetLegendStrings({}); }, false},
+    };
+    chart->resize(200, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart->grab();
+        ASSERT_FALSE(chart->RedrawMark());
+        c.set(*chart);
+        EXPECT_EQ(chart->RedrawMark(), c.repaints);
+    }
+}
+
+TEST_F(LevelChartTest, ReadOnlyAndOutOfRangeSettersShowTheirBox) {
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const std::string& text, const std::string& caption, unsigned) {
+        boxes.push_back(caption + ": " + text);
+        return IDOK;
+    });
+    chart->SetArraySize(5);
+    EXPECT_EQ(chart->ArraySize(), 1000);
+    chart->SetArraySize(3000);
+    EXPECT_EQ(chart->ArraySize(), 3000);
+    chart->SetIntervalPointCount(7);
+    chart->SetDetectedYMax(7);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Ошибка: Допускаются целые числа в диапазоне от 10 до 3000",
+                                               "Справка: Это поле только для чтения 2.",
+                                               "Справка: Это поле только для чтения 4."}));
+}
+
+TEST_F(LevelChartTest, NewIntervalTakesEffectOnAcceptance) {
+    chart->SetNewIntervalAccepted(true);
+    chart->SetNewStartTime(day);
+    EXPECT_TRUE(chart->NewIntervalAccepted()) << "a new start alone keeps it";
+    chart->SetNewStopTime(day + 0.5);
+    EXPECT_FALSE(chart->NewIntervalAccepted());
+    chart->SetNewCursorTime(day + 0.25);
+    chart->grab();
+    chart->SetNewIntervalAccepted(true);
+    EXPECT_EQ(chart->StartTime(), day);
+    EXPECT_EQ(chart->StopTime(), day + 0.5);
+    EXPECT_EQ(chart->CursorTime(), day + 0.25);
+    EXPECT_FALSE(chart->RedrawMark());
+    // The slot count follows only at CalcRegion: feeding before it drops the samples.
+    chart->AddPoint(0, day, 1, false);
+    EXPECT_FALSE(chart->HasValue(0, day));
+    chart->CalcRegion();
+    chart->AddPoint(0, day, 1, false);
+    EXPECT_TRUE(chart->HasValue(0, day));
+}
+
+// --- cursor -------------------------------------------------------------------------------
+
+TEST_F(LevelChartTest, ArrowKeysStepTheCursorWithinTheInterval) {
+    Layout(day, 60, 120, 100);
+    int changes = 0;
+    chart->OnChange = [&](TLevelGraph* sender) {
+        EXPECT_EQ(sender, chart.get());
+        ++changes;
+    };
+    const TDateTime half = chart->DataStep() / 2;
+    struct Case {
+        const char* name;
+        TDateTime from;
+        int key;
+        TDateTime to;
+        int changes;
+    } cases[] = {
+        {"left at the start", day, 37, day, 0},
+        {"left inside", day + 0.01, 37, day + 0.01 - chart->DataStep(), 1},
+        {"right half a step before the end", chart->StopTime() - half, 39, chart->StopTime() + half, 1},
+        {"right past the end", chart->StopTime() + half, 39, chart->StopTime() + half, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart->SetCursorTime(c.from);
+        changes = 0;
+        int key = c.key;
+        EXPECT_TRUE(chart->CursorKey(key));
+        EXPECT_EQ(key, 0);
+        EXPECT_DOUBLE_EQ(chart->CursorTime(), c.to);
+        EXPECT_EQ(changes, c.changes);
+    }
+    int other = 40;
+    EXPECT_FALSE(chart->CursorKey(other));
+    EXPECT_EQ(other, 40);
+}
+
+TEST_F(LevelChartTest, ClickMovesTheCursorSettingItDoesNotRaise) {
+    Layout(day, 60, 120, 100);
+    int changes = 0;
+    chart->OnChange = [&](TLevelGraph*) { ++changes; };
+    chart->SetCursorTime(day + 0.02);
+    EXPECT_EQ(changes, 0);
+    chart->CursorClick(chart->PlotLeft);
+    EXPECT_EQ(chart->CursorTime(), day);
+    chart->CursorClick(chart->PlotLeft + 60);  // two columns a slot
+    EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(LevelChartTest, ArrowKeysAndPressesReachTheControl) {
+    Layout(day, 60, 120, 100);
+    chart->resize(chart->Bitmap().Width(), chart->Bitmap().Height());
+    int changes = 0;
+    chart->OnChange = [&](TLevelGraph*) { ++changes; };
+    chart->SetCursorTime(day + 0.01);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        TDateTime to;
+        bool accepted;
+    } cases[] = {
+        {"left", Qt::Key_Left, day + 0.01 - chart->DataStep(), true},
+        {"right", Qt::Key_Right, day + 0.01, true},
+        {"up is not the chart's", Qt::Key_Up, day + 0.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        press.setAccepted(false);
+        QCoreApplication::sendEvent(chart.get(), &press);
+        EXPECT_NEAR(chart->CursorTime(), c.to, 1e-9);
+        EXPECT_EQ(press.isAccepted(), c.accepted);
+    }
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(LevelChartTest, PressesMoveTheCursorUnlessTheRightButtonHasAHandler) {
+    Layout(day, 60, 120, 100);
+    chart->resize(chart->Bitmap().Width(), chart->Bitmap().Height());
+    int changes = 0, handled = 0;
+    chart->OnChange = [&](TLevelGraph*) { ++changes; };
+    const auto press = [&](Qt::MouseButton button, int x) {
+        const QPointF at(x, 50);
+        QMouseEvent down(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart.get(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, chart->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart.get(), &up);
+    };
+    press(Qt::LeftButton, chart->PlotLeft);
+    EXPECT_EQ(chart->CursorTime(), day);
+    press(Qt::RightButton, chart->PlotLeft + 60);  // no handler: a press like any other
+    EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9);
+    EXPECT_EQ(changes, 2);
+
+    chart->OnMouseDown = [&](TMouseButton button, TShiftState shift, int x, int) {
+        EXPECT_EQ(button, mbRight);
+        EXPECT_NE(shift & ssRight, 0u);
+        EXPECT_EQ(x, chart->PlotLeft + 100);
+        ++handled;
+    };
+    press(Qt::RightButton, chart->PlotLeft + 100);
+    EXPECT_EQ(handled, 1);
+    EXPECT_NEAR(chart->CursorTime(), day + 30 / 1440.0, 1e-9) << "the cursor stays";
+    press(Qt::LeftButton, chart->PlotLeft + 100);
+    EXPECT_EQ(handled, 1) << "a press that moves the cursor raises no OnMouseDown";
+    EXPECT_NEAR(chart->CursorTime(), day + 50 / 1440.0, 1e-9);
+    EXPECT_EQ(changes, 3);
+}
+
+// --- pens file ----------------------------------------------------------------------------
+
+TEST_F(LevelChartTest, PensFileRoundTrip) {
+    vktest::TempDir dir;
+    const std::string file = dir.file("GraphColors.INI");
+    chart->SetName("LevelGraphRS");
+    chart->GetGraphPen(1)->SetWidth(2);
+    chart->GetGraphPen(1)->SetColor(0x0000FF);
+    chart->SetIniName(file);  // no file yet: the pens stay
+    EXPECT_EQ(chart->GetGraphPen(1)->Width(), 2);
+    chart->SaveToIni();
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("LevelGraphRS", "pw1", ""), "2");
+    EXPECT_EQ(ini.ReadString("LevelGraphRS", "pc1", ""), "255");
+    EXPECT_EQ(ini.ReadSection("LevelGraphRS").size(), 32u);
+
+    auto other = std::make_unique<TLevelGraph>(nullptr);
+    other->SetName("LevelGraphRS");
+    other->SetIniName(file);
+    EXPECT_EQ(other->GetGraphPen(1)->Width(), 2);
+    EXPECT_EQ(other->GetGraphPen(1)->Color(), 0x0000FF);
+    // The same name again does not reload; the empty name stores without loading.
+    other->GetGraphPen(1)->SetWidth(3);
+    other->SetIniName(file);
+    EXPECT_EQ(other->GetGraphPen(1)->Width(), 3);
+    other->SetIniName("");
+    EXPECT_EQ(other->IniName(), "");
+    EXPECT_EQ(other->GetGraphPen(1)->Width(), 3);
+}
+
+TEST_F(LevelChartTest, PensAreSavedWhenTheChartGoesAway) {
+    vktest::TempDir dir;
+    const std::string file = dir.file("GraphColors.INI");
+    chart->SetName("LevelGraphRS");
+    chart->SetIniName(file);
+    chart->GetGraphPen(15)->SetColor(0x123456);
+    // The forms' own spelling: ".\GraphColors.INI", from the current folder.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    auto second = std::make_unique<TLevelGraph>(nullptr);
+    second->SetName("LevelGraphFL");
+    second->SetIniName(".\\GraphColors.INI");
+    second->GetGraphPen(0)->SetWidth(3);
+    second.reset();
+    std::filesystem::current_path(here);
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphFL", "pw0", 0), 3);
+    chart.reset();
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pc15", 0), 0x123456);
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pw15", 0), 1);
+}
+
+// --- pixels -------------------------------------------------------------------------------
+
+// A chart full of data: 16 curves x 3000 slots with ranges, alarms and gaps.
+void FillChart(TLevelGraph& c, TDateTime day, int slotCount, unsigned seed) {
+    c.SetGraphCount(16);
+    c.SetSecondStep(30);
+    c.SetStartTime(day);
+    c.SetStopTime(day + slotCount * 30 / 86400.0);
+    c.SetYMin(0);
+    c.SetYMax(100);
+    c.SetYLabelStep(20);
+    c.SetXLabelStep(1.0 / 24);
+    c.CalcRegion();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> step(-4, 4);
+    for (int i = 0; i < 16; ++i) {
+        TPen pen;
+        pen.SetColor(TColor((i * 0x3F1F7F) & 0xFFFFFF));
+        c.SetGraphPen(i, pen);
+        double v = 10 + 5 * i;
+        for (int j = 0; j < slotCount; ++j) {
+            if ((j + 37 * i) % 500 < 7) continue;  // a gap now and then
+            const TDateTime t = day + (j * 30 + 5) / 86400.0;
+            v = std::clamp(v + step(random), -5.0, 105.0);
+            c.AddPoint(i, t, v, (j + i) % 97 == 0);
+            if (j % 3 == 0) c.AddPoint(i, t, v + step(random) * 2, false);
+        }
+    }
+}
+
+// A paint of the control at that size: the picture it shows.
+QImage Render(TLevelGraph& c, int w, int h) {
+    c.resize(w, h);
+    const QImage shown = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == c.Bitmap().Image());
+    return shown;
+}
+
+TEST(LevelChartPixels, ColumnStrokesGiveTheSamePicture) {
+    const TDateTime day = EncodeDate(2026, 12, 14);
+    struct Case {
+        const char* name;
+        int slotCount, width, height;
+    } cases[] = {
+        {"3000 slots on 940 columns", 3000, 1000, 400},
+        {"1440 slots on 1440 columns", 1440, 1499, 300},
+        {"600 slots on 1200 columns", 600, 1260, 300},
+        {"3000 slots on 140 columns", 3000, 200, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto merged = std::make_unique<TLevelGraph>(nullptr), plain = std::make_unique<TLevelGraph>(nullptr);
+        FillChart(*merged, day, c.slotCount, 7);
+        FillChart(*plain, day, c.slotCount, 7);
+        plain->SetColumnMerge(false);
+        const QImage a = Render(*merged, c.width, c.height), b = Render(*plain, c.width, c.height);
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(LevelChartPixels, CursorMoveLeavesThePictureOfAFullRepaint) {
+    const TDateTime day = EncodeDate(2026, 12, 14);
+    auto moved = std::make_unique<TLevelGraph>(nullptr), fresh = std::make_unique<TLevelGraph>(nullptr);
+    for (TLevelGraph* c : {moved.get(), fresh.get()}) {
+        FillChart(*c, day, 1440, 3);
+        c->SetShowCursor(true);
+        c->SetWinLeftLimit(day + 0.1);
+        c->SetWinLeftLimitOK(true);
+        c->CursorPen()->SetColor(clBlue);
+    }
+    moved->SetCursorTime(day + 0.1);  // on the window limit line
+    Render(*moved, 800, 300);
+    moved->SetCursorTime(day + 0.3);
+    EXPECT_FALSE(moved->RedrawMark()) << "a cursor move only copies";
+    fresh->SetCursorTime(day + 0.3);
+    EXPECT_TRUE(moved->Bitmap().Image() == Render(*fresh, 800, 300));
+}
+
+TEST(LevelChartPixels, PaintedChartSamples) {
+    const TDateTime day = EncodeDate(2026, 12, 14);
+    auto chart = std::make_unique<TLevelGraph>(nullptr);
+    chart->SetStartTime(day);
+    chart->SetStopTime(day + 1);
+    chart->SetSecondStep(3600);
+    chart->SetYMin(0);
+    chart->SetYMax(100);
+    chart->GraphPen()->SetColor(clBlue);
+    chart->SetShowCursor(true);
+    chart->CursorPen()->SetColor(clGreen);
+    chart->SetCursorTime(day + 0.75);
+    chart->CalcRegion();
+    for (int h = 0; h < 24; ++h) chart->AddPoint(0, day + h / 24.0, 50, h == 12);
+    const QImage img = Render(*chart, 600, 200);
+    const auto at = [&](int x, int y) { return FromQColor(QColor(img.pixel(x, y))); };
+    EXPECT_EQ(at(5, 5), clSilver);                                    // outside the plot
+    EXPECT_EQ(at(chart->PlotLeft + 3, chart->PlotTop + 3), clWhite);  // plot background
+    const int y50 = TruncPixel(chart->YToScreen(50));
+    const auto between = [&](int slot) { return TruncPixel(chart->IndexToScreenX(slot - 0.5)); };
+    EXPECT_EQ(at(between(5), y50), clBlue);                  // the curve
+    EXPECT_EQ(at(between(12), y50), clRed);                  // the segment into the alarm hour
+    EXPECT_EQ(at(between(13), y50), clBlue);                 // and on in the curve's colour
+    EXPECT_EQ(at(TruncPixel(chart->TimeToScreenX(day + 0.75)), chart->PlotTop + 3), clGreen);  // the cursor
+
+    // Printing: the exported picture on white, framed, and the chart redrawn afterwards.
+    chart->ExportImage(1000, 150, true);
+    EXPECT_EQ(chart->Bitmap().Width(), 1000);
+    EXPECT_EQ(chart->Bitmap().Height(), 150);
+    const QImage printed = chart->Bitmap().Image().copy();
+    EXPECT_EQ(FromQColor(QColor(printed.pixel(0, 75))), clBlack);
+    EXPECT_EQ(FromQColor(QColor(printed.pixel(5, 5))), clWhite);
+    EXPECT_EQ(FromQColor(QColor(printed.pixel(chart->PlotLeft, 75))), clBlack);
+    EXPECT_TRUE(chart->RedrawMark());
+    EXPECT_EQ(Render(*chart, 600, 200), img);
+}
+
+TEST(LevelChartPixels, TransparentLeavesTheParentVisibleOutsideThePlot) {
+    QWidget parent;
+    parent.resize(300, 150);
+    parent.setAutoFillBackground(true);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 0));
+    parent.setPalette(pal);
+    auto* chart = new TLevelGraph(&parent);
+    chart->setGeometry(0, 0, 300, 150);
+    chart->SetTransparent(true);
+    const QImage img = parent.grab().toImage();
+    EXPECT_EQ(FromQColor(QColor(img.pixel(5, 5))), clGreen);                                  // outside the plot
+    EXPECT_EQ(FromQColor(QColor(img.pixel(chart->PlotLeft + 5, chart->PlotTop + 5))), clWhite);  // the plot
+}
+
+TEST(LevelChartPixels, ExportOfAChartNeverShownUsesTheLimitsOfItsData) {
+    const TDateTime day = EncodeDate(2026, 12, 14);
+    auto chart = std::make_unique<TLevelGraph>(nullptr);
+    chart->SetStartTime(day);
+    chart->SetStopTime(day + 1);
+    chart->SetAutoYMin(true);
+    chart->SetAutoYMax(true);
+    chart->CalcRegion();
+    chart->AddPoint(0, day, 20, false);
+    chart->AddPoint(0, day + 0.5, 120, false);
+    chart->ExportImage(1000, 150, true);
+    EXPECT_DOUBLE_EQ(chart->YMin(), 5);
+    EXPECT_DOUBLE_EQ(chart->YMax(), 135);
+    EXPECT_DOUBLE_EQ(chart->YScale, (150 - 15 - 10 + 1) / 130.0);
+}
+
+TEST(LevelChartPixels, ADayWithTheRightScale) {
+    // A production day of minutes, three curves, the right scale, legend, cursor and limits.
+    const TDateTime day = EncodeDate(2026, 12, 14) + EncodeTime(8, 0, 0, 0);
+    auto chart = std::make_unique<TLevelGraph>(nullptr);
+    chart->SetName("LevelGraphRS");
+    chart->SetGraphCount(3);
+    chart->SetStartTime(day);
+    chart->SetStopTime(day + 1);
+    chart->SetYMin(0);
+    chart->SetYMax(60);
+    chart->SetYLabelStep(10);
+    chart->SetScaleYFormat("###0");
+    chart->SetShowRightScale(true);
+    chart->SetRightYMin(50);
+    chart->SetRightScaleStep(50);
+    chart->SetGraphSubWidth(40);
+    chart->SetXLabelStep(2.0 / 24);
+    chart->SetMinXLabel(true);
+    chart->SetMaxXLabel(true);
+    chart->SetShowBorder(true);
+    chart->SetShowLegend(true);
+    chart->SetLegendStrings({"Расход", "Уровень", "Плотность"});
+    chart->SetShowCursor(true);
+    chart->SetCursorTime(day + 0.5);
+    chart->CursorPen()->SetColor(clBlue);
+    const TColor colours[] = {clRed, clGreen, clNavy};
+    for (int i = 0; i < 3; ++i) {
+        chart->GetGraphPen(i)->SetColor(colours[i]);
+        chart->GetGraphPen(i)->SetWidth(i == 0 ? 2 : 1);
+    }
+    chart->CalcRegion();
+    for (int m = 0; m < 1440; ++m) {
+        if (m >= 600 && m < 640) continue;  // the link was down
+        const TDateTime t = day + m / 1440.0;
+        chart->AddPoint(0, t, 30 + 10 * std::sin(m / 120.0), false);
+        chart->AddPoint(1, t, 45 + 5 * std::cos(m / 200.0), m > 900 && m < 960);
+        chart->AddPoint(2, t, 15 + 3 * std::sin(m / 30.0), false);
+        chart->AddPoint(2, t, 15 + 3 * std::sin(m / 30.0) + 2, false);
+    }
+    chart->UpdateChanges();
+    const QImage img = Render(*chart, 1000, 300);
+    if (const char* out = std::getenv("VELSKAR_SCREENSHOT_DIR")) img.save(QString::fromUtf8(out) + "/level_graph_day.png");
+    // Right-scale labels stand right of the plot at the net lines: ink in the right margin.
+    const int y = TruncPixel(chart->YToScreen(30));
+    int ink = 0;
+    for (int x = chart->PlotRight + 4; x < 1000; ++x)
+        for (int dy = -6; dy <= 6; ++dy) ink += FromQColor(QColor(img.pixel(x, y + dy))) != clSilver;
+    EXPECT_GT(ink, 10);
+    // The gap: no curve colour in the columns of the missing 40 minutes, well inside.
+    const int gapX = TruncPixel(chart->TimeToScreenX(day + 620 / 1440.0));
+    for (int yy = chart->PlotTop + 1; yy < chart->PlotBottom; ++yy)
+        EXPECT_NE(FromQColor(QColor(img.pixel(gapX, yy))), clRed) << "row " << yy;
+}
+
+}  // namespace
