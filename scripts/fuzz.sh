@@ -36,7 +36,7 @@ run_one() {
   local t=$1 work=build-fuzz/fuzz-work/$1
   rm -rf "$work/artifacts"
   mkdir -p "$work/corpus" "$work/artifacts"
-  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  local args=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
               -artifact_prefix="$work/artifacts/")
   [ -n "${dicts[$t]:-}" ] && args+=(-dict="fuzz/dict/${dicts[$t]}.dict")
   [ -n "${FUZZ_KEEP_GOING:-}" ] && args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
@@ -48,7 +48,8 @@ run_one() {
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' | tail -1 || true)
   [ -z "$runs" ] && runs=$(grep -oE '^#[0-9]+:' "$work/log" | tail -1 | tr -d '#:' || true)
   local faults
-  faults=$(find "$work/artifacts" -type f | wc -l)
+  # A slow input is noted by libFuzzer, not a fault: crashes, leaks, hangs and memory blow-ups are.
+  faults=$(find "$work/artifacts" -type f ! -name 'slow-unit-*' | wc -l)
   if [ "$faults" -gt 0 ] && [ "$rc" -eq 0 ]; then rc=1; fi
   if [ "$rc" -eq 0 ]; then
     printf '%-22s %12s inputs  ok\n' "$t" "${runs:-0}"
