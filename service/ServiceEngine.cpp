@@ -37,13 +37,6 @@ bool ParseConsoleNumber(const std::string& text, double& out) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
-int ParseCount(const std::string& text) {
-    int v = 0;
-    std::string t = TrimBlanks(text);
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
-    return v;
-}
 
 // The SET list or column list of a statement: names come from the known list only.
 std::string QuotedColumn(const std::string& known) { return "`" + known + "`"; }
@@ -114,6 +107,14 @@ bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
     }
     auto num = [&](size_t at, size_t len) { return std::stoi(t.substr(at, len)); };
     return vk::TryEncodeDateTime(num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2), 0, out);
+}
+
+int ParseCount(const std::string& text) {
+    int v = 0;
+    std::string t = TrimBlanks(text);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
+    return v;
 }
 
 std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
@@ -527,12 +528,11 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     if (!SendPufCommand("GetLogRec")) return;
     const std::string line = ReadPufAnswer("GetLogRec");
     if (line.empty()) return;
-    const size_t tab1 = line.find('\t');
-    if (tab1 == std::string::npos) return;
-    const std::string id = line.substr(0, tab1);
-    const size_t tab2 = line.find('\t', tab1 + 1);
-    const std::string momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
-    const std::string text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
+    TConsoleLogLine log;
+    if (!ParseConsoleLogLine(line, log)) return;  // stays on the console
+    const std::string& id = log.id;
+    const std::string& momentText = log.momentText;
+    const std::string& text = log.text;
     TDateTime moment;
     if (!ParseConsoleMoment(momentText, moment)) {
         // No moment the table can hold (2026-02-30, a garbled one): kept, it would hold up every
@@ -549,6 +549,16 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
                   1);
     }
     if (SendPufCommand("DeleteLogRec:" + id)) ReadPufAnswer("DeleteLogRec");
+}
+
+bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out) {
+    const size_t tab1 = line.find('\t');
+    if (tab1 == std::string::npos) return false;
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    out.id = line.substr(0, tab1);
+    out.momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+    out.text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
+    return true;
 }
 
 void TServiceEngine::CopyStateRecord(uint32_t& lastStateTick) {
@@ -601,23 +611,11 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
     }
     if (record.find(',') == std::string::npos) return false;
     LinkErrorCount = 0;  // a minute record has arrived
-    const std::string key = record.substr(0, record.find(','));
-    const size_t eq = key.find('=');
-    TDateTime moment;
-    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
-        !ParseConsoleMoment(key.substr(eq + 1), moment))
-        return false;  // neither stored nor confirmed
-
-    // The moment text exactly as the console wrote it, to name the record back to it.
-    std::string value = TrimBlanks(key.substr(eq + 1));
-    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
-    if (!value.empty() && value.back() == '\'') value.pop_back();
-    value = TrimBlanks(value);
-
-    // The row's moment is the key's; other items of the record fill the columns.
-    std::vector<TStateItem> items;
-    for (const TStateItem& it : ParseStateItems(record))
-        if (!it.isMoment) items.push_back(it);
+    TConsoleMinuteRecord minute;
+    if (!ParseConsoleMinuteRecord(record, minute)) return false;  // neither stored nor confirmed
+    const std::string& value = minute.momentText;
+    const TDateTime moment = minute.moment;
+    const std::vector<TStateItem>& items = minute.items;
 
     bool confirm = false;
     if (!WriteMinuteRecord(value, moment, items, confirm)) {
@@ -625,6 +623,29 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
         return true;  // a failed count: the record stays unsaved on the console
     }
     if (confirm && SendPufCommand("SetSaveFlag:" + value)) ReadPufAnswer("SetSaveFlag");
+    return true;
+}
+
+bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out) {
+    const size_t comma = record.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string key = record.substr(0, comma);
+    const size_t eq = key.find('=');
+    TConsoleMinuteRecord m;
+    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
+        !ParseConsoleMoment(key.substr(eq + 1), m.moment))
+        return false;
+
+    // The moment text exactly as the console wrote it, to name the record back to it.
+    std::string value = TrimBlanks(key.substr(eq + 1));
+    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
+    if (!value.empty() && value.back() == '\'') value.pop_back();
+    m.momentText = TrimBlanks(value);
+
+    // The row's moment is the key's; other items of the record fill the columns.
+    for (const TStateItem& it : ParseStateItems(record))
+        if (!it.isMoment) m.items.push_back(it);
+    out = std::move(m);
     return true;
 }
 

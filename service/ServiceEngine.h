@@ -64,6 +64,27 @@ struct TStateItem {
 std::vector<TStateItem> ParseStateItems(const std::string& stateText);
 // "yyyy-mm-dd hh:nn:ss" exactly, and a real date; optional single quotes around it.
 bool ParseConsoleMoment(const std::string& text, vk::TDateTime& out);
+// The number of a count answer (GetLogRecCount, GetUnsavedCount); 0 unless the whole text,
+// blanks aside, is a decimal integer.
+int ParseCount(const std::string& text);
+
+// A control log line of the console, "id<TAB>yyyy-mm-dd hh:nn:ss<TAB>text".
+struct TConsoleLogLine {
+    std::string id;          // names the line back to the console (DeleteLogRec)
+    std::string momentText;  // as sent: ParseConsoleMoment tells whether it is a real moment
+    std::string text;
+};
+// False when the line has no tab after the id.
+bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out);
+
+// A minute record of the console, "RecMoment='yyyy-mm-dd hh:nn:ss',name=value,...".
+struct TConsoleMinuteRecord {
+    std::string momentText;  // as the console wrote it, quotes and blanks removed (SetSaveFlag)
+    vk::TDateTime moment = 0;
+    std::vector<TStateItem> items;  // the record's known columns, RecMoment left out
+};
+// False when the record has no ',' or does not start with a real RecMoment item.
+bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out);
 
 class TServiceEngine {
 public:
