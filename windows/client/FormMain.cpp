@@ -21,6 +21,7 @@
 #include "windows/client/FormControlSet.h"
 #include "windows/EditorDialogs.h"
 #include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 
 namespace vk::client {
 
@@ -312,6 +313,9 @@ int WinMain(int argc, char** argv) {
     // the other dialogs are created here as they are built; until then their variables stay
     // null and the actions that show them do nothing.
     CreateShowErrorForm(nullptr);
+    auto* mnemo = new TFormMnemo(form, form);
+    FormMnemo = mnemo;
+    WindowHooks.UpdateSectionColors = [mnemo](bool forced) { mnemo->UpdateSectionColors(forced); };
     FormMainMenu = new TFormMainMenu(form, form);
     CreateEditorDialogs(form);
     FormControlSet = new TFormControlSet(form);
@@ -334,6 +338,9 @@ int WinMain(int argc, char** argv) {
     delete ShowErrorForm;
     ShowErrorForm = nullptr;
     FormControlSet = nullptr;  // owned by the main window
+    WindowHooks.UpdateSectionColors = nullptr;
+    FormMnemo = nullptr;
+    FormMainMenu = nullptr;
     delete form;
     return code;
 }
