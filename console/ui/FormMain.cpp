@@ -6,6 +6,7 @@
 
 #include "console/ui/FormControlSet.h"
 #include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
 #include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
 #include "foundation/Config.h"
@@ -200,6 +201,8 @@ int WinMain(int argc, char** argv) {
         FormMnemo = mnemo;
         form->AttachMnemo(mnemo);
         FormMainMenu = new TFormMainMenu(form, form);
+        FormAbout = new TFormAbout(form);
+        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
         CreateEditorDialogs(form);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;

@@ -17,9 +17,14 @@
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Process.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
+#include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
+#include "windows/OperatorForms.h"
 
 using namespace vk::windows;
+using vk::windows::EditMode;
 
 namespace {
 
@@ -210,6 +215,110 @@ TEST_F(Mnemo, RendersForALook) {
         form->TimerUpdateTimer();
         form->grab().save(QString::fromStdString(std::string(out) + "/mnemo_" + std::to_string(w) + ".png"));
     }
+    auto shot = [out](TForm& f, const char* name) {
+        f.Show();
+        f.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+        f.Hide();
+    };
+    TFormColorConfig colours(nullptr, nullptr);
+    shot(colours, "colours");
+    TFormAbout about(nullptr);
+    shot(about, "about");
+    CreateEditorDialogs(nullptr);
+    shot(*FormArrowEdit, "edit_arrow");
+    shot(*FormOutFieldEdit, "edit_outfield");
+    shot(*FormEditPoligon, "edit_poligon");
+    shot(*FormEditBarrel, "edit_barrel");
+    QObject owner;
+    std::array<TAction*, TFormMainMenu::RowCount> actions{};
+    const char* captions[] = {"Мнемосхема  обогащения  флотацией", "Графики параметров флотации секции 1",
+                              "Графики параметров флотации секции 2", "Графики расхода флокулянта",
+                              "Графики изменения уровней", "Задания режимов управления", "Сводная таблица"};
+    for (int i = 0; i < TFormMainMenu::RowCount; ++i) {
+        actions[i] = new TAction(&owner);
+        actions[i]->SetCaption(captions[i]);
+    }
+    TFormMainMenu menu(nullptr, actions, nullptr);
+    menu.SetClientSize(1200, 760);
+    shot(menu, "mainmenu");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
+    FormMnemo = form.get();
+    WindowHooks.UpdateSectionColors = [this](bool f) { form->UpdateSectionColors(f); };
+    const TColor saved[6] = {AppConfig.OnColors[0], AppConfig.OnColors[1], AppConfig.OnColors[2],
+                             AppConfig.OnColors[3], AppConfig.OnColors[4], AppConfig.OnColors[5]};
+    SetValues([](TStateValues& v) { v.RVF(0) = 300; });
+    form->UpdateSectionColors(true);
+
+    vk::TIniFile ini(dir.file("Velskar.INI"));
+    TFormColorConfig dialog(nullptr, [&ini] { return &ini; });
+    dialog.FormShow();
+    EXPECT_EQ(dialog.OutFieldOn[0]->Brush()->Color(), AppConfig.OnColors[0]);
+    const auto oldPick = PickColor;
+    PickColor = [](TColor, TColor& c) {
+        c = 0x123456;
+        return true;
+    };
+    dialog.OnColorConfigClick(dialog.OutFieldOn[0]);
+    PickColor = oldPick;
+    EXPECT_NE(ArrowColor("ArrowPulp1_1"), 0x123456);  // nothing applied yet
+    dialog.ButApplyNewColorsClick();
+    EXPECT_EQ(AppConfig.OnColors[0], 0x123456);
+    EXPECT_EQ(ArrowColor("ArrowPulp1_1"), 0x123456);
+    EXPECT_NE(ArrowColor("ArrowPulp2_1"), 0x123456);  // section 2 stopped
+    EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadInteger("OnColors", "Pulpa", 0), 0x123456);
+
+    for (int i = 0; i < 6; ++i) AppConfig.OnColors[i] = saved[i];
+    WindowHooks.UpdateSectionColors = nullptr;
+    FormMnemo = nullptr;
+}
+
+TEST_F(Mnemo, EditModeOnAndOffHooksAndUnhooksAndReloadsTheLooks) {
+    FormMnemo = form.get();
+    TFormColorConfig dialog(nullptr, nullptr);
+    auto* arrow = form->Find<TArrow>("ArrowTRRS1");
+    auto* label = form->Find<TLabel>("LabelTRRS1");
+    auto* field = form->Find<TOutField>("OutFieldTRRS1");
+    dialog.ButColorConfigOnClick();
+    EXPECT_TRUE(EditMode);
+    EXPECT_TRUE(arrow->OnClick && label->OnClick && field->OnClick);
+    EXPECT_EQ(arrow->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(arrow->ConfigName(), form->ConfigFile);
+
+    // A look stored while editing is what the element shows after edit mode ends.
+    arrow->SetArrowWidth(9);
+    ASSERT_TRUE(arrow->SaveConfig());
+    arrow->SetArrowWidth(4);
+    dialog.ButColorConfigOffClick();
+    EXPECT_FALSE(EditMode);
+    EXPECT_FALSE(arrow->OnClick || label->OnClick || field->OnClick);
+    EXPECT_EQ(arrow->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(arrow->ArrowWidth(), 9);
+    FormMnemo = nullptr;
+}
+
+TEST(About, FadesInFromZeroEachTimeItShows) {
+    TFormAbout about(nullptr);
+    about.UseFade = true;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        about.Show();
+        EXPECT_EQ(about.Alpha, 0);
+        int ticks = 0;
+        while (about.TimerShow->Enabled() && ticks < 50) {
+            about.TimerShowTimer();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 13);
+        EXPECT_EQ(about.Alpha, 255);
+        about.Hide();
+    }
+    EXPECT_EQ(about.Memo1->Caption().find("Версия  Q409.01.21K от 28.07.2008") != std::string::npos, true);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "windows/client/FormControlSet.h"
 #include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
 #include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
 
@@ -317,6 +318,8 @@ int WinMain(int argc, char** argv) {
     FormMnemo = mnemo;
     WindowHooks.UpdateSectionColors = [mnemo](bool forced) { mnemo->UpdateSectionColors(forced); };
     FormMainMenu = new TFormMainMenu(form, form);
+    FormAbout = new TFormAbout(form);
+    FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
     CreateEditorDialogs(form);
     FormControlSet = new TFormControlSet(form);
     FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
@@ -341,6 +344,8 @@ int WinMain(int argc, char** argv) {
     WindowHooks.UpdateSectionColors = nullptr;
     FormMnemo = nullptr;
     FormMainMenu = nullptr;
+    FormAbout = nullptr;
+    FormColorConfig = nullptr;
     delete form;
     return code;
 }
