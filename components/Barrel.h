@@ -30,12 +30,6 @@ public:
     void SetPen(const vk::TPen* p) { CopyStyle(pen_, p); }
     const vk::TBrush* Brush() const { return &brush_; }
     void SetBrush(const vk::TBrush* b) { CopyStyle(brush_, b); }
-    // The panel's colour: the background around the liquid.
-    void SetColor(TColor c) {
-        if (c == TWindowedElement::Color()) return;
-        TWindowedElement::SetColor(c);
-        UpdateChanges();
-    }
 
     // False when the file could not be written or read.
     bool SaveConfig();

@@ -61,6 +61,13 @@ public:
 
     bool ClassNameIs(const std::string& name) const { return this->ClassName() == name; }
 
+    // The panel's colour, for the elements that paint their background with it: a change shows.
+    void SetColor(TColor c) {
+        if (c == this->Color()) return;
+        Base::SetColor(c);
+        UpdateChanges();
+    }
+
 protected:
     // The setter pattern: true when the value changed (and was shown).
     template <class T, class U>

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "components/Element.h"
+#include "components/PercentOutline.h"
 
 class TPoligon : public TGraphicElement {
 public:
-    static constexpr int MaxPoints = 100;
-    static constexpr const char* TooManyPointsText = "Слишком большое количество точек!";
-    static constexpr const char* BadPointText = "Правильно указываете координаты точек.\n\r";
+    static constexpr int MaxPoints = TPercentOutline::MaxPoints;
+    static constexpr const char* TooManyPointsText = TPercentOutline::TooManyPointsText;
+    static constexpr const char* BadPointText = TPercentOutline::BadPointText;
 
     explicit TPoligon(QWidget* owner);
 
@@ -32,10 +33,10 @@ public:
     void SetXFlip(bool on);
 
     // Corners taken from the point list (0 when it has fewer than 3 lines).
-    int PointCount() const { return pointCount_; }
+    int PointCount() const { return outline_.Count; }
     // The pixel corners of the last paint.
     std::vector<vk::TPoint> ScreenPoints() const {
-        return {screenPoints_, screenPoints_ + pointCount_};
+        return screenPoints_;
     }
 
     // False when the file could not be written or read.
@@ -54,8 +55,6 @@ private:
     vk::TPen pen_;
     std::vector<std::string> pointList_{"50; 0", "0; 100", "100; 100"};
     bool xFlip_ = false;
-    int pointCount_ = 0;
-    double pointX_[MaxPoints] = {};
-    double pointY_[MaxPoints] = {};
-    vk::TPoint screenPoints_[MaxPoints] = {};
+    TPercentOutline outline_;
+    std::vector<vk::TPoint> screenPoints_;
 };

@@ -130,6 +130,12 @@ place() {
   fi
   cp -f "$bin/$name" "$run/$name/$name.new"
   mv -f "$run/$name/$name.new" "$run/$name/$name"
+  # The print templates are files of the operator programs: they lie beside them.
+  case $name in
+    Velskar|Velskar_Local)
+      mkdir -p "$run/$name/Template"
+      cp -f "$src"/Template/*.html "$run/$name/Template/" ;;
+  esac
 }
 
 host="127.0.0.1:$port"

@@ -37,11 +37,8 @@ struct TWindowHooks {
     std::function<TForm*(QWidget* owner, int sectionIndex)> CreateFlotGraph;
     // The graph window's ShowAllGraphs.
     std::function<void(TForm* graphWindow)> ShowAllGraphs;
-    // The graph windows' PrintGraphs and the summary table's PrintTable.
+    // The graph windows' PrintGraphs (they fill their pages through ShowTemplate, WebPrint.h).
     std::function<void(TForm* window)> PrintGraphs;
-    std::function<void(TForm* window)> PrintTable;
-    // The log view's grid print preview.
-    std::function<void()> PrintLog;
     // The mimic's UpdateSectionColors.
     std::function<void(bool forced)> UpdateSectionColors;
 };

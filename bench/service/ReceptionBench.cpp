@@ -11,38 +11,14 @@
 
 #include "ConsolePeer.h"
 #include "service/ServiceEngine.h"
+#include "support/PrivateDb.h"
 #include "support/Pty.h"
 #include "support/TestDb.h"
 
 namespace {
 
-struct PrivateDb {
-    std::string dir;
-    std::string port = "33399";
-    bool started = false;
-    PrivateDb() {
-        if (std::getenv("VELSKAR_TEST_DB_HOST") && std::getenv("VELSKAR_TEST_DB_SOCKET")) return;
-        dir = (std::filesystem::temp_directory_path() / "velskar-bench-db").string();
-        std::string cmd = "bash " VELSKAR_SOURCE_DIR "/scripts/testdb.sh start " + dir + " " + port;
-        if (std::system(cmd.c_str()) != 0) {
-            std::fprintf(stderr, "cannot start the private database\n");
-            std::exit(1);
-        }
-        started = true;
-        setenv("VELSKAR_TEST_DB_HOST", ("127.0.0.1:" + port).c_str(), 1);
-        setenv("VELSKAR_TEST_DB_SOCKET", (dir + "/mysqld.sock").c_str(), 1);
-        setenv("VELSKAR_TEST_DB_DIR", dir.c_str(), 1);
-    }
-    ~PrivateDb() {
-        if (!started) return;
-        std::string cmd = "bash " VELSKAR_SOURCE_DIR "/scripts/testdb.sh stop " + dir + " " + port;
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "stopping the private database failed\n");
-    }
-};
-
 void BM_DrainBacklog1000(benchmark::State& state) {
-    static PrivateDb db;
-    setenv("VELSKAR_SOURCE_DIR", VELSKAR_SOURCE_DIR, 1);
+    static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-db", "33399");
     const int records = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();

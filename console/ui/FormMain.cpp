@@ -17,6 +17,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "windows/SvodTable.h"
 
 namespace vk::console {
 
@@ -204,15 +205,18 @@ int WinMain(int argc, char** argv) {
         FormAbout = new TFormAbout(form);
         FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
         CreateEditorDialogs(form);
+        FormSvodTable = new TFormSvodTable(form, &form->SQLConnection1, &form->SQLConnection1, true);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;
         form->SetWindowState(wsMaximized);
         form->Show();
+        form->ShowChild(FormSvodTable);
         AppRunning = 1;
         code = vk::ui::RunMessageLoop();
         AppRunning = 0;
         // Session end and "Выход" both come here: the main window is destroyed without
         // questions, so FormDestroy stops the workers and saves the settings.
+        FormSvodTable = nullptr;  // owned by the main window
         delete form;
     });
     return code;

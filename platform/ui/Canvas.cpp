@@ -87,7 +87,10 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
     }
 }
 
-QBrush ToQBrush(const TBrush& b) { return QBrush(ToQColor(b.Color()), QtBrushStyle(b.Style())); }
+QBrush ToQBrush(const TBrush& b) {
+    if (b.Pattern()) return QBrush(*b.Pattern());
+    return QBrush(ToQColor(b.Color()), QtBrushStyle(b.Style()));
+}
 
 TRect Normalized(int l, int t, int r, int b) {
     return {C(std::min(l, r)), C(std::min(t, b)), C(std::max(l, r)), C(std::max(t, b))};

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
@@ -129,11 +130,21 @@ void TBrush::SetStyle(TBrushStyle s) {
     style_ = s;
     Changed();
 }
+void TBrush::SetPattern(const QImage* picture) {
+    if (picture == nullptr || picture->isNull()) {
+        if (!pattern_) return;
+        pattern_.reset();
+    } else {
+        pattern_ = std::make_shared<const QImage>(picture->copy());
+    }
+    Changed();
+}
 void TBrush::Assign(const TBrush& o) {
     if (&o == this) return;
-    if (o.color_ == color_ && o.style_ == style_) return;
+    if (o.color_ == color_ && o.style_ == style_ && o.pattern_ == pattern_) return;
     color_ = o.color_;
     style_ = o.style_;
+    pattern_ = o.pattern_;
     Changed();
 }
 

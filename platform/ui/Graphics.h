@@ -4,12 +4,14 @@
 // element that owns it can mark its picture for redrawing.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/Color.h"
 
 class QColor;
 class QFont;
+class QImage;
 class QString;
 
 namespace vk {
@@ -105,7 +107,7 @@ enum TBrushStyle : int { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal
 class TBrush : public TGraphicsObject {
 public:
     TBrush() = default;
-    TBrush(const TBrush& other) : TGraphicsObject(other) { color_ = other.color_; style_ = other.style_; }
+    TBrush(const TBrush& other) : TGraphicsObject(other) { color_ = other.color_; style_ = other.style_; pattern_ = other.pattern_; }
     TBrush& operator=(const TBrush& other) { Assign(other); return *this; }
 
     TColor Color() const { return color_; }
@@ -113,11 +115,16 @@ public:
     // Setting a colour makes a clear brush solid again, as the class library does.
     void SetColor(TColor c);
     void SetStyle(TBrushStyle s);
+    // A picture that fills in place of the colour and style (tiled); null for none. The brush
+    // keeps its own copy of the picture.
+    const std::shared_ptr<const QImage>& Pattern() const { return pattern_; }
+    void SetPattern(const QImage* picture);
     void Assign(const TBrush& other);
 
 private:
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
+    std::shared_ptr<const QImage> pattern_;
 };
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

@@ -14,6 +14,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RecordingCanvas.h"
 
 namespace vktest {
 
@@ -24,6 +25,29 @@ public:
     explicit PaintProbe(QWidget* owner = nullptr) : E(owner) {}
     void PaintOn(vk::TCanvas& c) { this->Paint(c); }
 };
+
+// What one paint of an element draws, on a recording canvas of its size.
+template <class E>
+std::vector<vk::TCanvasOp> DrawnOps(PaintProbe<E>& e) {
+    vk::TRecordingCanvas rc(e.Width(), e.Height());
+    e.PaintOn(rc);
+    return rc.Ops();
+}
+inline std::vector<vk::TCanvasOp> OpsNamed(const std::vector<vk::TCanvasOp>& ops, const std::string& name) {
+    std::vector<vk::TCanvasOp> out;
+    for (const auto& op : ops)
+        if (op.Name == name) out.push_back(op);
+    return out;
+}
+inline std::vector<std::string> LogOf(const std::vector<vk::TCanvasOp>& ops) {
+    std::vector<std::string> out;
+    for (const auto& op : ops) out.push_back(op.ToString());
+    return out;
+}
+template <class E>
+std::vector<std::string> DrawnLog(PaintProbe<E>& e) {
+    return LogOf(DrawnOps(e));
+}
 
 // A shown parent of a plain green, so what an element leaves undrawn is easy to tell.
 struct GreenHost {

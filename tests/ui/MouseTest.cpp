@@ -13,6 +13,7 @@
 #include "support/GuiEnvironment.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Image.h"
 
 namespace {
 
@@ -193,4 +194,14 @@ TEST(Mouse, AThrowingHandlerIsContained) {
     vk::ui::SetMessageBoxInterceptor(nullptr);
     EXPECT_EQ(shown, "сбой курсора");
     EXPECT_EQ(ups, 1);
+}
+
+// A picture clicks on the release as well.
+TEST(Mouse, ImageClicksOnRelease) {
+    Fixture f;
+    auto* image = f.Add<TImage>(0, 0, 40, 40);
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Join(f.log), "down 0 8 5,5");
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(Join(f.log), "down 0 8 5,5 | click | up 0 0 5,5");
 }

@@ -6,7 +6,9 @@
 #include <ctime>
 
 #include <QMenu>
+#include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -14,7 +16,12 @@
 #include <memory>
 
 #include "GuiMain.h"
+#include "foundation/Utils.h"
 #include "support/Events.h"
+#include "windows/SvodTable.h"
+#include "windows/WebPrint.h"
+#include "windows/client/BaseView.h"
+#include "windows/client/LogView.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
@@ -650,6 +657,42 @@ TEST_F(ClientMain, ShowChildShowsMaximisedAndRemembers) {
     EXPECT_EQ(child->WindowState(), wsMaximized);
     EXPECT_TRUE(child->Visible());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("config")));
+}
+
+TEST_F(ClientMain, DataWindowsOpenAndPrintFromTheirActions) {
+    Settings();
+    Make();
+    TemplateDir = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template";
+    auto* table = new TFormSvodTable(form.get(), &form->SQLConnectionUpdate, &form->SQLConnection1, false);
+    auto* log = new TFormLogView(form.get(), &form->SQLConnection1);
+    auto* browser = new TFormBaseView(form.get(), &form->SQLConnection1);
+    auto* print = new TFormWebPrint(form.get());
+    FormSvodTable = table;
+    FormLogView = log;
+    FormBaseView = browser;
+    FormWebPrint = print;
+    form->Show();
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_F8);
+    EXPECT_EQ(form->LastShownChild, table);
+    EXPECT_TRUE(table->Visible());
+    form->ActionControlLog->Execute();
+    EXPECT_EQ(form->LastShownChild, log);
+    form->ActionBaseView->Execute();
+    EXPECT_EQ(form->LastShownChild, browser);
+    int previews = 0;
+    log->PrintDBGridEh1.PreviewDialog = [&previews](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) {
+        ++previews;
+    };
+    form->ActionPrintLog->Execute();
+    EXPECT_EQ(previews, 1);
+    QTimer::singleShot(0, print, [print] { print->ButClose->Click(); });
+    form->ActionPrintTable->Execute();
+    EXPECT_EQ(print->PageNumber, 1);
+    EXPECT_NE(print->CppWebBrowser1->toPlainText().toStdString().find("Таблица сводных параметров"), std::string::npos);
+    FormSvodTable = FormLogView = FormBaseView = nullptr;
+    FormWebPrint = nullptr;
+    std::filesystem::remove(std::filesystem::current_path() / "Type1.html");
 }
 
 TEST_F(ClientMain, ActionsAndMenu) {

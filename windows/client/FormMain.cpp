@@ -18,11 +18,15 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
+#include "windows/SvodTable.h"
+#include "windows/WebPrint.h"
+#include "windows/client/BaseView.h"
 #include "windows/client/FormControlSet.h"
 #include "windows/EditorDialogs.h"
 #include "windows/FormColorConfig.h"
 #include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
+#include "windows/client/LogView.h"
 
 namespace vk::client {
 
@@ -104,11 +108,11 @@ void TFormMain::BuildClientActions() {
     ActionPrintGraphLevel->OnExecute = [printGraphs] { printGraphs(FormGraphBakLevel); };
     ActionPrintTable = print("ActionPrintTable", "Сводная таблица показателей работы");
     ActionPrintTable->OnExecute = [] {
-        if (FormSvodTable != nullptr && WindowHooks.PrintTable) WindowHooks.PrintTable(FormSvodTable);
+        if (auto* table = dynamic_cast<TFormSvodTable*>(FormSvodTable)) table->PrintTable();
     };
     ActionPrintLog = print("ActionPrintLog", "Журнал управления");
     ActionPrintLog->OnExecute = [] {
-        if (FormLogView != nullptr && WindowHooks.PrintLog) WindowHooks.PrintLog();
+        if (auto* log = dynamic_cast<TFormLogView*>(FormLogView)) log->PrintPreview();
     };
 }
 
@@ -321,10 +325,16 @@ int WinMain(int argc, char** argv) {
     FormAbout = new TFormAbout(form);
     FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
     CreateEditorDialogs(form);
+    FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
+    FormWebPrint = new TFormWebPrint(form);
     FormControlSet = new TFormControlSet(form);
     FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
+    FormLogView = new TFormLogView(form, &form->SQLConnection1);
+    FormBaseView = new TFormBaseView(form, &form->SQLConnection1);
     form->SetWindowState(wsMaximized);
     form->Show();
+    // The MDI children open from the start, as they were designed.
+    for (TForm* child : {FormSvodTable, FormLogView, FormBaseView}) form->ShowChild(child);
 
     int code = 0;
     AppRunning = 1;
@@ -340,12 +350,17 @@ int WinMain(int argc, char** argv) {
     // window's destroy handler stops the thread and saves the settings.
     delete ShowErrorForm;
     ShowErrorForm = nullptr;
-    FormControlSet = nullptr;  // owned by the main window
+    // Owned by the main window.
     WindowHooks.UpdateSectionColors = nullptr;
     FormMnemo = nullptr;
     FormMainMenu = nullptr;
     FormAbout = nullptr;
     FormColorConfig = nullptr;
+    FormControlSet = nullptr;
+    FormSvodTable = nullptr;
+    FormWebPrint = nullptr;
+    FormLogView = nullptr;
+    FormBaseView = nullptr;
     delete form;
     return code;
 }

@@ -1,0 +1,177 @@
+// The rotating machines: the blade wheel in perspective and as a strip, the mixer's vessel,
+// liquid and impeller, the motor's stator and rotor (its point list checked like the polygon's)
+// and the fan's blades and limits, from the worked cases, and a look at each on screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "support/ElementTestSupport.h"
+#include "components/BladeWheel.h"
+#include "components/EBM.h"
+#include "components/Fan.h"
+#include "components/Mixer.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/ui/RecordingCanvas.h"
+
+using vktest::PaintProbe;
+
+namespace {
+
+// What a paint drew: every primitive, or those of one name.
+struct Drawing {
+    std::vector<vk::TCanvasOp> ops;
+    std::vector<vk::TCanvasOp> OpsNamed(const std::string& name) const { return vktest::OpsNamed(ops, name); }
+    std::vector<std::string> Log() const { return vktest::LogOf(ops); }
+};
+
+template <class E>
+Drawing Drawn(PaintProbe<E>& e) {
+    return {vktest::DrawnOps(e)};
+}
+
+// Heights of the blade wheel's lines, in drawing order.
+std::vector<int> LineHeights(PaintProbe<TBladeWheel>& b) {
+    std::vector<int> ys;
+    for (const auto& op : Drawn(b).OpsNamed("LineTo")) ys.push_back(op.Args[1]);
+    return ys;
+}
+
+}  // namespace
+
+TEST(BladeWheel, PerspectiveShowsOnlyTheBladesFacingTheViewer) {
+    PaintProbe<TBladeWheel> b;
+    b.SetBounds(0, 0, 100, 50);
+    const std::vector<int> ys = LineHeights(b);
+    const std::set<int> drawn(ys.begin(), ys.end());
+    for (const int y : {25, 17, 10, 4, 1, 48, 45, 39, 32}) EXPECT_TRUE(drawn.count(y)) << y;
+    for (const int y : {30, 35, 40, 42}) EXPECT_FALSE(drawn.count(y)) << y;  // faces away or no blade there
+    EXPECT_LE(ys.size(), 11u);
+}
+
+TEST(BladeWheel, StripModeMovesEvenlyAndWrapsAtAFullTurn) {
+    PaintProbe<TBladeWheel> b;
+    b.SetBounds(0, 0, 100, 50);
+    b.SetCircleMode(false);
+    b.SetAlpha(36);
+    EXPECT_EQ(LineHeights(b), (std::vector<int>{45, 40, 35, 30, 25, 20, 15, 10, 5, 0}));
+    b.SetAlpha(0);
+    const auto zero = LineHeights(b);
+    b.SetAlpha(360);
+    EXPECT_EQ(LineHeights(b), zero);
+    b.SetBladeCount(0);
+    EXPECT_TRUE(LineHeights(b).empty());
+    b.SetBladeCount(2000000000);
+    EXPECT_LE(LineHeights(b).size(), static_cast<size_t>(2 * TBladeWheel::MaxBlades));
+}
+
+TEST(Mixer, VesselLiquidAndImpeller) {
+    PaintProbe<TMixer> m;
+    m.SetBounds(0, 0, 100, 100);
+    const auto rc = Drawn(m);
+    const auto fills = rc.OpsNamed("FloodFill");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].Args[0], 50);
+    EXPECT_EQ(fills[0].Args[1], 60);  // midway between the surface at 20 and the bottom
+    EXPECT_EQ(fills[0].Brush.Color(), 0xFFFF00);
+    const auto log = rc.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Arc(0,90,10,100,0,95,5,100)"), log.end());     // lower-left corner
+    EXPECT_NE(std::find(log.begin(), log.end(), "Arc(90,90,100,100,95,100,100,95)"), log.end());  // lower-right corner
+    EXPECT_NE(std::find(log.begin(), log.end(), "Ellipse(45,65,55,75)"), log.end());            // the hub
+    const auto lines = rc.OpsNamed("LineTo");
+    bool surface = false, spoke = false;
+    for (const auto& l : lines) {
+        if (l.From == vk::Point(0, 20) && l.Args == std::vector<int>{100, 20}) surface = true;
+        if (l.From == vk::Point(50, 70) && l.Args == std::vector<int>{75, 70}) spoke = true;
+    }
+    EXPECT_TRUE(surface);
+    EXPECT_TRUE(spoke);
+}
+
+TEST(EBM, StatorAndRotorMirrored) {
+    vk::SetDecimalSeparator('.');
+    PaintProbe<TEBM> e;
+    e.SetBounds(0, 0, 100, 100);
+    auto rc = Drawn(e);
+    ASSERT_EQ(rc.OpsNamed("Polygon").size(), 1u);
+    EXPECT_EQ(rc.OpsNamed("Polygon")[0].Args,
+              (std::vector<int>{10, 25, 10, 80, 20, 80, 20, 60, 40, 99, 70, 99, 90, 60, 99, 60, 99, 20, 90, 20, 90, 40, 20, 40, 20, 25}));
+    EXPECT_EQ(rc.OpsNamed("Ellipse")[0].Args, (std::vector<int>{35, 15, 85, 65}));
+    e.SetXFlip(true);
+    rc = Drawn(e);
+    EXPECT_EQ(rc.OpsNamed("Polygon")[0].Args[0], 90);
+    EXPECT_EQ(rc.OpsNamed("Ellipse")[0].Args, (std::vector<int>{15, 15, 65, 65}));
+}
+
+TEST(EBM, BadStatorListsAreReportedAndKeepTheOutline) {
+    vk::SetDecimalSeparator('.');
+    vktest::CatchBoxes boxes;
+    PaintProbe<TEBM> e;
+    e.SetStatorPoints({"25", "10; 10", "20; 20"});
+    e.SetStatorPoints({";25", "10; 10", "20; 20"});
+    std::vector<std::string> tooMany(101, "1; 1");
+    e.SetStatorPoints(tooMany);
+    ASSERT_EQ(boxes.seen.size(), 3u);
+    EXPECT_EQ(boxes.seen[0].text, "Правильно указываете координаты точек.\n\r");
+    EXPECT_EQ(boxes.seen[1].text, "Правильно указываете координаты точек.\n\r");
+    EXPECT_EQ(boxes.seen[2].text, "Слишком большое количество точек!");
+    EXPECT_EQ(boxes.seen[2].caption, "Ошибка");
+    EXPECT_EQ(e.PointCount(), 13);
+    vk::TBrush b;
+    b.SetColor(vk::clGreen);
+    e.SetStatorBrush(&b);  // a colour change repaints without a second message
+    EXPECT_EQ(boxes.seen.size(), 3u);
+    e.SetStatorPoints({"0; 0", "100; 0"});
+    EXPECT_EQ(e.PointCount(), 0);
+    EXPECT_TRUE(Drawn(e).OpsNamed("Polygon").empty());
+}
+
+TEST(Fan, BladesAndLimits) {
+    PaintProbe<TFan> f;
+    f.SetBounds(0, 0, 100, 100);
+    const auto polys = Drawn(f).OpsNamed("Polygon");
+    ASSERT_EQ(polys.size(), 3u);
+    EXPECT_EQ(polys[0].Args, (std::vector<int>{50, 45, 89, 45, 99, 50, 89, 55, 50, 55}));
+    EXPECT_EQ(polys[0].Brush.Color(), 0);
+    struct Case {
+        const char* name;
+        void (TFan::*set)(int);
+        int (TFan::*get)() const;
+        int value, stored;
+    };
+    const Case cases[] = {
+        {"40 blades", &TFan::SetBladeCount, &TFan::BladeCount, 40, 32},
+        {"negative blades", &TFan::SetBladeCount, &TFan::BladeCount, -3, 0},
+        {"width 0", &TFan::SetBladeWidth, &TFan::BladeWidth, 0, 1},
+        {"length 500", &TFan::SetBladeLength, &TFan::BladeLength, 500, 100},
+        {"edge 95", &TFan::SetEdgeLength, &TFan::EdgeLength, 95, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (f.*c.set)(c.value);
+        EXPECT_EQ((f.*c.get)(), c.stored);
+    }
+    EXPECT_TRUE(Drawn(f).OpsNamed("Polygon").empty());  // no blades after the negative count
+}
+
+TEST(Machines, OnScreen) {
+    vktest::GreenHost host(440, 130);
+    auto* wheel = new TBladeWheel(&host.parent);
+    wheel->SetBounds(10, 10, 100, 50);
+    auto* mixer = new TMixer(&host.parent);
+    mixer->SetBounds(120, 10, 100, 100);
+    auto* motor = new TEBM(&host.parent);
+    motor->SetBounds(230, 10, 100, 100);
+    motor->SetBladeCount(6);
+    motor->SetIntR(8);
+    auto* fan = new TFan(&host.parent);
+    fan->SetBounds(340, 10, 90, 90);
+    host.Show();
+    const QImage img = host.Shot();
+    img.save("/tmp/elements_machines.png");
+    EXPECT_EQ(vktest::Rgb(img, 10 + 50, 10 + 12), 0xFFFFFFu);   // the wheel's white background between lines
+    EXPECT_EQ(vktest::Rgb(img, 120 + 20, 10 + 40), 0x00FFFFu);  // the mixer's liquid
+    EXPECT_EQ(vktest::Rgb(img, 120 + 20, 10 + 10), 0xFFFFFFu);  // above the surface
+    EXPECT_EQ(vktest::Rgb(img, 230 + 15, 10 + 70), 0x0000FFu);  // the motor's blue stator
+    EXPECT_EQ(vktest::Rgb(img, 340 + 20, 10 + 20), 0x00FFFFu);  // the fan's aqua circle
+}

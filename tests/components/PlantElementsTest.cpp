@@ -1,0 +1,250 @@
+// The plant drawing elements: each one's figure from its properties (the worked cases of the
+// chute, tank with funnel, round vessel, ramp, conveyor and actuator bar), the bounds that keep
+// a bad value from hanging or breaking a paint, and a look at each on screen.
+#include <gtest/gtest.h>
+
+#include "support/ElementTestSupport.h"
+#include "support/TempDir.h"
+#include "components/Pandus.h"
+#include "components/Skat.h"
+#include "components/Transporter.h"
+#include "components/WaterBox.h"
+#include "components/WaterCircle.h"
+#include "components/WaterMEO.h"
+#include "platform/ui/RecordingCanvas.h"
+
+using vktest::PaintProbe;
+
+namespace {
+
+using vktest::DrawnLog;
+
+template <class E>
+std::vector<vk::TPoint> PolygonOf(PaintProbe<E>& e) {
+    std::vector<vk::TPoint> points;
+    const auto polys = vktest::OpsNamed(vktest::DrawnOps(e), "Polygon");
+    if (polys.empty()) return points;
+    const auto& a = polys.back().Args;
+    for (size_t i = 0; i + 1 < a.size(); i += 2) points.push_back({a[i], a[i + 1]});
+    return points;
+}
+
+}  // namespace
+
+TEST(Skat, CornersAndParabolaWithinTheControl) {
+    PaintProbe<TSkat> s;
+    EXPECT_EQ(s.PointCount(), 13);  // four corners and nine parabola points
+    const auto points = PolygonOf(s);
+    ASSERT_EQ(points.size(), 13u);
+    EXPECT_EQ(points[0], vk::Point(30, 0));   // the left end of the flat top
+    EXPECT_EQ(points[1], vk::Point(99, 0));   // top right, held inside by the pen
+    EXPECT_EQ(points[2], vk::Point(99, 99));  // bottom right
+    EXPECT_EQ(points[3], vk::Point(0, 99));   // bottom left
+    for (size_t i = 4; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(points[i].X, points[i - 1].X == 0 ? -1 : points[i - 1].X);  // rising to the right
+        EXPECT_LT(points[i].X, 30);
+        EXPECT_LE(points[i].Y, points[i - 1].Y);
+    }
+
+    s.SetXFlip(true);
+    const auto flipped = PolygonOf(s);
+    EXPECT_EQ(flipped[0], vk::Point(70, 0));
+    EXPECT_EQ(flipped[3], vk::Point(99, 99));  // the parabola now rises from the bottom right
+
+    s.SetXFlip(false);
+    s.SetDetLevel(1);
+    EXPECT_EQ(s.PointCount(), 4);  // a straight slope
+    s.SetDetLevel(1000);
+    EXPECT_EQ(s.DetLevel(), 80);
+    EXPECT_LE(s.PointCount(), 84);
+    s.SetTopWidth(150);
+    EXPECT_EQ(s.TopWidth(), 99);
+    EXPECT_GT(s.PointCount(), 4);
+    s.SetTopWidth(0);
+    EXPECT_EQ(PolygonOf(s)[0], vk::Point(99, 0));  // no flat top: the parabola reaches the top right
+}
+
+TEST(Skat, NoOutlineDrawsNothingAndStoredOnlyValuesChangeNothing) {
+    PaintProbe<TSkat> s;
+    const auto before = DrawnLog(s);
+    s.SetK1(5);
+    s.SetK2(7);
+    s.SetK3(9);
+    s.SetTransparent(true);
+    s.SetConfigName("other.ini");
+    EXPECT_EQ(DrawnLog(s), before);
+    for (const int level : {0, -3}) {
+        s.SetDetLevel(level);
+        EXPECT_EQ(s.PointCount(), 0);
+        EXPECT_TRUE(DrawnLog(s).empty());
+    }
+    s.SetDetLevel(10);
+    s.SetTopWidth(std::nan(""));
+    EXPECT_EQ(s.PointCount(), 0);
+}
+
+TEST(WaterBox, TankFunnelAndOutlet) {
+    struct Case {
+        const char* name;
+        double level;
+        bool transparent;
+        double mainW;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the constructor's tank", 3, false, 3,
+         {"FillRect(0,0,100,100)", "MoveTo(1,1)", "LineTo(99,1)", "LineTo(99,83)", "LineTo(1,83)", "LineTo(1,1)", "FillRect(2,31,98,83)",
+          "Polygon(1,82,99,82,66,91,33,91)", "Rectangle(33,91,66,100)"}},
+        {"full: one outlined body", 5, false, 3,
+         {"FillRect(0,0,100,100)", "Rectangle(1,1,99,82)", "Polygon(1,82,99,82,66,91,33,91)", "Rectangle(33,91,66,100)"}},
+        {"empty still shows a strip", 0, false, 3,
+         {"FillRect(0,0,100,100)", "MoveTo(1,1)", "LineTo(99,1)", "LineTo(99,83)", "LineTo(1,83)", "LineTo(1,1)", "FillRect(2,81,98,83)",
+          "Polygon(1,82,99,82,66,91,33,91)", "Rectangle(33,91,66,100)"}},
+        {"transparent: no background", 5, true, 3,
+         {"Rectangle(1,1,99,82)", "Polygon(1,82,99,82,66,91,33,91)", "Rectangle(33,91,66,100)"}},
+        {"no width scale: the background only", 3, false, 0, {"FillRect(0,0,100,100)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintProbe<TWaterBox> b;
+        b.SetWaterLevel(c.level);
+        b.SetTransparent(c.transparent);
+        b.SetMainW(c.mainW);
+        EXPECT_EQ(DrawnLog(b), c.log);
+    }
+}
+
+TEST(WaterBox, AppearanceRoundTripAndAFailedWrite) {
+    vktest::TempDir dir;
+    PaintProbe<TWaterBox> a;
+    a.SetName("Tank1");
+    a.SetConfigName(dir.file("looks.ini"));
+    a.SetBackColor(vk::clNavy);
+    a.SetBorderColor(vk::clRed);
+    a.SetWaterColor(vk::clTeal);
+    a.SetWaterLevel(1);
+    ASSERT_TRUE(a.SaveConfig());
+    PaintProbe<TWaterBox> b;
+    b.SetConfigName(dir.file("looks.ini"));
+    ASSERT_TRUE(b.LoadConfig("Tank1"));
+    EXPECT_EQ(b.BackColor(), vk::clNavy);
+    EXPECT_EQ(b.BorderColor(), vk::clRed);
+    EXPECT_EQ(b.WaterColor(), vk::clTeal);
+    EXPECT_EQ(b.WaterLevel(), 3.0);
+    a.SetConfigName(dir.file("missing/looks.ini"));
+    EXPECT_FALSE(a.SaveConfig());
+}
+
+TEST(WaterCircle, DiscAndJetsScaledByTheSmallerSide) {
+    PaintProbe<TWaterCircle> c;
+    auto log = DrawnLog(c);
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[0], "Ellipse(15,15,34,34)");
+    EXPECT_EQ(log[1], "MoveTo(14,31)");  // the down-left jet
+    EXPECT_EQ(log[2], "LineTo(3,37)");
+    c.SetBounds(0, 0, 100, 50);
+    EXPECT_EQ(DrawnLog(c)[0], "Ellipse(40,15,59,34)");
+    c.SetTransparent(false);
+    EXPECT_EQ(DrawnLog(c)[0], "FillRect(0,0,100,50)");
+    c.SetR3(0);
+    EXPECT_EQ(DrawnLog(c), std::vector<std::string>{"FillRect(0,0,100,50)"});
+}
+
+TEST(Pandus, DeckAndSupportMirrored) {
+    PaintProbe<TPandus> p;
+    EXPECT_EQ(DrawnLog(p), (std::vector<std::string>{"Polygon(0,45,145,0,145,10,0,55)", "Polyline(145,10,0,55,60,75,145,10)"}));
+    p.SetXFlip(true);
+    EXPECT_EQ(DrawnLog(p), (std::vector<std::string>{"Polygon(145,45,0,0,0,10,145,55)", "Polyline(0,10,145,55,85,75,0,10)"}));
+    p.SetvirtW(0);
+    EXPECT_TRUE(DrawnLog(p).empty());
+}
+
+TEST(Transporter, BodyPulleysAndHubs) {
+    PaintProbe<TTransporter> t;
+    EXPECT_EQ(DrawnLog(t), (std::vector<std::string>{"Rectangle(10,0,90,20)", "Ellipse(0,0,20,20)", "Ellipse(80,0,100,20)", "Ellipse(3,3,17,17)",
+                                                 "Ellipse(83,3,97,17)"}));
+    vktest::GreenHost host(140, 60);
+    auto* shown = new TTransporter(&host.parent);
+    shown->SetBounds(20, 20, 100, 20);
+    host.Show();
+    host.Shot().save("/tmp/elements_transporter.png");
+    EXPECT_FALSE(shown->RedrawMark());
+    shown->SetR1Persent(30);  // stored only: shows at the next repaint something else causes
+    EXPECT_FALSE(shown->RedrawMark());
+    vk::TBrush body;
+    body.SetColor(vk::clGreen);
+    shown->SetBodyBrush(&body);
+    EXPECT_TRUE(shown->RedrawMark());
+}
+
+TEST(WaterMEO, HorizontalAndVerticalBars) {
+    std::vector<std::string> ticks;
+    for (int x = 8; x <= 72; x += 8) {
+        ticks.push_back("MoveTo(" + std::to_string(x) + ",39)");
+        ticks.push_back("LineTo(" + std::to_string(x) + ",20)");
+    }
+    PaintProbe<TWaterMEO> m;
+    EXPECT_EQ(m.MeoLength(), 16);
+    std::vector<std::string> expected{"Rectangle(16,0,80,40)", "Rectangle(0,0,16,40)"};
+    expected.insert(expected.end(), ticks.begin(), ticks.end());
+    expected.insert(expected.end(), {"MoveTo(16,2)", "LineTo(16,35)", "Polygon(16,39,13,35,18,35)"});
+    EXPECT_EQ(DrawnLog(m), expected);
+
+    m.SetVerticalFlag(true);
+    m.SetBounds(0, 0, 40, 80);
+    ticks.clear();
+    for (int y = 8; y <= 72; y += 8) {
+        ticks.push_back("MoveTo(39," + std::to_string(y) + ")");
+        ticks.push_back("LineTo(19," + std::to_string(y) + ")");
+    }
+    expected = {"FillRect(0,16,40,80)", "FillRect(0,0,40,16)", "FrameRect(0,0,40,80)"};
+    expected.insert(expected.end(), ticks.begin(), ticks.end());
+    expected.insert(expected.end(), {"MoveTo(2,16)", "LineTo(35,16)", "Polygon(39,16,35,13,35,18)"});
+    EXPECT_EQ(DrawnLog(m), expected);
+}
+
+TEST(WaterMEO, ScaleStepsThatCouldNeverEndAreRefusedOrBounded) {
+    PaintProbe<TWaterMEO> m;
+    EXPECT_FALSE(m.SetScaleStep(0));
+    EXPECT_FALSE(m.SetScaleStep(-5));
+    EXPECT_FALSE(m.SetScaleStep(std::nan("")));
+    EXPECT_EQ(m.ScaleStep(), 10.0);
+    ASSERT_TRUE(m.SetScaleStep(1e-9));
+    vk::TRecordingCanvas rc(80, 40);
+    m.PaintOn(rc);
+    EXPECT_EQ(static_cast<int>(rc.OpsNamed("LineTo").size()), TWaterMEO::MaxTicks + 1);  // the ticks and the shaft
+
+    m.SetScaleStep(10);
+    m.SetPosition(100);  // a full bar
+    EXPECT_EQ(DrawnLog(m)[1], "Rectangle(0,0,80,40)");
+    m.SetMax(0);  // an empty range maps everything to 0
+    EXPECT_EQ(m.MeoLength(), 0);
+}
+
+TEST(PlantElements, OnScreen) {
+    vktest::GreenHost host(420, 140);
+    auto* skat = new TSkat(&host.parent);
+    skat->SetBounds(10, 10, 100, 100);
+    auto* box = new TWaterBox(&host.parent);
+    box->SetBounds(120, 10, 60, 120);
+    auto* circle = new TWaterCircle(&host.parent);
+    circle->SetBounds(190, 10, 50, 50);
+    auto* ramp = new TPandus(&host.parent);
+    ramp->SetBounds(250, 10, 145, 75);
+    auto* meo = new TWaterMEO(&host.parent);
+    meo->SetBounds(190, 90, 80, 40);
+    vk::TBrush water;
+    water.SetColor(vk::clBlue);
+    meo->SetWaterBrush(&water);
+    host.Show();
+    const QImage img = host.Shot();
+    img.save("/tmp/elements_plants.png");
+    EXPECT_EQ(vktest::Rgb(img, 10 + 80, 10 + 50), 0xFFFF00u);   // the chute's yellow body
+    EXPECT_EQ(vktest::Rgb(img, 120 + 30, 10 + 100), 0x00FFFFu);  // the funnel, always full
+    EXPECT_EQ(vktest::Rgb(img, 120 + 30, 10 + 30), 0x000000u);   // the empty tank above the level
+    EXPECT_EQ(vktest::Rgb(img, 190 + 25, 10 + 25), 0x0000FFu);   // the round vessel's disc
+    EXPECT_EQ(vktest::Rgb(img, 190 + 5, 10 + 5), 0x00FF00u);     // transparent around it
+    EXPECT_EQ(vktest::Rgb(img, 250 + 140, 10 + 5), 0xFF0000u);   // the ramp's red deck
+    EXPECT_EQ(vktest::Rgb(img, 190 + 8, 90 + 8), 0x0000FFu);     // the actuator bar up to its position
+}

@@ -1,0 +1,182 @@
+// The separation bath: balls moved one step at a time (the walls, the grid, the top, the hand-
+// over to the next bath, collisions within a layer), the refusals that keep the simulation from
+// dividing by zero or growing without end, and the bath's drawing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/ElementTestSupport.h"
+#include "components/Separator.h"
+#include "platform/ui/RecordingCanvas.h"
+
+using vktest::PaintProbe;
+
+namespace {
+
+// A separator whose flow and own motion leave the velocities as they are, so one step is plain
+// arithmetic: inertia 1 takes the target at once, so targets are set to the ball's own values.
+std::unique_ptr<PaintProbe<TSeparator>> StillWater() {
+    auto s = std::make_unique<PaintProbe<TSeparator>>();
+    s->SetBounds(0, 0, 100, 100);
+    s->SetWaterK(0);  // AverageVal with c <= 0 gives the target: the water's velocity
+    s->SetOwnK(1);    // own velocity: c = 1 gives the target too
+    return s;
+}
+
+TRockBall Ball(double x, double y, int kind, double vx, double vy, double r = 2) {
+    TRockBall b;
+    b.X = x, b.Y = y, b.Kind = kind, b.Radius = r;
+    b.Vx = b.OwnVx = vx;
+    b.Vy = b.OwnVy = vy;
+    return b;
+}
+
+}  // namespace
+
+TEST(Separator, AverageMovesOneCthOfTheWay) {
+    EXPECT_EQ(TSeparator::AverageVal(5, 9, 1), 9);
+    EXPECT_EQ(TSeparator::AverageVal(2, 8, 3), 4);
+    EXPECT_EQ(TSeparator::AverageVal(2, 8, 0), 8);
+}
+
+TEST(Separator, OneStepAtTheEdges) {
+    struct Case {
+        const char* name;
+        TRockBall ball;
+        bool kept;
+        double x, y, vx, vy;
+    };
+    const Case cases[] = {
+        {"a bubble whose top passes the surface is gone", Ball(50, 3, 2, 0, -2), false, 0, 0, 0, 0},
+        {"a coal ball there is held under the top", Ball(50, 3, 0, 0, -2), true, 50, 2, 0, 0},
+        {"coal falling onto the grid bounces with half its speed", Ball(30, 17, 0, 0, 4), true, 30, 18, 0, -2},
+        {"rock bounces with 1/1.3 of it", Ball(30, 17, 1, 0, 4), true, 30, 18, 0, -4 / 1.3},
+        {"against the back wall's face", Ball(95, 50, 0, 4, 0), true, 95, 50, -4, 0},
+        {"the left wall turns it back at 2/3", Ball(1, 10, 0, -3, 0), true, 2, 10, 2, 0},
+        {"through the bottom it is gone", Ball(90, 99, 0, 0, 3), false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = StillWater();
+        // The water flows at the ball's own velocity, so only the walls change it.
+        s->SetWaterVx(c.ball.Vx);
+        s->SetWaterVy(c.ball.Vy);
+        ASSERT_TRUE(s->AddBall(&c.ball));
+        EXPECT_TRUE(s->NextStep());
+        ASSERT_EQ(s->BallCount(), c.kept ? 1 : 0);
+        if (!c.kept) continue;
+        const TRockBall& b = s->Balls()[0];
+        EXPECT_NEAR(b.X, c.x, 1e-9);
+        EXPECT_NEAR(b.Y, c.y, 1e-9);
+        EXPECT_NEAR(b.Vx, c.vx, 1e-9);
+        EXPECT_NEAR(b.Vy, c.vy, 1e-9);
+    }
+}
+
+TEST(Separator, BallsLeavingOnTheRightGoToTheNextBath) {
+    auto a = StillWater();
+    auto b = StillWater();
+    a->SetNextSeparator(b.get());
+    a->SetWaterVx(4);
+    a->SetBackWallWidth(0);
+    a->SetBackWallTop(100);
+    TRockBall ball = Ball(98, 5, 1, 4, 0);
+    ball.Layer = 7;
+    a->AddBall(&ball);
+    a->NextStep();
+    EXPECT_EQ(a->BallCount(), 0);
+    ASSERT_EQ(b->BallCount(), 1);
+    EXPECT_NEAR(b->Balls()[0].X, 2, 1e-9);
+    EXPECT_EQ(b->Balls()[0].Layer, 7);
+    EXPECT_EQ(b->Balls()[0].Kind, 1);
+
+    // Without a next bath (or once it is gone) the ball is simply removed.
+    b.reset();
+    EXPECT_EQ(a->NextSeparator(), nullptr);
+    a->AddBall(&ball);
+    a->NextStep();
+    EXPECT_EQ(a->BallCount(), 0);
+
+    // Handed back to itself: moved from the next step on, never twice in one.
+    a->SetNextSeparator(a.get());
+    a->AddBall(&ball);
+    a->NextStep();
+    ASSERT_EQ(a->BallCount(), 1);
+    EXPECT_NEAR(a->Balls()[0].X, 2, 1e-9);
+}
+
+TEST(Separator, CollisionsOnlyWithinALayer) {
+    for (const double layer : {0.0, 1.0}) {
+        SCOPED_TRACE(layer);
+        auto s = StillWater();
+        TRockBall p = Ball(50, 50, 0, 0, 0, 3);
+        TRockBall q = Ball(52, 50, 0, 0, 0, 3);
+        q.Layer = layer;
+        s->AddBall(&p);
+        s->AddBall(&q);
+        s->CollisionControl(0);
+        const bool pushed = s->Balls()[0].X != 50;
+        EXPECT_EQ(pushed, layer == 0.0);
+    }
+}
+
+TEST(Separator, RefusesWhatWouldBreakTheSimulation) {
+    PaintProbe<TSeparator> s;
+    TRockBall flat = Ball(10, 10, 0, 0, 0, 0);
+    EXPECT_FALSE(s.AddBall(&flat));
+    TRockBall bad = Ball(std::nan(""), 10, 0, 0, 0);
+    EXPECT_FALSE(s.AddBall(&bad));
+    EXPECT_FALSE(s.AddBall(nullptr));
+    EXPECT_FALSE(s.SetBathWidth(0));
+    EXPECT_FALSE(s.SetBathHeight(-5));
+    EXPECT_EQ(s.BathWidth(), 80);
+    TRockBall ok = Ball(10, 10, 0, 0, 0);
+    for (int i = 0; i < TSeparator::MaxBalls + 5; ++i) s.AddBall(&ok);
+    EXPECT_EQ(s.BallCount(), TSeparator::MaxBalls);
+    EXPECT_FALSE(s.DeleteBall(-1));
+    EXPECT_FALSE(s.DeleteBall(TSeparator::MaxBalls));
+    EXPECT_TRUE(s.DeleteBall(0));
+    s.SetBallCount(3);  // ignored
+    EXPECT_EQ(s.BallCount(), TSeparator::MaxBalls - 1);
+    s.SetGridCount(2000000000);
+    vk::TRecordingCanvas rc(100, 100);
+    s.PaintOn(rc);  // the grid is bounded too
+}
+
+TEST(Separator, BathWaterGridAndBackWall) {
+    PaintProbe<TSeparator> s;
+    s.SetBounds(0, 0, 100, 100);
+    vk::TRecordingCanvas rc(100, 100);
+    s.PaintOn(rc);
+    const auto polys = rc.OpsNamed("Polygon");
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(polys[0].Args, (std::vector<int>{0, 0, 0, 75, 8, 75, 72, 75, 80, 75, 80, 20, 80, 100, 100, 100, 100, 0}));
+    EXPECT_EQ(polys[0].Brush.Color(), vk::clSilver);
+    EXPECT_EQ(polys[1].Args[1], 1);  // the water's surface
+    EXPECT_EQ(polys[1].Brush.Color(), vk::clBlue);
+    const auto lines = rc.OpsNamed("LineTo");
+    ASSERT_EQ(lines.size(), 11u);  // the top line and ten grid bars
+    EXPECT_EQ(lines[1].From, vk::Point(1, 20));
+    EXPECT_EQ(lines[1].Args, (std::vector<int>{4, 20}));
+    const auto wall = rc.OpsNamed("Rectangle");
+    ASSERT_EQ(wall.size(), 1u);
+    EXPECT_EQ(wall[0].Brush.Color(), vk::clYellow);
+    EXPECT_EQ(wall[0].Args[1], 10);
+}
+
+TEST(Separator, OnScreen) {
+    vktest::GreenHost host(220, 140);
+    auto* s = new TSeparator(&host.parent);
+    s->SetBounds(10, 10, 200, 120);
+    s->SetWaterLevel(30);
+    for (int k = 0; k < 3; ++k) {
+        TRockBall b = Ball(20 + 20 * k, 50, k, 0, 0, 5);
+        s->AddBall(&b);
+    }
+    host.Show();
+    const QImage img = host.Shot();
+    img.save("/tmp/elements_separator.png");
+    EXPECT_EQ(vktest::Rgb(img, 10 + 100, 10 + 80), 0x0000FFu);  // water
+    EXPECT_EQ(vktest::Rgb(img, 10 + 198, 10 + 100), 0xFFFF00u);  // the yellow back wall
+    EXPECT_EQ(vktest::Rgb(img, 10 + 80, 10 + 60), 0xC0C0C0u);    // the rock ball
+}

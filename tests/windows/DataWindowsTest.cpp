@@ -1,0 +1,389 @@
+// The windows that read stored rows: the summary table over puf_data, the control-log view over
+// puf_log and the database browser, against the private test database.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+
+#include "GuiMain.h"
+#include "foundation/Config.h"
+#include "platform/core/FloatFormat.h"
+#include "foundation/Utils.h"
+#include "support/Events.h"
+#include "support/TempDir.h"
+#include "support/TestDb.h"
+#include "windows/SvodTable.h"
+#include "windows/WebPrint.h"
+#include "windows/client/BaseView.h"
+#include "windows/client/LogView.h"
+
+using namespace vk::windows;
+using vk::client::TFormBaseView;
+using vk::client::TFormLogView;
+
+namespace {
+
+class DataWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vktest::TestDbConfigured());
+        vktest::ResetTestDb();
+        vktest::DrainEventTexts();
+        for (double* k : {AppConfig.KVF, AppConfig.KGF, AppConfig.KVRRS, AppConfig.KVRRP, AppConfig.KVRRFL})
+            k[0] = k[1] = 1.0 / 60;
+        SetConnectionParam("HostName", vktest::TestDbHostSetting(), db);
+        SetConnectionParam("User_Name", "fnvr_llxcqk", db);
+        SetConnectionParam("Password", "", db);
+        ASSERT_TRUE(db.Open()) << db.LastErrorText();
+    }
+    // `count` minute rows from `first` ("yyyy-mm-dd hh:nn:ss") with the given column values.
+    static void Seed(const std::string& first, int count, const std::string& columns, const std::string& values) {
+        vktest::AdminExec("use velskar; insert into puf_data (RecMoment, " + columns + ") select '" + first +
+                          "' + interval seq minute, " + values + " from seq_0_to_" + std::to_string(count - 1));
+    }
+    TDbConnection db;
+};
+
+double Value(const TFormSvodTable& t, const std::string& cell) {
+    const TOutField* f = t.Cell(cell);
+    EXPECT_NE(f, nullptr) << cell;
+    return f == nullptr ? NAN : f->OutValue();
+}
+
+TEST(SummaryQuery, HourBoundsComeFromWholeSeconds) {
+    struct Case {
+        const char* name;
+        vk::TDateTime start, stop;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"on the hour", vk::EncodeDateTime(2026, 3, 15, 7, 0, 0, 0), vk::EncodeDateTime(2026, 3, 15, 18, 59, 59, 0),
+         "2026-03-15 07:00:00", "2026-03-15 18:59:59"},
+        {"a hair before the hour", vk::EncodeDateTime(2026, 3, 15, 7, 0, 0, 0) - 0.0002 / 86400.0,
+         vk::EncodeDateTime(2026, 3, 16, 6, 59, 59, 0), "2026-03-15 07:00:00", "2026-03-16 06:59:59"},
+        {"inside the hours", vk::EncodeDateTime(2026, 3, 15, 7, 30, 10, 0),
+         vk::EncodeDateTime(2026, 3, 15, 18, 15, 0, 0), "2026-03-15 07:00:00", "2026-03-15 18:59:59"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sql, error;
+        vk::TSqlParams params;
+        ASSERT_TRUE(SummaryRowQuery(TConfig(), c.start, c.stop, sql, params, error));
+        ASSERT_EQ(params.size(), 2u);
+        EXPECT_EQ(params[0].AsString(), c.from);
+        EXPECT_EQ(params[1].AsString(), c.to);
+        EXPECT_NE(sql.find("0.0166666666666667*sum(RVF1) as VF1, "), std::string::npos) << sql;
+        EXPECT_NE(sql.find("*sum(TRFL2) as VRFL2\r\nfrom puf_data \r\nwhere RecMoment >= ? and RecMoment <= ?"),
+                  std::string::npos)
+            << sql;
+    }
+}
+
+TEST(SummaryQuery, NonFiniteFactorIsRefusedWithItsName) {
+    TConfig c;
+    c.KVRRP[1] = std::nan("");
+    std::string sql, error;
+    vk::TSqlParams params;
+    EXPECT_FALSE(SummaryRowQuery(c, 1, 2, sql, params, error));
+    EXPECT_EQ(error, "коэффициент KVRRP секции 2 не является числом");
+}
+
+TEST_F(DataWindows, SummaryTableRowsFromSeededMinutes) {
+    // Shift 1 of 15.03: 720 minutes at 600 m3/h in section 1 only; shift 2: 60 minutes at 120.
+    Seed("2026-03-15 07:00:00", 720, "RVF1, RGF1, TRRS1, TRRP1, TRFL1", "600, 30, 6, 12, 3");
+    Seed("2026-03-15 19:00:00", 60, "RVF1, RVF2", "120, 60");
+    // Before the day and the month: must not count.
+    Seed("2026-03-01 06:00:00", 60, "RVF1", "999");
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 10, 0, 0, 0));
+    t.Reload();
+    EXPECT_TRUE(vktest::DrainEventTexts().empty());
+    EXPECT_DOUBLE_EQ(t.ChosenDate, vk::EncodeDate(2026, 3, 15));
+    EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 7200, 1e-6);
+    EXPECT_NEAR(Value(t, "OutFieldL1GF1"), 360, 1e-6);
+    EXPECT_NEAR(Value(t, "OutFieldL1VRFL1"), 36, 1e-6);
+    // A section without rows shows blanks, and the total is the other section's.
+    EXPECT_EQ(Value(t, "OutFieldL1VF2"), 0);
+    EXPECT_EQ(t.Cell("OutFieldL1VF2")->Caption(), "  ");
+    EXPECT_NEAR(Value(t, "OutFieldL1VFSUM"), 7200, 1e-6);
+    EXPECT_EQ(t.Cell("OutFieldL1VFSUM")->Caption(), vk::FormatFloat(SummaryCellMask, 7200));
+    EXPECT_NE(t.Cell("OutFieldL1VFSUM")->Caption().find("7 200.0 "), std::string::npos);
+    EXPECT_NEAR(Value(t, "OutFieldL2VF1"), 120, 1e-6);
+    EXPECT_NEAR(Value(t, "OutFieldL2VFSUM"), 180, 1e-6);
+    EXPECT_NEAR(Value(t, "OutFieldL3VF1"), 7320, 1e-6);
+    // The month starts with the production day of the 1st at 07:00: the 06:00 hour is out.
+    EXPECT_NEAR(Value(t, "OutFieldL4VF1"), 7320, 1e-6);
+    EXPECT_DOUBLE_EQ(t.IntervalStart, vk::EncodeDateTime(2026, 3, 1, 7, 0, 0, 0));
+    EXPECT_FALSE(t.LoadBusy);
+    EXPECT_FALSE(t.WaitPanel->Visible());
+}
+
+TEST_F(DataWindows, SummaryTableOnTheFirstOfAMonthAndItsHourWidening) {
+    // 06:30-06:59 of 01.03 lie before the day; 07:10..07:59 after the start inside its hour.
+    Seed("2026-03-01 06:30:00", 30, "RVF2", "60");
+    Seed("2026-03-01 07:10:00", 50, "RVF2", "60");
+    Seed("2026-03-02 06:59:00", 1, "RVF2", "60");
+    Seed("2026-03-02 07:00:00", 1, "RVF2", "6000");
+    TFormSvodTable t(nullptr, &db, &db, true);
+    EXPECT_EQ(t.BlockHeight, 528);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 1));
+    t.Reload();
+    EXPECT_NEAR(Value(t, "OutFieldL3VF2"), 51, 1e-6);
+    EXPECT_NEAR(Value(t, "OutFieldL4VF2"), Value(t, "OutFieldL3VF2"), 1e-9);
+    EXPECT_NEAR(Value(t, "OutFieldL4VFSUM"), 51, 1e-6);
+}
+
+TEST_F(DataWindows, SummaryRowWithABadFactorKeepsItsValuesAndSaysWhy) {
+    Seed("2026-03-15 07:00:00", 60, "RVF1", "60");
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.Reload();
+    ASSERT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
+    vktest::DrainEventTexts();
+    AppConfig.KVF[0] = INFINITY;
+    vktest::AdminExec("update velskar.puf_data set RVF1 = 120");
+    t.Reload();
+    EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
+    const auto events = vktest::DrainEventTexts();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0], "Ошибка загрузки данных в сводную таблицу: коэффициент KVF секции 1 не является числом.");
+}
+
+TEST_F(DataWindows, SummaryTimerRules) {
+    TFormSvodTable t(nullptr, &db, &db, false);
+    vk::TDateTime now = vk::EncodeDateTime(2026, 3, 15, 12, 0, 0, 0);
+    t.Clock = [&now] { return now; };
+    t.LastLoadTime = now;
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 10));  // a past day
+    int loads = 0;
+    auto tick = [&] {
+        const vk::TDateTime before = t.LastLoadTime;
+        t.TimerUpdateTimer();
+        if (t.LastLoadTime != before || (loads == 0 && !t.ForceReload)) ++loads;
+    };
+    // First tick: forced by construction; second: forced again; then never for a past day.
+    tick();
+    EXPECT_EQ(loads, 1);
+    now += vk::EncodeTime(0, 0, 27, 0);
+    tick();
+    EXPECT_EQ(loads, 2);
+    for (int i = 0; i < 5; ++i) {
+        now += vk::EncodeTime(0, 0, 27, 0);
+        tick();
+    }
+    EXPECT_EQ(loads, 2);
+    // Today: reloaded on the first tick that finds more than a minute since the last load.
+    t.DateTimePicker1->SetDateTime(now);
+    t.ButReloadClick();
+    t.LastLoadTime = now;  // as if the timer had loaded it
+    const vk::TDateTime last = t.LastLoadTime;
+    now += vk::EncodeTime(0, 0, 27, 0);
+    tick();
+    now += vk::EncodeTime(0, 0, 27, 0);
+    tick();
+    EXPECT_EQ(t.LastLoadTime, last);
+    now += vk::EncodeTime(0, 0, 27, 0);
+    tick();
+    EXPECT_EQ(t.LastLoadTime, now);
+    // A closed main connection: the timer does nothing at all.
+    TDbConnection closed;
+    TFormSvodTable idle(nullptr, &db, &closed, false);
+    idle.TimerUpdateTimer();
+    EXPECT_EQ(idle.TickCount, 0);
+    EXPECT_TRUE(idle.ForceReload);
+}
+
+TEST_F(DataWindows, SummaryPrintListsEveryValueCellAfterTheDate) {
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.Reload();
+    std::vector<std::string> tags, values;
+    t.PrintTags(tags, values);
+    ASSERT_EQ(tags.size(), 61u);
+    EXPECT_EQ(tags[0], "QRLabelDate");
+    EXPECT_EQ(values[0], "15.03.2026");
+    EXPECT_EQ(tags[1], "OutFieldL1VF1");
+    EXPECT_EQ(tags[6], "OutFieldL1VF2");
+    EXPECT_EQ(tags[11], "OutFieldL1VFSUM");
+    EXPECT_EQ(tags[60], "OutFieldL4VRFLSUM");
+    // The shipped template names every tag.
+    const std::string page = vktest::ReadFileBytes(std::string(std::getenv("VELSKAR_SOURCE_DIR")) +
+                                                   "/Template/PrintWebTable.html");
+    for (const auto& tag : tags) EXPECT_NE(page.find(tag), std::string::npos) << tag;
+}
+
+TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
+    Seed("2026-03-15 07:00:00", 720, "RVF1", "600");
+    vktest::TempDir dir;
+    const auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    TemplateDir = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template";
+    TFormWebPrint print(nullptr);
+    FormWebPrint = &print;
+    const std::string pdf = dir.file("table.pdf");
+    print.Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.Reload();
+    QTimer::singleShot(0, &print, [&print] {
+        print.ButPrint->Click();
+        print.ButClose->Click();
+    });
+    t.PrintTable();
+    FormWebPrint = nullptr;
+    std::filesystem::current_path(oldDir);
+    const std::string text = print.CppWebBrowser1->toPlainText().toStdString();
+    EXPECT_NE(text.find("Таблица сводных параметров процесса флотации за 15.03.2026"), std::string::npos) << text;
+    EXPECT_NE(text.find("7 200.0"), std::string::npos);
+    EXPECT_EQ(text.find("OutField"), std::string::npos) << "a cell tag was left unfilled";
+    const std::string bytes = vktest::ReadFileBytes(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    // The console's copy does not print.
+    TFormSvodTable console(nullptr, &db, &db, true);
+    FormWebPrint = &print;
+    const int before = print.PageNumber;
+    console.PrintTable();
+    FormWebPrint = nullptr;
+    EXPECT_EQ(print.PageNumber, before);
+}
+
+TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
+    vktest::AdminExec(
+        "insert into velskar.puf_log (RecMoment, NPP, Message) values "
+        "('2026-03-15 06:59:59', 0, 'вчерашняя'), ('2026-03-15 08:00:00', 900, 'третья'),"
+        "('2026-03-15 08:00:00', 100, 'вторая <b>'), ('2026-03-15 07:00:00', 5, 'первая'),"
+        "('2026-03-16 06:59:59', 0, 'последняя'), ('2026-03-16 07:00:00', 0, 'завтрашняя')");
+    TFormLogView v(nullptr, &db);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 23, 0, 0, 0));
+    v.Reload();
+    ASSERT_EQ(v.DBGridEh1->RowCount(), 4);
+    const char* expected[4][2] = {{"15.03.2026 07:00:00", "первая"},
+                                  {"15.03.2026 08:00:00", "вторая <b>"},
+                                  {"15.03.2026 08:00:00", "третья"},
+                                  {"16.03.2026 06:59:59", "последняя"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v.DBGridEh1->Cells(0, i), expected[i][0]);
+        EXPECT_EQ(v.DBGridEh1->Cells(1, i), expected[i][1]);
+    }
+    EXPECT_NE(v.GridHtml().find("вторая &lt;b&gt;"), std::string::npos);
+    // A failing read is an event; the grid keeps its lines.
+    TDbConnection closed;
+    TFormLogView broken(nullptr, &closed);
+    broken.Reload();
+    EXPECT_EQ(vktest::DrainEventTexts(), std::vector<std::string>{"Ошибка в TFormLogView::Reload()"});
+    EXPECT_FALSE(broken.Reloading);
+}
+
+TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
+    vktest::AdminExec("use velskar; insert into puf_log (RecMoment, NPP, Message) select '2026-03-15 08:00:00' + "
+                      "interval seq second, 0, concat('строка ', seq) from seq_0_to_199");
+    TFormLogView v(nullptr, &db);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    v.Show();
+    QApplication::setActiveWindow(&v);
+    v.DateTimePicker1->setFocus();
+    QTest::keyClick(v.DateTimePicker1, Qt::Key_Return);
+    EXPECT_EQ(v.DBGridEh1->RowCount(), 200);
+    int pages = 0;
+    v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        vktest::TempDir dir;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(vk::ui::QStr(dir.file("log.pdf")));
+        paint(&p);
+        const std::string pdf = vktest::ReadFileBytes(dir.file("log.pdf"));
+        if (const char* shots = std::getenv("VELSKAR_SHOTS")) vktest::WriteFileBytes(std::string(shots) + "/log.pdf", pdf);
+        for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+            if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    };
+    v.PrintPreview();
+    EXPECT_GE(pages, 3);
+}
+
+TEST_F(DataWindows, EnterInTheDatePickersLoads) {
+    Seed("2026-03-15 07:00:00", 60, "RVF1", "60");
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.Show();
+    QApplication::setActiveWindow(&t);
+    t.DateTimePicker1->setFocus();
+    QTest::keyClick(t.DateTimePicker1, Qt::Key_Return);
+    EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
+    TFormBaseView b(nullptr, &db);
+    b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.Show();
+    QApplication::setActiveWindow(&b);
+    b.DateTimePicker4->setFocus();
+    QTest::keyClick(b.DateTimePicker4, Qt::Key_Return);
+    EXPECT_EQ(b.DBGridEh1->RowCount(), 60);
+}
+
+TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
+    Seed("2026-03-15 00:00:00", 1440, "RVF1, F1AR, F2RFL", "450.5, 1, 0");
+    Seed("2026-03-16 00:00:00", 10, "RVF1", "1");
+    TFormBaseView b(nullptr, &db);
+    // The default times take the whole days.
+    b.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 13, 0, 0, 0));
+    b.DateTimePicker3->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 9, 0, 0, 0));
+    b.ButLoadClick();
+    ASSERT_EQ(b.DBGridEh1->RowCount(), 1440);
+    EXPECT_EQ(b.DBGridEh1->verticalHeaderItem(0)->text().toStdString(), "15.03.2026 00:00:00");
+    EXPECT_EQ(b.DBGridEh1->verticalHeaderItem(1439)->text().toStdString(), "15.03.2026 23:59:00");
+    EXPECT_EQ(b.DBGridEh1->horizontalHeaderItem(0)->text().toStdString(), "PLF1");
+    EXPECT_EQ(b.DBGridEh1->horizontalHeaderItem(35)->text().toStdString(), "ZRFL2");
+    EXPECT_EQ(b.DBGridEh1->Cells(1, 0), "450.5");
+    EXPECT_EQ(b.DBGridEh1->item(0, 7)->checkState(), Qt::Checked);     // F1AR
+    EXPECT_EQ(b.DBGridEh1->item(0, 28)->checkState(), Qt::Unchecked);  // F2RFL
+    // An end before the start shows an empty grid.
+    b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 14));
+    b.ButLoadClick();
+    EXPECT_EQ(b.DBGridEh1->RowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+// With VELSKAR_SHOTS set to a folder, the seeded windows are rendered there for a look.
+TEST_F(DataWindows, RenderForALook) {
+    const char* shots = std::getenv("VELSKAR_SHOTS");
+    if (shots == nullptr) GTEST_SKIP() << "VELSKAR_SHOTS not set";
+    Seed("2026-03-15 07:00:00", 720, "RVF1, RGF1, TRRS1, TRRP1, TRFL1", "600, 30, 6, 12, 3");
+    Seed("2026-03-15 19:00:00", 720, "RVF1, RVF2, RGF1, RGF2, TRRS2, TRFL2", "1234.5, 60, 41, 3, 8, 1");
+    vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values "
+                      "('2026-03-15 07:00:05', 0, 'ФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА'),"
+                      "('2026-03-15 08:10:00', 10, 'Задание: секция 1, расход собирателя 12,5 л/ч'),"
+                      "('2026-03-15 08:10:00', 20, 'Режим <авто> секции 2')");
+    TFormSvodTable t(nullptr, &db, &db, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    t.resize(1100, 720);
+    t.Show();
+    t.Reload();
+    vk::ui::ProcessMessages();
+    t.grab().save(QString::fromUtf8(shots) + "/svod.png");
+    TFormLogView v(nullptr, &db);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    v.resize(900, 400);
+    v.Show();
+    v.Reload();
+    vk::ui::ProcessMessages();
+    v.TimerRefresh->Fire();
+    vk::ui::ProcessMessages();
+    v.grab().save(QString::fromUtf8(shots) + "/logview.png");
+    TFormBaseView b(nullptr, &db);
+    b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.resize(1100, 400);
+    b.Show();
+    b.ButLoadClick();
+    vk::ui::ProcessMessages();
+    b.grab().save(QString::fromUtf8(shots) + "/baseview.png");
+}
+}  // namespace

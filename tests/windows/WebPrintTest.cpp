@@ -1,0 +1,221 @@
+// The print window: template filling, the page-file cycle, refusals, escaping, and a whole print
+// to a PDF file offscreen with the page's pictures.
+#include <QImage>
+#include <QPainter>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <regex>
+
+#include "GuiMain.h"
+#include "foundation/Utils.h"
+#include "platform/core/Cp1251.h"
+#include "support/TempDir.h"
+#include "windows/WebPrint.h"
+
+using namespace vk::windows;
+
+namespace {
+
+class WebPrint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        form = std::make_unique<TFormWebPrint>(nullptr);
+    }
+    void TearDown() override {
+        form.reset();
+        std::filesystem::current_path(old_);
+    }
+    std::string Template(const std::string& utf8) {
+        const std::string path = dir.file("t.html");
+        vktest::WriteFileBytes(path, vk::Utf8ToCp1251(utf8));
+        return path;
+    }
+    // Shows the page and closes the window once it is up, after `during` ran.
+    bool Show(const std::string& path, const std::vector<std::string>& tags, const std::vector<std::string>& values,
+              std::function<void()> during = {}) {
+        QTimer::singleShot(0, form.get(), [this, during] {
+            if (during) during();
+            form->ButClose->Click();
+        });
+        return form->ShowTemplate(path, &tags, &values);
+    }
+    std::string Page() { return vk::Cp1251ToUtf8(vktest::ReadFileBytes(form->PagePath)); }
+
+    vktest::TempDir dir;
+    std::unique_ptr<TFormWebPrint> form;
+    std::filesystem::path old_;
+};
+
+TEST_F(WebPrint, ReplacesTheFirstOccurrenceOfEachTagInOrder) {
+    const std::string t = Template("<p>A B A</p>\r\n<p>C</p>\r\n");
+    ASSERT_TRUE(Show(t, {"A", "C", "X", "B"}, {"1", "B", "none", "2"}));
+    // "C" became "B", which the later tag "B" replaces in turn only at its first place.
+    EXPECT_EQ(Page(), "<p>1 2 A</p>\r\n<p>B</p>\r\n");
+}
+
+TEST_F(WebPrint, ValuesAreTextNeverMarkup) {
+    const std::string t = Template("<p>QRLabelTitle</p>");
+    ASSERT_TRUE(Show(t, {"QRLabelTitle"}, {"<script>x</script> & \"Секция\""}));
+    EXPECT_EQ(Page(), "<p>&lt;script&gt;x&lt;/script&gt; &amp; &quot;Секция&quot;</p>\r\n");
+    EXPECT_NE(form->CppWebBrowser1->toPlainText().toStdString().find("<script>x</script>"), std::string::npos);
+}
+
+TEST_F(WebPrint, PageFilesCycleThroughFourNames) {
+    const std::string t = Template("<p>N</p>");
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(Show(t, {"N"}, {std::to_string(i)}));
+        names.push_back(std::filesystem::path(form->PagePath).filename().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Type1.html", "Type2.html", "Type3.html", "Type0.html", "Type1.html"}));
+    // The earlier pages are kept; no temporary file is left.
+    EXPECT_EQ(vk::Cp1251ToUtf8(vktest::ReadFileBytes(dir.file("Type2.html"))), "<p>1</p>\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Type1.html.tmp")));
+}
+
+TEST_F(WebPrint, RefusesMissingListsUnequalListsAndMissingTemplates) {
+    BoxRecorder boxes;
+    const std::string t = Template("<p>A</p>");
+    std::vector<std::string> two{"A", "B"}, one{"1"};
+    EXPECT_FALSE(form->ShowTemplate(t, nullptr, &one));
+    EXPECT_FALSE(form->ShowTemplate(t, &two, &one));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(form->ShowTemplate(dir.file("none.html"), &one, &one));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Не могу открыть файл шаблона.");
+    EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(form->PageNumber, 0);
+    EXPECT_FALSE(ShowTemplate(t, two, one));
+}
+
+TEST_F(WebPrint, EscapeClosesAndTabWalksTheButtons) {
+    const std::string t = Template("<p>A</p>");
+    std::vector<std::string> tags{"A"}, values{"1"};
+    std::vector<std::string> focused;
+    QTimer::singleShot(0, form.get(), [this, &focused] {
+        QApplication::setActiveWindow(form.get());
+        form->ButPrint->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            focused.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    // Returns only once Escape has closed the window.
+    EXPECT_TRUE(form->ShowTemplate(t, &tags, &values));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(focused, (std::vector<std::string>{"ButPrint", "ButPageSetup", "ButPreview"}));
+}
+
+// The occurrences of a PDF name object not followed by more name characters.
+int CountPdfName(const std::string& pdf, const std::string& name) {
+    const std::regex re(name + "(?![A-Za-z])");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), re), std::sregex_iterator()));
+}
+
+TEST_F(WebPrint, GraphPagePrintsToPdfWithItsPictures) {
+    const char* src = std::getenv("VELSKAR_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const std::string templatePath = std::string(src) + "/Template/PrintWeb2.html";
+    std::vector<std::string> values{"Флокуляция", "15.03.2026"};
+    for (int i = 0; i < 2; ++i) {
+        QImage img(640, 300, QImage::Format_RGB32);
+        img.fill(i == 0 ? Qt::white : Qt::yellow);
+        QPainter p(&img);
+        p.setPen(QPen(Qt::blue, 3));
+        p.drawLine(0, 300, 640, 0);
+        p.end();
+        const std::string pic = dir.file("FLOK_pic" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(img.save(vk::ui::QStr(pic), "BMP"));
+        values.push_back(pic);
+    }
+    values.push_back("Расход флокулянта");
+    values.push_back("Удельный расход");
+    const std::string pdf = dir.file("out.pdf");
+    form->Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    ASSERT_TRUE(Show(templatePath, {"QRLabelTitle", "QRLabelDate", "pic1.BMP", "pic2.BMP", "LabelName1", "LabelName2"},
+                     values, [this] { form->ButPrint->Click(); }));
+    const std::string bytes = vktest::ReadFileBytes(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_GE(CountPdfName(bytes, "/Type\\s*/Page"), 1);
+    EXPECT_EQ(CountPdfName(bytes, "/Subtype\\s*/Image"), 2);
+    const std::string text = form->CppWebBrowser1->toPlainText().toStdString();
+    EXPECT_NE(text.find("Флокуляция"), std::string::npos);
+    EXPECT_NE(text.find("Удельный расход"), std::string::npos);
+}
+
+TEST_F(WebPrint, PreviewAndPageSetupUseTheOnePrinter) {
+    const std::string t = Template("<p>A</p>");
+    QPrinter* previewed = nullptr;
+    QPrinter* setUp = nullptr;
+    int painted = 0;
+    form->Printer.PreviewDialog = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        previewed = &p;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(vk::ui::QStr(dir.file("preview.pdf")));
+        paint(&p);
+        ++painted;
+    };
+    form->Printer.PageSetupDialog = [&](QPrinter& p, QWidget*) {
+        setUp = &p;
+        return true;
+    };
+    ASSERT_TRUE(Show(t, {"A"}, {"1"}, [this] {
+        form->ButPageSetup->Click();
+        form->ButPreview->Click();
+    }));
+    EXPECT_EQ(previewed, &form->Printer.Printer());
+    EXPECT_EQ(setUp, &form->Printer.Printer());
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(vktest::ReadFileBytes(dir.file("preview.pdf")).rfind("%PDF", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+// With VELSKAR_SHOTS set to a folder, a filled five-graph page is rendered and printed there.
+TEST_F(WebPrint, RenderForALook) {
+    const char* shots = std::getenv("VELSKAR_SHOTS");
+    if (shots == nullptr) GTEST_SKIP() << "VELSKAR_SHOTS not set";
+    const std::string templatePath = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template/PrintWeb5.html";
+    std::vector<std::string> tags{"QRLabelTitle", "QRLabelDate"}, values{"Графики параметров флотации секции 1", "15.03.2026"};
+    for (int i = 1; i <= 5; ++i) {
+        tags.push_back("LabelName" + std::to_string(i));
+        values.push_back("График " + std::to_string(i) + " <плотность & расход>");
+    }
+    for (int i = 0; i < 5; ++i) {
+        QImage img(800, 260, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(QPen(QColor::fromHsv(i * 60, 255, 200), 3));
+        for (int x = 0; x < 800; x += 20) p.drawLine(x, 130 + (x * (i + 1)) % 100, x + 20, 130 + ((x + 20) * (i + 1)) % 100);
+        p.setPen(Qt::black);
+        p.drawRect(0, 0, 799, 259);
+        p.end();
+        const std::string pic = dir.file("FL_pic" + std::to_string(i) + ".bmp");
+        img.save(vk::ui::QStr(pic), "BMP");
+        tags.push_back("pic" + std::to_string(i + 1) + ".BMP");
+        values.push_back(pic);
+    }
+    const std::string pdf = std::string(shots) + "/graphs.pdf";
+    form->Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    form->resize(1000, 800);
+    ASSERT_TRUE(Show(templatePath, tags, values, [this, shots] {
+        form->grab().save(QString::fromUtf8(shots) + "/webprint.png");
+        form->ButPrint->Click();
+    }));
+}
+}  // namespace

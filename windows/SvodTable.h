@@ -1,0 +1,102 @@
+#pragma once
+// TFormSvodTable: the summary table of the two flotation sections for a chosen date: pulp
+// (m3), solids (t), collector, frother and flocculant (l) for shift 1, shift 2, the production
+// day and the month to its end, per section and for both. The database sums the minute records
+// of puf_data (hourly rates) over hour-aligned intervals; the [CONST] factors turn the sums into
+// totals. One window for the whole run; the console's copy has a lower block, reads through
+// the console's only connection and does not print.
+//
+// A load reads four one-row results on the window thread and processes no messages while it
+// runs (the wait panel is painted directly), so nothing can re-enter it; LoadBusy and
+// TimerBusy keep a reload from nesting in the timer's. Cost: four range sums over the
+// RecMoment index, at most a month (44640 rows) each.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/OutField.h"
+#include "foundation/Config.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Sql.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Timer.h"
+#include "windows/DbConnection.h"
+
+namespace vk::windows {
+
+// The start of the hour of `t` and the last second of it, computed from the whole second of the
+// moment (07:00:00 stored as 06:59:59.9999 is still 07:00:00).
+vk::TDateTime HourStart(vk::TDateTime t);
+vk::TDateTime HourEnd(vk::TDateTime t);
+
+// One row's query: the ten sums of the two sections, each with its factor, over the minute
+// records from the start of `start`'s hour to the end of `stop`'s hour (both moments bound).
+// False, with the reason, when a factor is not a finite number.
+bool SummaryRowQuery(const TConfig& config, vk::TDateTime start, vk::TDateTime stop, std::string& sql,
+                     vk::TSqlParams& params, std::string& error);
+
+// The value cells' mask: one decimal, blanks between thousands, a trailing blank; zero as two
+// blanks.
+inline constexpr const char* SummaryCellMask = "# ### ##0.0 ;-# ### ##0.0 ;  ;";
+inline constexpr int SummaryCellTag = 2004;
+
+class TFormSvodTable : public TForm {
+public:
+    // `data` is the connection the loads read through (the client's SQLConnectionUpdate, the
+    // console's SQLConnection1); `mainConnection` is the main window's SQLConnection1, whose
+    // state the timer goes by. `console` makes the console's copy (block 528 high, no print).
+    TFormSvodTable(QWidget* owner, TDbConnection* data, TDbConnection* mainConnection, bool console);
+
+    // --- components ---
+    TPanel* PanelTop = nullptr;
+    TLabel* Label1 = nullptr;
+    TDateTimePicker* DateTimePicker1 = nullptr;
+    TPanel* PanelLeft = nullptr;
+    TPanel* PanelRight = nullptr;
+    TPanel* PanelDown = nullptr;
+    TPanel* PanelCenter = nullptr;
+    TPanel* WaitPanel = nullptr;
+    TButton* ButReload = nullptr;
+    TTimer* TimerUpdate = nullptr;  // 27000 ms
+    // Every output field of the table (captions and values) in component order.
+    std::vector<TOutField*> Components;
+    // The cell of that name, or null.
+    TOutField* Cell(const std::string& name) const;
+
+    // --- state, in the window's order ---
+    int32_t BlockHeight = 538;
+    int32_t BlockWidth = 838;
+    bool TimerBusy = false;
+    bool LoadBusy = false;
+    bool ForceReload = true;
+    vk::TDateTime ChosenDate = 0;
+    vk::TDateTime IntervalStart = 0;
+    vk::TDateTime IntervalStop = 0;
+    vk::TDateTime LastLoadTime = 0;
+    int32_t TickCount = 0;
+    const bool Console;
+
+    // The clock the timer rules and the picker's start read (tests set it).
+    std::function<vk::TDateTime()> Clock = [] { return vk::Now(); };
+
+    void FormCreate();
+    void FormResize();
+    void ButReloadClick() { Reload(); }
+    void TimerUpdateTimer();
+    void Reload();
+    void LoadSummaryRow(const std::string& row);
+    // Fills PrintWebTable.html with the date and every value cell and shows it (client only).
+    void PrintTable();
+    // The tags and values PrintTable hands over: "QRLabelDate" first, then the value cells.
+    void PrintTags(std::vector<std::string>& tags, std::vector<std::string>& values) const;
+
+private:
+    void BuildTable();
+    TOutField* AddField(QWidget* parent, const std::string& name, int l, int t, int w, int h, TColor brush,
+                        const std::string& mask, int tag);
+    TDbConnection* data_;
+    TDbConnection* main_;
+};
+
+}  // namespace vk::windows

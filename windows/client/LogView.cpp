@@ -1,0 +1,140 @@
+#include "windows/client/LogView.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTextDocument>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "foundation/Eventlog.h"
+#include "foundation/Utils.h"
+
+namespace vk::client {
+
+const char* const LogDaySql =
+    "select RecMoment, NPP, Message from puf_log where RecMoment >= ? and RecMoment <= ? order by RecMoment, NPP";
+
+TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
+    : TForm(owner, fsMDIChild), connection_(connection) {
+    SetName("FormLogView");
+    SetCaption("Журнал управления");
+    SetFontColor(vk::clNavy);
+    SetBorderIcons(0);
+    PanelTop = new TPanel(Client());
+    PanelTop->SetName("PanelTop");
+    PanelTop->SetHeight(70);
+    PanelTop->SetAlign(alTop);
+    LabelCaption = new TLabel(PanelTop);
+    LabelCaption->SetName("LabelCaption");
+    LabelCaption->SetFont("MS Sans Serif", -19, true);
+    LabelCaption->SetFontColor(vk::clNavy);
+    LabelCaption->SetCaption("Журнал управления за");
+    LabelCaption->SetTop(22);
+    DateTimePicker1 = new TDateTimePicker(PanelTop, dtkDate);
+    DateTimePicker1->setObjectName("DateTimePicker1");
+    DateTimePicker1->SetFont("MS Sans Serif", -16, true);
+    DateTimePicker1->SetBounds(0, 20, 140, 28);
+    ButReload = new TButton(PanelTop);
+    ButReload->SetName("ButReload");
+    ButReload->SetCaption("Обновить");
+    ButReload->SetBounds(8, 22, 100, 26);
+    ButReload->SetDefault(true);
+    ButReload->OnClick = [this] { ButReloadClick(); };
+
+    DBGridEh1 = new TStringGrid(Client());
+    DBGridEh1->SetName("DBGridEh1");
+    // The titles are the grid's heading row, which stays in view while the lines scroll.
+    DBGridEh1->SetFixedCols(0);
+    DBGridEh1->SetFixedRows(0);
+    DBGridEh1->SetColCount(2);
+    DBGridEh1->setRowCount(0);
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("Дата, время"), QStringLiteral("Тест сообщения")});
+    DBGridEh1->horizontalHeader()->setVisible(true);
+    DBGridEh1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    DBGridEh1->SetColWidths(0, 155);
+    DBGridEh1->SetColWidths(1, 618);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->SetAlign(alClient);
+
+    TimerRefresh = new TTimer(this, 200);
+    TimerRefresh->SetName("TimerRefresh");
+    TimerRefresh->OnTimer = [this] { TimerRefreshTimer(); };
+    // The caption and the picker stay centred in the panel, whatever resizes it.
+    PanelTop->installEventFilter(this);
+
+    PrintDBGridEh1.Footer = "-&[Page]-";
+    PrintDBGridEh1.Printer().setPageMargins(QMarginsF(1, 10, 1, 10), QPageLayout::Millimeter);
+
+    DateTimePicker1->SetDateTime(vk::Now());
+    SetClientSize(900, 600);
+}
+
+void TFormLogView::PanelTopResize() {
+    const int left = (PanelTop->Width() - LabelCaption->Width() - DateTimePicker1->Width() - 10) / 2;
+    LabelCaption->SetLeft(left);
+    DateTimePicker1->SetLeft(left + LabelCaption->Width() + 10);
+    ButReload->SetLeft(DateTimePicker1->Left() + DateTimePicker1->Width() + 10);
+}
+
+bool TFormLogView::eventFilter(QObject* o, QEvent* e) {
+    if (o == PanelTop && e->type() == QEvent::Resize) vk::ui::SafeCall([this] { PanelTopResize(); });
+    return TForm::eventFilter(o, e);
+}
+
+void TFormLogView::Reload() {
+    if (Reloading) return;
+    Reloading = true;
+    try {
+        ShownDay = DateTimePicker1->Date();
+        ShiftInterval(ShownDay, 3, DayStart, DayEnd);
+        vk::TSqlResult r;
+        if (connection_ == nullptr ||
+            !connection_->Sql().Query(LogDaySql, {vk::TSqlValue::Moment(DayStart), vk::TSqlValue::Moment(DayEnd)}, r))
+            throw std::runtime_error(connection_ != nullptr ? connection_->LastErrorText() : "");
+        // Columns by index once per read, not per cell.
+        const int moment = r.ColumnIndex("RecMoment");
+        const int message = r.ColumnIndex("Message");
+        DBGridEh1->setUpdatesEnabled(false);
+        DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
+        for (size_t i = 0; i < r.RowCount(); ++i) {
+            const int row = static_cast<int>(i);
+            DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
+            DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
+        }
+        DBGridEh1->setUpdatesEnabled(true);
+    } catch (...) {
+        DBGridEh1->setUpdatesEnabled(true);
+        EventPost("Ошибка в TFormLogView::Reload()", 0);
+    }
+    Reloading = false;
+}
+
+void TFormLogView::TimerRefreshTimer() {
+    const double target = DBGridEh1->Width() - DBGridEh1->ColWidths(0) - 40;
+    if (std::abs(std::trunc(target - DBGridEh1->ColWidths(1))) > 10)
+        DBGridEh1->SetColWidths(1, static_cast<int>(std::trunc(target)));
+}
+
+std::string TFormLogView::GridHtml() const {
+    std::string html =
+        "<html><body style=\"font-family: 'Times New Roman'; font-size: 10pt;\">"
+        "<p align=\"center\" style=\"font-size: 13pt; font-weight: bold;\">Журнал управления за " +
+        vk::FormatDateTime("dd.mm.yyyy", ShownDay) +
+        "</p><table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+        "<tr bgcolor=\"#c0c0c0\"><th width=\"20%\">" +
+        vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(0)->text())) + "</th><th>" +
+        vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(1)->text())) + "</th></tr>";
+    for (int row = 0; row < DBGridEh1->RowCount(); ++row)
+        html += "<tr><td>" + vk::ui::HtmlEscape(DBGridEh1->Cells(0, row)) + "</td><td>" +
+                vk::ui::HtmlEscape(DBGridEh1->Cells(1, row)) + "</td></tr>";
+    return html + "</table></body></html>";
+}
+
+void TFormLogView::PrintPreview() {
+    QTextDocument doc;
+    doc.setHtml(vk::ui::QStr(GridHtml()));
+    PrintDBGridEh1.Preview(doc, this);
+}
+
+}  // namespace vk::client
