@@ -11,6 +11,7 @@
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "platform/core/Process.h"
+#include "windows/ElementStyle.h"
 #include "windows/MainFormBase.h"
 #include "windows/WindowRoutines.h"
 
@@ -20,20 +21,6 @@ namespace {
 
 constexpr int TagPulp = 500, TagCollector = 600, TagFrother = 700, TagConc = 800, TagTails = 900, TagFlok = 1000;
 
-void SetPenColor(TOutField* f, TColor c) {
-    vk::TPen p;
-    p.Assign(*f->Pen());
-    p.SetColor(c);
-    f->SetPen(&p);
-}
-
-void SetBrushColor(TOutField* f, TColor c) {
-    vk::TBrush b;
-    b.Assign(*f->Brush());
-    b.SetColor(c);
-    f->SetBrush(&b);
-}
-
 void SetFontOf(TOutField* f, int px, TColor color, bool bold = true) {
     vk::TFont font;
     font.Assign(*f->Font());
@@ -42,14 +29,6 @@ void SetFontOf(TOutField* f, int px, TColor color, bool bold = true) {
     font.SetStyle(bold ? vk::fsBold : 0u);
     font.SetColor(color);
     f->SetFont(&font);
-}
-
-void SetConePen(TConusBox* c, TColor color) {
-    vk::TPen p;
-    p.Assign(*c->Pen());
-    p.SetColor(color);
-    p.SetWidth(2);
-    c->SetPen(&p);
 }
 
 }  // namespace
@@ -114,8 +93,8 @@ TLabel* TFormMnemo::AddLabel(QWidget* parent, const std::string& name, const std
 TOutField* TFormMnemo::AddField(const std::string& name, const std::string& mask, int x, int y, int w, int h) {
     auto* f = Place(new TOutField(Client()), name, x, y, w, h);
     f->SetOutFormat(mask);
-    SetBrushColor(f, vk::clBlack);
-    SetPenColor(f, vk::clGray);
+    SetBrushColorOf(f, vk::clBlack);
+    SetPenColorOf(f, vk::clGray);
     SetFontOf(f, 18, vk::clLime);
     design_[f].fontPx = 18;
     return f;
@@ -179,14 +158,15 @@ void TFormMnemo::BuildSection(int s, int y0) {
     akp->SetWaterH(75);
     akp->SetHalfConus(true);
     akp->Tag = TagPulp + s;
-    SetConePen(akp, vk::clSilver);
+    SetPenColorOf(akp, vk::clSilver);
+    SetPenWidthOf(akp, 2);
     auto* akpLabel = AddLabel(akp, "LabelAKP" + n, "АКП", 42, 50, 20, vk::clBlack);
     (void)akpLabel;
 
     // Collector (left line) and frother (right line) dosed into the conditioning tank.
     AddLabel(Client(), "LabelModeP" + n, "Режим управления", 620, y0 + 40);
     auto* modeP = AddField("OutField_P_mode" + n, "ВЫКЛ", 620, y0 + 64, 150, 28);
-    SetPenColor(modeP, vk::clWhite);
+    SetPenColorOf(modeP, vk::clWhite);
     const int rotated = 18 + 2 * s;  // OutField18..21: frother 1, frother 2, collector 1, collector 2
     auto* rotC = AddField("OutField" + std::to_string(rotated + 2), "Собиратель", 372, y0 + 40, 24, 130);
     auto* rotP = AddField("OutField" + std::to_string(rotated), "Вспениватель", 476, y0 + 40, 24, 130);
@@ -238,7 +218,7 @@ void TFormMnemo::BuildSection(int s, int y0) {
     AddLabel(Client(), "LabelFlok" + n, "Флокулянт", 900, y0 + 40);
     AddLabel(Client(), "LabelModeF" + n, "Режим управления", 900, y0 + 66);
     auto* modeF = AddField("OutField_F_mode" + n, "ВЫКЛ", 1070, y0 + 64, 150, 28);
-    SetPenColor(modeF, vk::clWhite);
+    SetPenColorOf(modeF, vk::clWhite);
     AddLabel(Client(), "LabelTRFL" + n, "Текущий расход ", 900, y0 + 104);
     AddField("OutFieldTRFL" + n, "###0 л/ч", 900, y0 + 128, 140);
     AddLabel(Client(), "LabelZRFL" + n, "Удельный расход", 1070, y0 + 104);
@@ -265,9 +245,10 @@ void TFormMnemo::BuildTanks() {
         auto* cone = Place(new TConusBox(Client()), t.cone, 1268, t.y, 124, 150);
         cone->SetConusH(30);
         cone->SetDownW(20);
-        SetConePen(cone, vk::clSilver);
+        SetPenColorOf(cone, vk::clSilver);
+        SetPenWidthOf(cone, 2);
         auto* f = AddField(t.field, "#0.#%", 1286, t.y + 40, 88, 26);
-        SetBrushColor(f, vk::clBlack);
+        SetBrushColorOf(f, vk::clBlack);
     }
     AddLine("ArrowConc12_1", TagConc, 1330, 380, 1330, 470);
     AddLine("ArrowConc12_2", TagConc + 1, 1330, 660, 1330, 620);
@@ -338,10 +319,7 @@ void TFormMnemo::UpdateSectionColors(bool forced) {
         SetColorByTag(this, 1000 + s, colours[5]);
         if (auto* pulp = Find<TConusBox>("ConusBoxPulp" + std::to_string(s + 1))) {
             pulp->SetWaterColor(colours[0]);
-            vk::TPen p;
-            p.Assign(*pulp->Pen());
-            p.SetColor(colours[0]);
-            pulp->SetPen(&p);
+            SetPenColorOf(pulp, colours[0]);
         }
     }
     for (const char* tank : {"ConusBoxURFK12", "ConusBoxURFK1", "ConusBoxURFK2"})
@@ -400,7 +378,7 @@ void TFormMnemo::UpdateFromValues(const TStateValues& v, bool linkAlive, vk::TDa
         if (f == nullptr) continue;
         const bool a = md.a != 0, m = md.m != 0;
         f->SetOutFormat(ModeText(a, m));
-        SetBrushColor(f, ModeBrushColor(a, m));
+        SetBrushColorOf(f, ModeBrushColor(a, m));
         vk::TFont font;
         font.Assign(*f->Font());
         font.SetColor(ModeFontColor(a, m));

@@ -24,6 +24,7 @@
 #include "platform/ui/DrawnControls.h"
 #include "platform/ui/Form.h"
 #include "windows/EditorDialogs.h"
+#include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
 
 namespace vk::windows {
@@ -39,22 +40,6 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>& out) {
         out.push_back(c);
         CollectChildren(c, out);
     }
-}
-
-template <class T>
-void SetPenColorOf(T* e, TColor c) {
-    vk::TPen p;
-    p.Assign(*e->Pen());
-    p.SetColor(c);
-    e->SetPen(&p);
-}
-
-template <class T>
-void SetBrushColorOf(T* e, TColor c) {
-    vk::TBrush b;
-    b.Assign(*e->Brush());
-    b.SetColor(c);
-    e->SetBrush(&b);
 }
 
 std::map<std::string, TTagColorer>& TagColorers() {
