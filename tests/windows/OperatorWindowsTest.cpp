@@ -327,7 +327,9 @@ TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
         EXPECT_EQ(graph.YMin(), c.wantMin);
         EXPECT_EQ(graph.YMax(), c.wantMax);  // values set before the bad one stay set
         ASSERT_EQ(boxes.boxes.size(), c.boxes);
-        if (c.boxes > 0) EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
+        }
     }
     TForm::SetMainForm(nullptr);
 }
