@@ -314,9 +314,8 @@ int WinMain(int argc, char** argv) {
     auto* form = new TFormMain(nullptr);
     FormMain = form;
     TForm::SetMainForm(form);
-    // The mimic, the main menu, the element editors, the graph windows, the summary table and
-    // the other dialogs are created here as they are built; until then their variables stay
-    // null and the actions that show them do nothing.
+    // The program's windows, owned by the main window. The graph windows and the dialogs not
+    // built into this program yet stay null, and the actions that show them do nothing.
     CreateShowErrorForm(nullptr);
     auto* mnemo = new TFormMnemo(form, form);
     FormMnemo = mnemo;
