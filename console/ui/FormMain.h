@@ -24,8 +24,8 @@ using namespace vk::windows;
 
 class TFormControlSet;
 
-// The console's own dialogs (hardware set-up, hardware monitor, module emulation): null until
-// those windows exist in the program; their actions then do nothing.
+// The console's own dialogs (hardware set-up, hardware monitor, module emulation), made by
+// TFormMain::CreateDialogs.
 extern TForm* FormSetupHard;
 extern TForm* FormHardControl;
 extern TForm* FormEmul;
@@ -54,6 +54,17 @@ public:
 
     // --- database ---
     bool ConnectDatabase() override;
+
+    // --- TCP server ---
+    // The general settings' "Разрешить доступ по локальной сети": allowed starts the server on
+    // LanServerPort when it does not listen, refused stops it. A server that cannot listen is
+    // reported in a message box; false then.
+    bool ApplyLanServer(bool allowed);
+
+    // Creates the console's dialogs (general settings, hardware set-up, hardware monitor,
+    // module emulation) owned by this window, wires them to the engine and stores them in
+    // their variables; the destructor removes them before the engine goes.
+    void CreateDialogs();
 
     // --- values and log (forwarded to the engine) ---
     void AddLogLine(const std::string& text) override;

@@ -580,6 +580,9 @@ TEST_F(ClientMain, ControlLogKeepsTheNewest500Lines) {
 TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
     Settings(vktest::TestDbHostSetting(), false, 5, true);
     Make();
+    // The test fires the timer itself: the running one could also fire inside the first tick's
+    // message processing on a slow machine and count a tick more.
+    form->TimerGetLog->SetEnabled(false);
     form->TimerGetLog->Fire();
     form->TimerGetLog->Fire();
     EXPECT_EQ(form->GetLogTicks(), 0);
