@@ -32,6 +32,7 @@ TForm* FormSetupMain = nullptr;
 TForm* FormColorConfig = nullptr;
 std::atomic<int> AppRunning{0};
 TWindowHooks WindowHooks;
+bool EditMode = false;
 
 int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b) {
     const int64_t ms = vk::DateTimeToMs(a) - vk::DateTimeToMs(b);

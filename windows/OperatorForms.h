@@ -23,6 +23,10 @@ extern TForm* FormAbout;          // about box (modal)
 extern TForm* FormSetupMain;      // general settings (modal; both programs make it at start)
 extern TForm* FormColorConfig;    // colour settings (modal)
 
+// Edit mode: while set, the mimic and the graph windows route clicks on their flow lines,
+// labels and output fields to the element editors. Switched by the colour dialog; not stored.
+extern bool EditMode;
+
 // 1 while the program's message loop runs; the main window's first tick waits for it.
 extern std::atomic<int> AppRunning;
 

@@ -8,6 +8,10 @@
 #include "console/ui/FormEmul.h"
 #include "console/ui/FormHardControl.h"
 #include "console/ui/FormSetupHard.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
+#include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -53,7 +57,8 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     // mimic (whose recolouring shows them) is open.
     TimerGetLog->OnTimer = [this] {
         TimerGetLogTimer();
-        if (GetLogTicks() > 1) LogSectionChanges(false);
+        // Once the mimic exists, its own recolouring every 500 ms writes these lines.
+        if (GetLogTicks() > 1 && mnemo_ == nullptr) LogSectionChanges(false);
     };
 
     // The engine starts with every value block cleared (all dosers off), the default set
@@ -140,15 +145,26 @@ void TFormMain::LogSectionChanges(bool forced) {
     for (int s = 0; s < SectionCount; ++s) {
         const bool running = v.RVF(s) > AppConfig.MIN_RVF;
         if (running == SectionRunning[s]) continue;
-        if (!forced)
-            AddLogLine("ФЛОТАЦИЯ СЕКЦИИ " + std::to_string(s + 1) + " " + (running ? "ВКЛЮЧЕНА" : "ВЫКЛЮЧЕНА"));
+        if (!forced) LogSectionChange(s, running);
         SectionRunning[s] = running;
     }
 }
 
+void TFormMain::LogSectionChange(int s, bool running) {
+    AddLogLine("ФЛОТАЦИЯ СЕКЦИИ " + std::to_string(s + 1) + " " + (running ? "ВКЛЮЧЕНА" : "ВЫКЛЮЧЕНА"));
+}
+
 void TFormMain::UpdateSectionColors(bool forced) {
-    LogSectionChanges(forced);
-    if (WindowHooks.UpdateSectionColors) WindowHooks.UpdateSectionColors(forced);
+    if (mnemo_ != nullptr)
+        mnemo_->UpdateSectionColors(forced);
+    else
+        LogSectionChanges(forced);
+}
+
+void TFormMain::AttachMnemo(TFormMnemo* mnemo) {
+    mnemo_ = mnemo;
+    mnemo->OnSectionChange = [this](int s, bool running) { LogSectionChange(s, running); };
+    WindowHooks.UpdateSectionColors = [this](bool forced) { UpdateSectionColors(forced); };
 }
 
 void TFormMain::FirstTick() {
@@ -208,6 +224,13 @@ int WinMain(int argc, char** argv) {
         // The windows of this program in their order; those not built into it stay null.
         form->CreateDialogs();
         CreateShowErrorForm(form);
+        auto* mnemo = new TFormMnemo(form, form);
+        FormMnemo = mnemo;
+        form->AttachMnemo(mnemo);
+        FormMainMenu = new TFormMainMenu(form, form);
+        FormAbout = new TFormAbout(form);
+        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
+        CreateEditorDialogs(form);
         FormSvodTable = new TFormSvodTable(form, &form->SQLConnection1, &form->SQLConnection1, true);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;
@@ -220,6 +243,11 @@ int WinMain(int argc, char** argv) {
     // dialog and the summary table are the main window's.
     start.DestroyWindows = [] {
         FormSvodTable = nullptr;
+        WindowHooks.UpdateSectionColors = nullptr;
+        FormMnemo = nullptr;
+        FormMainMenu = nullptr;
+        FormAbout = nullptr;
+        FormColorConfig = nullptr;
         delete FormMain;
     };
     return vk::ui::RunProgram(argc, argv, start);

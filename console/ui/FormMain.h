@@ -13,6 +13,10 @@
 #include "console/ConsoleEngine.h"
 #include "windows/MainFormBase.h"
 
+namespace vk::windows {
+class TFormMnemo;
+}
+
 namespace vk::console {
 
 // The windows the client and the console share are the program's own names here.
@@ -82,8 +86,13 @@ public:
     // "ФЛОТАЦИЯ СЕКЦИИ n ВКЛЮЧЕНА" or "... ВЫКЛЮЧЕНА" to the control log; then recolours the
     // mimic when it exists.
     void UpdateSectionColors(bool forced);
-    // The logging half of it alone; the main timer runs it every 500 ms after the first tick.
+    // The logging half of it alone; the main timer runs it every 500 ms after the first tick
+    // while there is no mimic.
     void LogSectionChanges(bool forced);
+    // The mimic takes over the recolouring and its control-log lines.
+    void AttachMnemo(vk::windows::TFormMnemo* mnemo);
+    // "ФЛОТАЦИЯ СЕКЦИИ n ВКЛЮЧЕНА" / "... ВЫКЛЮЧЕНА" into the control log.
+    void LogSectionChange(int sectionIndex, bool running);
 
     // --- handlers ---
     void ActionControlFormExecute() override;
@@ -100,6 +109,7 @@ protected:
     void FirstTick() override;
 
 private:
+    vk::windows::TFormMnemo* mnemo_ = nullptr;
     void BuildMenu();
     bool destroyed_ = false;
 };

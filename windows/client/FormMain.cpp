@@ -20,6 +20,10 @@
 #include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
 #include "windows/client/FormControlSet.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
+#include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 #include "windows/client/LogView.h"
 
 namespace vk::client {
@@ -221,11 +225,17 @@ int WinMain(int argc, char** argv) {
         auto* form = new TFormMain(nullptr);
         FormMain = form;
         TForm::SetMainForm(form);
-        // The mimic, the main menu, the element editors and the graph windows are created here
-        // as they are built; until then their variables stay null and the actions that show
-        // them do nothing.
+        // The program's windows, owned by the main window. The graph windows not built into
+        // this program yet stay null, and the actions that show them do nothing.
         FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
         CreateShowErrorForm(nullptr);
+        auto* mnemo = new TFormMnemo(form, form);
+        FormMnemo = mnemo;
+        WindowHooks.UpdateSectionColors = [mnemo](bool forced) { mnemo->UpdateSectionColors(forced); };
+        FormMainMenu = new TFormMainMenu(form, form);
+        FormAbout = new TFormAbout(form);
+        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
+        CreateEditorDialogs(form);
         FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
         FormWebPrint = new TFormWebPrint(form);
         FormControlSet = new TFormControlSet(form);
@@ -243,6 +253,11 @@ int WinMain(int argc, char** argv) {
         delete ShowErrorForm;
         ShowErrorForm = nullptr;
         // Owned by the main window.
+        WindowHooks.UpdateSectionColors = nullptr;
+        FormMnemo = nullptr;
+        FormMainMenu = nullptr;
+        FormAbout = nullptr;
+        FormColorConfig = nullptr;
         FormControlSet = nullptr;
         FormSetupMain = nullptr;
         FormSvodTable = nullptr;

@@ -1,0 +1,337 @@
+// The operator windows both programs share, offscreen: the main menu's rows, the window
+// routines (group colouring, legends into a chart's picture, label fonts), the element editors
+// with their group save, and the edit-mode router.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+#include "GuiMain.h"
+#include "support/Events.h"
+#include "support/TempDir.h"
+#include "components/ActionLabel.h"
+#include "components/ActionPanel.h"
+#include "components/Arrow.h"
+#include "components/LevelGraph.h"
+#include "components/OutField.h"
+#include "components/Valve.h"
+#include "foundation/Config.h"
+#include "platform/core/IniFile.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormEditGraph.h"
+#include "windows/FormMainMenu.h"
+#include "windows/WindowRoutines.h"
+
+using namespace vk::windows;
+
+namespace {
+
+// Runs the test in a folder of its own (the appearance files are relative to it).
+class InTempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        std::filesystem::create_directories("config");
+    }
+    void TearDown() override { std::filesystem::current_path(old_); }
+    vktest::TempDir dir;
+    std::filesystem::path old_;
+};
+
+TEST(MainMenu, RowsShareTheHeightAndTheTableRowFollowsDisabled) {
+    QObject owner;
+    std::array<TAction*, TFormMainMenu::RowCount> actions{};
+    for (auto& a : actions) {
+        a = new TAction(&owner);
+        a->SetCaption("Окно");
+    }
+    struct Case {
+        bool disabled;
+        int height, rows, rowHeight;
+    };
+    for (const Case c : {Case{false, 700, 7, 100}, Case{true, 700, 6, 116}, Case{false, 703, 7, 100}}) {
+        SCOPED_TRACE(testing::Message() << "disabled " << c.disabled << " height " << c.height);
+        AppConfig.Disabled = c.disabled;
+        TFormMainMenu menu(nullptr, actions, nullptr);
+        menu.SetClientSize(1000, 47 + 28 + c.height);  // title and bottom margin around the rows
+        menu.Show();
+        ASSERT_EQ(menu.PanelCenter->Height(), c.height);
+        int visible = 0;
+        for (TPanel* row : menu.Rows) {
+            EXPECT_EQ(row->Height(), c.rowHeight);
+            if (row->Visible()) ++visible;
+        }
+        EXPECT_EQ(visible, c.rows);
+        EXPECT_EQ(menu.Rows.back()->Visible(), !c.disabled);
+        EXPECT_EQ(menu.RowLabels[0]->Caption(), "Окно");
+    }
+    AppConfig.Disabled = false;
+}
+
+TEST(MainMenu, ClickingARowRunsItsAction) {
+    QObject owner;
+    std::array<TAction*, TFormMainMenu::RowCount> actions{};
+    int ran = -1;
+    for (int i = 0; i < TFormMainMenu::RowCount; ++i) {
+        actions[i] = new TAction(&owner);
+        actions[i]->OnExecute = [&ran, i] { ran = i; };
+    }
+    TFormMainMenu menu(nullptr, actions, nullptr);
+    menu.Show();
+    QTest::mouseClick(menu.RowLabels[3], Qt::LeftButton);
+    EXPECT_EQ(ran, 3);
+}
+
+TEST(SetColorByTag, ColoursTheExactClassesOfTheTagOnly) {
+    TForm form;
+    QWidget* c = form.Client();
+    auto* arrow = new TArrow(c);
+    arrow->Tag = 600;
+    auto* other = new TArrow(c);
+    other->Tag = 601;
+    auto* label = new TLabel(c);
+    label->Tag = 600;
+    auto* actionLabel = new TActionLabel(c);
+    actionLabel->Tag = 600;
+    actionLabel->SetFontColor(vk::clBlack);
+    auto* actionPanel = new TActionPanel(c);
+    actionPanel->Tag = 600;
+    auto* field = new TOutField(c);
+    field->Tag = 600;
+    auto* valve = new TValve(c);
+    valve->Tag = 600;
+    auto* shape = new TShape(c);
+    shape->Tag = 600;
+
+    SetColorByTag(&form, 600, vk::clLime);
+    EXPECT_EQ(arrow->Color(), vk::clLime);
+    EXPECT_NE(other->Color(), vk::clLime);
+    EXPECT_EQ(label->FontColor(), vk::clLime);
+    EXPECT_EQ(actionLabel->FontColor(), vk::clBlack);  // a derived class does not count
+    EXPECT_EQ(actionPanel->Color(), vk::clLime);
+    EXPECT_EQ(field->Pen()->Color(), vk::clLime);
+    EXPECT_EQ(valve->Pen()->Color(), vk::clLime);
+    EXPECT_EQ(valve->Brush()->Color(), vk::clLime);
+    EXPECT_EQ(shape->BrushColor(), vk::clLime);
+}
+
+bool IsBlue(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
+
+TEST(DrawLegends, ABitmapTwiceTheSizeDoublesPositionsAndLengths) {
+    TForm owner;
+    auto* graph = new TLevelGraph(owner.Client());
+    graph->SetBounds(0, 0, 200, 100);
+    auto* arrow = new TArrow(graph);
+    arrow->SetName("ArrowLegend1");
+    arrow->SetBounds(10, 20, 30, 10);
+    arrow->SetArrowWidth(2);
+    auto* label = new TLabel(graph);
+    label->SetName("LabelLegend1");
+    label->SetCaption("Расход");
+    label->move(50, 40);
+    label->SetFontColor(vk::clBlue);
+    auto* elsewhere = new TLabel(owner.Client());
+    elsewhere->SetName("LabelLegend2");
+    elsewhere->SetCaption("нет");
+
+    graph->Bitmap().SetWidth(400);
+    graph->Bitmap().SetHeight(200);
+    DrawLegends(graph, &owner);
+    const QImage img = graph->Bitmap().Image();
+    // The legend line: from x 20 to 80 at y (20 + 5) * 2 = 50, in the arrow's colour.
+    EXPECT_EQ(img.pixelColor(30, 50), vk::ToQColor(arrow->Color()));
+    EXPECT_EQ(img.pixelColor(78, 50), vk::ToQColor(arrow->Color()));
+    EXPECT_NE(img.pixelColor(82, 50), vk::ToQColor(arrow->Color()));
+    // The label's text starts at (100, 80): nothing drawn left of it on its row band.
+    bool textNear = false, textLeft = false;
+    for (int y = 80; y < 100; ++y) {
+        for (int x = 100; x < 140; ++x)
+            if (IsBlue(img.pixelColor(x, y))) textNear = true;
+        for (int x = 52; x < 98; ++x)
+            if (IsBlue(img.pixelColor(x, y))) textLeft = true;
+    }
+    EXPECT_TRUE(textNear);
+    EXPECT_FALSE(textLeft);
+}
+
+class LabelFonts : public InTempDir {};
+
+TEST_F(LabelFonts, SaveAndLoadUnderTheWindowsName) {
+    TForm form;
+    form.SetName("FormFlokGraph");
+    auto* label = new TLabel(form.Client());
+    label->SetName("Label7");
+    SetLabelFont(label, "Arial", 14, vk::clRed);
+    ASSERT_TRUE(SaveFont(label));
+    vk::TIniFile ini("config/FormFlokGraph.INI");
+    EXPECT_EQ(ini.ReadInteger("Label7", "FontSize", 0), 14);
+    EXPECT_EQ(ini.ReadString("Label7", "FontName", ""), "Arial");
+    EXPECT_EQ(ini.ReadInteger("Label7", "FontColor", 0), static_cast<int>(vk::clRed));
+
+    SetLabelFont(label, "Times New Roman", 9, vk::clBlue);
+    ASSERT_TRUE(LoadFont(label));
+    EXPECT_EQ(LabelFontName(label), "Arial");
+    EXPECT_EQ(LabelFontSize(label), 14);
+    EXPECT_EQ(label->FontColor(), vk::clRed);
+}
+
+TEST_F(LabelFonts, AnUnwritableFileGivesFalse) {
+    TForm form;
+    form.SetName("FormX");
+    std::filesystem::create_directories("config/FormX.INI");  // a folder where the file should be
+    auto* label = new TLabel(form.Client());
+    label->SetName("Label1");
+    EXPECT_FALSE(SaveFont(label));
+}
+
+// The editors over a window of output fields, two of Tag 600.
+class Editors : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        window = std::make_unique<TForm>();
+        window->SetName("FormMnemo");
+        for (int i = 0; i < 3; ++i) {
+            fields[i] = new TOutField(window->Client());
+            fields[i]->SetName("OutField" + std::to_string(i + 1));
+            fields[i]->SetConfigName(".\\config\\FormMnemo.INI");
+            fields[i]->Tag = i < 2 ? 600 : 0;
+        }
+        CreateEditorDialogs(nullptr);
+        FormOutFieldEdit->SetModalResult(mrNone);
+    }
+    static void SetPenWidth(TOutField* f, int w) {
+        vk::TPen p;
+        p.Assign(*f->Pen());
+        p.SetWidth(w);
+        f->SetPen(&p);
+    }
+    std::unique_ptr<TForm> window;
+    TOutField* fields[3] = {};
+    BoxRecorder boxes;
+};
+
+TEST_F(Editors, ApplyThenCancelRestoresTheOpeningLook) {
+    SetPenWidth(fields[0], 3);
+    TFormOutFieldEdit& d = *FormOutFieldEdit;
+    d.Target = fields[0];
+    d.FormShow();
+    EXPECT_EQ(d.Edit1->Text(), "3");
+    d.Edit1->SetText("7");
+    ASSERT_TRUE(d.ButUseClick());
+    EXPECT_EQ(fields[0]->Pen()->Width(), 7);
+    d.BitBtn2Click();
+    EXPECT_EQ(fields[0]->Pen()->Width(), 3);
+    EXPECT_EQ(d.ModalResult(), mrCancel);
+}
+
+TEST_F(Editors, ABadWidthSaysSoAndChangesNothing) {
+    SetPenWidth(fields[0], 3);
+    TFormOutFieldEdit& d = *FormOutFieldEdit;
+    d.Target = fields[0];
+    d.FormShow();
+    for (const char* text : {"abc", "2.5", "-1", "0", "99999999999", ""}) {
+        SCOPED_TRACE(text);
+        boxes.boxes.clear();
+        d.Edit1->SetText(text);
+        EXPECT_FALSE(d.ButUseClick());
+        d.BitBtn3Click();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
+        EXPECT_EQ(fields[0]->Pen()->Width(), 3);
+        EXPECT_EQ(d.ModalResult(), mrNone);  // the dialog stays open
+    }
+}
+
+TEST_F(Editors, GroupSaveKeepsTheEditAndReachesTheTagGroup) {
+    TFormOutFieldEdit& d = *FormOutFieldEdit;
+    QTimer::singleShot(0, [&d] {
+        d.Edit1->SetText("5");  // typed, not applied: the group save applies it
+        d.BitBtn3Click();
+    });
+    ASSERT_TRUE(EditOutField(fields[0], window.get()));
+    EXPECT_EQ(fields[0]->Pen()->Width(), 5);
+    EXPECT_EQ(fields[1]->Pen()->Width(), 5);
+    EXPECT_NE(fields[2]->Pen()->Width(), 5);  // Tag 0
+    vk::TIniFile ini("config/FormMnemo.INI");
+    EXPECT_TRUE(ini.SectionExists("OutField1"));
+    EXPECT_TRUE(ini.SectionExists("OutField2"));
+}
+
+TEST_F(Editors, TheRouterOpensOnlyTheTablesClasses) {
+    auto* valve = new TValve(window->Client());
+    RouteElementClick(window.get(), valve);  // nothing opens, nothing blocks
+    int shown = 0;
+    FormOutFieldEdit->OnShow = [&shown] {
+        ++shown;
+        QTimer::singleShot(0, [] { FormOutFieldEdit->BitBtn2Click(); });
+    };
+    RouteElementClick(window.get(), fields[2]);
+    EXPECT_EQ(shown, 1);
+    FormOutFieldEdit->OnShow = [] { FormOutFieldEdit->FormShow(); };
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editors, EnterSetsThePreviewWidthAndEscapeCancels) {
+    SetPenWidth(fields[0], 3);
+    TFormOutFieldEdit& d = *FormOutFieldEdit;
+    QTimer::singleShot(0, [&d] {
+        d.Edit1->setFocus();
+        d.Edit1->SetText("6");
+        QTest::keyClick(d.Edit1, Qt::Key_Return);
+        EXPECT_EQ(d.TestOutField->Pen()->Width(), 6);
+        EXPECT_EQ(d.ModalResult(), mrNone);  // Enter in the width does not close the dialog
+        QTest::keyClick(d.Edit1, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(EditOutField(fields[0], window.get()));
+    EXPECT_EQ(fields[0]->Pen()->Width(), 3);
+}
+
+TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
+    BoxRecorder boxes;
+    TForm main;
+    TForm::SetMainForm(&main);
+    TLevelGraph graph(main.Client());
+    graph.SetYMin(0);
+    graph.SetYMax(100);
+    struct Case {
+        const char* ymin;
+        const char* ymax;
+        double wantMin, wantMax;
+        size_t boxes;
+    };
+    for (const Case c : {Case{"5", "250,5", 5, 250.5, 0}, Case{"7", "много", 7, 250.5, 1}}) {
+        SCOPED_TRACE(c.ymax);
+        boxes.boxes.clear();
+        QTimer::singleShot(0, [&c] {
+            auto* d = dynamic_cast<TFormEditGraph*>(QApplication::activeModalWidget());
+            if (d == nullptr) {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* g = dynamic_cast<TFormEditGraph*>(w); g != nullptr && g->isVisible()) d = g;
+                }
+            }
+            ASSERT_NE(d, nullptr);
+            d->EditYMin->SetText(c.ymin);
+            d->EditYMax->SetText(c.ymax);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        EditGraphSettings(&graph);
+        EXPECT_EQ(graph.YMin(), c.wantMin);
+        EXPECT_EQ(graph.YMax(), c.wantMax);  // values set before the bad one stay set
+        ASSERT_EQ(boxes.boxes.size(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
+        }
+    }
+    TForm::SetMainForm(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+#include "windows/WindowRoutines.h"
+
+#include <QFont>
+#include <QFontDialog>
+#include <QFontInfo>
+
+#include <cmath>
+#include <map>
+#include <typeinfo>
+
+#include "components/ActionPanel.h"
+#include "components/Arrow.h"
+#include "components/Barrel.h"
+#include "components/ConusBox.h"
+#include "components/Element.h"
+#include "components/LevelGraph.h"
+#include "components/OutField.h"
+#include "components/Poligon.h"
+#include "components/Pump.h"
+#include "components/Valve.h"
+#include "foundation/Eventlog.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/ui/DrawnControls.h"
+#include "platform/ui/Form.h"
+#include "windows/EditorDialogs.h"
+#include "windows/ElementStyle.h"
+#include "windows/FormEditGraph.h"
+
+namespace vk::windows {
+
+namespace {
+
+void CollectChildren(QWidget* w, std::vector<QWidget*>& out) {
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (c == nullptr) continue;
+        // A form inside a form (an MDI child) holds components of its own.
+        if (dynamic_cast<TForm*>(c) != nullptr) continue;
+        out.push_back(c);
+        CollectChildren(c, out);
+    }
+}
+
+std::map<std::string, TTagColorer>& TagColorers() {
+    // What takes the colour, by exact class. The plant elements still to come (TBladeWheel:
+    // blade pen and pen; TWaterCircle, TMixer, TSeparator: water colour; TEBM: stator brush;
+    // TSkat: brush) join through AddTagColorer in their window's set-up.
+    static std::map<std::string, TTagColorer> table = {
+        {"TArrow", [](QWidget* w, TColor c) { static_cast<TArrow*>(w)->SetColor(c); }},
+        {"TOutField", [](QWidget* w, TColor c) { SetPenColorOf(static_cast<TOutField*>(w), c); }},
+        {"TLabel", [](QWidget* w, TColor c) { static_cast<TLabel*>(w)->SetFontColor(c); }},
+        {"TConusBox", [](QWidget* w, TColor c) { static_cast<TConusBox*>(w)->SetWaterColor(c); }},
+        {"TPump", [](QWidget* w, TColor c) { SetBrushColorOf(static_cast<TPump*>(w), c); }},
+        {"TValve",
+         [](QWidget* w, TColor c) {
+             auto* v = static_cast<TValve*>(w);
+             v->Pen()->SetColor(c);
+             v->Brush()->SetColor(c);
+             v->Refresh();
+         }},
+        {"TPoligon", [](QWidget* w, TColor c) { SetBrushColorOf(static_cast<TPoligon*>(w), c); }},
+        {"TPanel", [](QWidget* w, TColor c) { static_cast<TPanel*>(w)->SetColor(c); }},
+        {"TActionPanel", [](QWidget* w, TColor c) { static_cast<TActionPanel*>(w)->SetColor(c); }},
+        {"TShape", [](QWidget* w, TColor c) { static_cast<TShape*>(w)->SetBrushColor(c); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::vector<QWidget*> ComponentsOf(QWidget* window) {
+    std::vector<QWidget*> out;
+    if (window != nullptr) CollectChildren(window, out);
+    return out;
+}
+
+std::string ClassNameOf(const QWidget* w) { return w == nullptr ? std::string() : vk::ui::ExactClassName(typeid(*w)); }
+
+int TagOf(const QWidget* w) {
+    if (auto* c = dynamic_cast<const TControlT<QWidget>*>(w)) return c->Tag;
+    if (auto* c = dynamic_cast<const TControlT<QLabel>*>(w)) return c->Tag;
+    if (auto* c = dynamic_cast<const TControlT<QFrame>*>(w)) return c->Tag;
+    if (auto* c = dynamic_cast<const TForm*>(w)) return c->Tag;
+    return 0;
+}
+
+TForm* FormOf(QWidget* w) {
+    for (QWidget* p = w; p != nullptr; p = p->parentWidget())
+        if (auto* f = dynamic_cast<TForm*>(p)) return f;
+    return nullptr;
+}
+
+void AddTagColorer(const std::string& className, TTagColorer colorer) { TagColorers()[className] = std::move(colorer); }
+
+void SetColorByTag(QWidget* form, int tag, TColor color) {
+    const auto& table = TagColorers();
+    for (QWidget* w : ComponentsOf(form)) {
+        if (TagOf(w) != tag) continue;
+        const auto it = table.find(ClassNameOf(w));
+        if (it != table.end()) it->second(w, color);
+    }
+}
+
+void DrawLegends(TLevelGraph* graph, QWidget* owner) {
+    if (graph == nullptr || owner == nullptr || graph->Width() <= 0 || graph->Height() <= 0) return;
+    vk::TBitmap& bitmap = graph->Bitmap();
+    vk::TCanvas& canvas = *bitmap.Canvas();
+    const double kx = static_cast<double>(bitmap.Width()) / graph->Width();
+    const double ky = static_cast<double>(bitmap.Height()) / graph->Height();
+    for (QWidget* w : ComponentsOf(owner)) {
+        if (w->parentWidget() != graph || w->objectName().indexOf(QStringLiteral("Legend")) < 0) continue;
+        if (auto* label = dynamic_cast<TLabel*>(w)) {
+            vk::TFont f;
+            f.SetName(LabelFontName(label));
+            f.SetSize(LabelFontSize(label));
+            f.SetStyle(label->font().bold() ? vk::fsBold : 0u);
+            f.SetColor(label->FontColor());
+            canvas.Font()->Assign(f);
+            const std::string text = label->Caption();
+            const int tw = canvas.TextWidth(text);
+            const int th = canvas.TextHeight(text);
+            const Qt::Alignment a = label->alignment();
+            double x = label->Left() * kx;
+            if (a & Qt::AlignHCenter)
+                x += (label->Width() * kx - tw) * 0.5;
+            else if (a & Qt::AlignRight)
+                x = x + label->Width() * kx - tw - 2;
+            double y = label->Top() * ky;
+            if (a & Qt::AlignVCenter) y += (label->Height() * ky - th) * 0.5;
+            canvas.TextOut(static_cast<int>(x), static_cast<int>(y), text);
+        } else if (auto* arrow = dynamic_cast<TArrow*>(w)) {
+            canvas.Pen()->SetColor(arrow->Color());
+            canvas.Pen()->SetWidth(arrow->ArrowWidth());
+            const int y = static_cast<int>((arrow->Top() + arrow->Height() * 0.5) * ky);
+            canvas.MoveTo(static_cast<int>(arrow->Left() * kx), y);
+            canvas.LineTo(static_cast<int>(arrow->Left() * kx + arrow->Width() * kx), y);
+        }
+    }
+}
+
+// --- label fonts ---------------------------------------------------------------------------------
+
+std::string FontFileOf(QWidget* control) {
+    TForm* form = FormOf(control);
+    return vk::elements::ConfigPath(".\\config\\" + (form != nullptr ? form->Name() : std::string()) + ".INI");
+}
+
+void SetLabelFont(TLabel* label, const std::string& name, int size, TColor color) {
+    const bool bold = label->font().bold();
+    label->SetFont(name, -size * 96 / 72, bold);
+    label->setProperty("vkFontName", vk::ui::QStr(name));
+    label->SetFontColor(color);
+}
+
+std::string LabelFontName(const TLabel* label) {
+    const QVariant n = label->property("vkFontName");
+    return n.isValid() ? n.toString().toStdString() : label->font().family().toStdString();
+}
+
+int LabelFontSize(const TLabel* label) {
+    const QFont f = label->font();
+    const double px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
+    return static_cast<int>(std::lround(px * 72.0 / 96.0));
+}
+
+bool SaveFont(TLabel* label) {
+    try {
+        vk::TIniFile ini(FontFileOf(label));
+        const std::string s = label->Name();
+        ini.BeginUpdate();
+        ini.WriteInteger(s, "FontColor", static_cast<int>(label->FontColor()));
+        ini.WriteInteger(s, "FontSize", LabelFontSize(label));
+        ini.WriteString(s, "FontName", LabelFontName(label));
+        ini.EndUpdate();  // throws when the file cannot be written
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool LoadFont(TLabel* label) {
+    try {
+        vk::TIniFile ini(FontFileOf(label));
+        const std::string s = label->Name();
+        const TColor color = static_cast<TColor>(ini.ReadInteger(s, "FontColor", static_cast<int>(label->FontColor())));
+        const int size = ini.ReadInteger(s, "FontSize", LabelFontSize(label));
+        const std::string name = ini.ReadString(s, "FontName", LabelFontName(label));
+        if (size <= 0 || size > 200) return false;
+        SetLabelFont(label, name, size, color);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void ReportUnsavedLook(const std::string& what) { EventPost("Не удалось записать файл оформления: " + what, 0); }
+
+// --- editor entries ------------------------------------------------------------------------------
+
+namespace {
+
+// After an accepted edit: every component of the window of the same Tag and exact class takes
+// the edited element's saved look and stores it under its own name.
+template <class T>
+bool PassLookToGroup(T* edited, QWidget* window) {
+    if (edited->Tag == 0) return true;
+    const std::string section = edited->Name();
+    const std::string cls = edited->ClassName();
+    bool saved = true;
+    for (QWidget* w : ComponentsOf(window)) {
+        if (ClassNameOf(w) != cls) continue;
+        auto* e = static_cast<T*>(w);
+        if (e->Tag != edited->Tag) continue;
+        e->LoadConfig(section);
+        if (!e->SaveConfig()) saved = false;
+    }
+    if (!saved) ReportUnsavedLook(edited->ConfigName());
+    return true;
+}
+
+template <class T, class Dialog>
+bool EditWithDialog(QWidget* element, QWidget* window, Dialog* dialog) {
+    auto* e = dynamic_cast<T*>(element);
+    if (e == nullptr || dialog == nullptr) return false;
+    try {
+        dialog->Target = e;
+        if (dialog->ShowModal() != mrOk) return false;
+        return PassLookToGroup(e, window);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool EditArrow(QWidget* element, QWidget* window) {
+    return EditWithDialog<TArrow>(element, window, FormArrowEdit);
+}
+
+bool EditOutField(QWidget* element, QWidget* window) {
+    return EditWithDialog<TOutField>(element, window, FormOutFieldEdit);
+}
+
+bool EditPump(QWidget* element, QWidget* window) { return EditWithDialog<TPump>(element, window, FormEditPump); }
+
+bool EditPoligon(QWidget* element, QWidget* window) {
+    return EditWithDialog<TPoligon>(element, window, FormEditPoligon);
+}
+
+bool EditBarrel(QWidget* element, QWidget*) {
+    auto* e = dynamic_cast<TBarrel*>(element);
+    if (e == nullptr || FormEditBarrel == nullptr) return false;
+    FormEditBarrel->Target = e;
+    return FormEditBarrel->ShowModal() == mrOk;
+}
+
+bool EditLabelFont(QWidget* element, QWidget* window) {
+    auto* label = dynamic_cast<TLabel*>(element);
+    if (label == nullptr) return false;
+    try {
+        bool ok = false;
+        QFont start = label->font();
+        const QFont chosen = QFontDialog::getFont(&ok, start, window);
+        if (!ok) return true;
+        const int size = chosen.pointSize() > 0 ? chosen.pointSize() : LabelFontSize(label);
+        label->SetFont(chosen.family().toStdString(), -size * 96 / 72, chosen.bold(), chosen.italic());
+        label->setProperty("vkFontName", chosen.family());
+        if (!SaveFont(label)) ReportUnsavedLook(FontFileOf(label));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::vector<TEditRouterRec> EditRouterTable() {
+    return {{"TArrow", &EditArrow},     {"TBarrel", &EditBarrel}, {"TLabel", &EditLabelFont},
+            {"TOutField", &EditOutField}, {"TPump", &EditPump},   {"TPoligon", &EditPoligon},
+            {"", nullptr}};
+}
+
+void RouteElementClick(QWidget* window, QWidget* sender) {
+    if (sender == nullptr) return;
+    const std::string cls = ClassNameOf(sender);
+    for (const TEditRouterRec& r : EditRouterTable()) {
+        if (r.ElementClass.empty()) return;
+        if (r.ElementClass == cls) {
+            r.Editor(sender, window);
+            return;
+        }
+    }
+}
+
+bool ParseWidth(const std::string& text, int& width) {
+    std::string t = text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    int v = 0;
+    bool ok = !t.empty() && t.size() <= 3;
+    for (char ch : t) {
+        if (ch < '0' || ch > '9') ok = false;
+        else v = v * 10 + (ch - '0');
+    }
+    if (!ok || v < 1 || v > 100) {
+        vk::ui::ShowMessageBox("Правильно вводите числа.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return false;
+    }
+    width = v;
+    return true;
+}
+
+// --- graph scale dialog ---------------------------------------------------------------------------
+
+void EditGraphSettings(TLevelGraph* graph) {
+    if (graph == nullptr || graph->ClassName() != "TLevelGraph") return;
+    auto* dialog = new TFormEditGraph(TForm::MainForm());
+    dialog->Fill(*graph);
+    if (dialog->ShowModal() == mrOk && !dialog->Apply(*graph))
+        vk::ui::ShowMessageBox("Правильно вводите числа.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+    delete dialog;
+}
+
+}  // namespace vk::windows

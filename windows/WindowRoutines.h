@@ -1,0 +1,77 @@
+#pragma once
+// The free routines the operator windows share:
+//  - SetColorByTag colours a Tag group of a window's elements, by exact class;
+//  - DrawLegends paints a graph window's legend labels and lines into the chart's picture;
+//  - SaveFont/LoadFont keep a label's font in config/<window name>.INI, a section per label;
+//  - the editor entries of edit mode (EditArrow ... EditPoligon) open an element editor and
+//    pass an accepted look on to the element's Tag group; RouteElementClick picks the entry by
+//    the element's exact class;
+//  - EditGraphSettings opens the scale dialog of a trend chart.
+// Window thread only. A window's components are its descendant widgets in creation order.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "platform/core/Color.h"
+
+class TForm;
+class TLabel;
+class TLevelGraph;
+
+namespace vk::windows {
+
+// Every widget inside `window`, depth first in creation order (the window's components).
+std::vector<QWidget*> ComponentsOf(QWidget* window);
+// The exact class name of a component ("TLabel" for a label, "TActionLabel" for an action label).
+std::string ClassNameOf(const QWidget* w);
+// The Tag of a control of the layer; 0 for anything else.
+int TagOf(const QWidget* w);
+// The window a control sits in (its top-level form).
+TForm* FormOf(QWidget* w);
+
+void SetColorByTag(QWidget* form, int tag, TColor color);
+// The classes SetColorByTag knows, each with what takes the colour. A plant element class not
+// in the library yet is added by its class name with AddTagColorer when it is built.
+using TTagColorer = std::function<void(QWidget*, TColor)>;
+void AddTagColorer(const std::string& className, TTagColorer colorer);
+
+void DrawLegends(TLevelGraph* graph, QWidget* owner);
+
+// The label fonts file of a control: ./config/<name of its window>.INI.
+std::string FontFileOf(QWidget* control);
+// A label's font as the windows set it (the typeface name is kept as given, not as substituted).
+void SetLabelFont(TLabel* label, const std::string& name, int size, TColor color);
+std::string LabelFontName(const TLabel* label);
+int LabelFontSize(const TLabel* label);
+bool SaveFont(TLabel* label);
+bool LoadFont(TLabel* label);
+
+// The editor entries: the clicked element and the window holding it. False on cancel or failure.
+bool EditArrow(QWidget* element, QWidget* window);
+bool EditBarrel(QWidget* element, QWidget* window);
+bool EditLabelFont(QWidget* element, QWidget* window);
+bool EditOutField(QWidget* element, QWidget* window);
+bool EditPump(QWidget* element, QWidget* window);
+bool EditPoligon(QWidget* element, QWidget* window);
+
+// The edit-mode router table: the exact class name and its editor; the last entry is empty.
+struct TEditRouterRec {
+    std::string ElementClass;
+    bool (*Editor)(QWidget* element, QWidget* window);
+};
+std::vector<TEditRouterRec> EditRouterTable();
+// The OnClick of an element in edit mode: runs the editor of the element's exact class, if any.
+void RouteElementClick(QWidget* window, QWidget* sender);
+
+// Reports a look or font file that could not be written (an event, never a silent success).
+void ReportUnsavedLook(const std::string& what);
+
+void EditGraphSettings(TLevelGraph* graph);
+
+// Parses a pen width typed into an editor: a whole number 1..100. False (and a message box
+// "Правильно вводите числа.") otherwise.
+bool ParseWidth(const std::string& text, int& width);
+
+}  // namespace vk::windows
