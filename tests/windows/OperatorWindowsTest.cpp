@@ -19,6 +19,12 @@
 #include "components/LevelGraph.h"
 #include "components/OutField.h"
 #include "components/Valve.h"
+#include "components/BladeWheel.h"
+#include "components/EBM.h"
+#include "components/Mixer.h"
+#include "components/Separator.h"
+#include "components/Skat.h"
+#include "components/WaterCircle.h"
 #include "foundation/Config.h"
 #include "platform/core/IniFile.h"
 #include "windows/EditorDialogs.h"
@@ -118,6 +124,27 @@ TEST(SetColorByTag, ColoursTheExactClassesOfTheTagOnly) {
     EXPECT_EQ(valve->Pen()->Color(), vk::clLime);
     EXPECT_EQ(valve->Brush()->Color(), vk::clLime);
     EXPECT_EQ(shape->BrushColor(), vk::clLime);
+}
+
+TEST(SetColorByTag, ReachesThePlantElements) {
+    TForm form;
+    QWidget* c = form.Client();
+    auto* wheel = new TBladeWheel(c);
+    auto* circle = new TWaterCircle(c);
+    auto* mixer = new TMixer(c);
+    auto* bath = new TSeparator(c);
+    auto* motor = new TEBM(c);
+    auto* chute = new TSkat(c);
+    for (QWidget* w : std::initializer_list<QWidget*>{wheel, circle, mixer, bath, motor, chute})
+        dynamic_cast<TControlT<QWidget>*>(w)->Tag = 7;
+    SetColorByTag(&form, 7, vk::clTeal);
+    EXPECT_EQ(wheel->BladePen()->Color(), vk::clTeal);
+    EXPECT_EQ(wheel->Pen()->Color(), vk::clTeal);
+    EXPECT_EQ(circle->WaterColor(), vk::clTeal);
+    EXPECT_EQ(mixer->WaterColor(), vk::clTeal);
+    EXPECT_EQ(bath->WaterColor(), vk::clTeal);
+    EXPECT_EQ(motor->StatorBrush()->Color(), vk::clTeal);
+    EXPECT_EQ(chute->Brush()->Color(), vk::clTeal);
 }
 
 bool IsBlue(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
