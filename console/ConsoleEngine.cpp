@@ -12,11 +12,6 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Tick.h"
 
-namespace {
-
-
-}  // namespace
-
 TConsoleEngine::TConsoleEngine(TConfig& config)
     : Config(config),
       NowSource([] { return vk::Now(); }),
@@ -49,9 +44,22 @@ TConsoleEngine::~TConsoleEngine()
     DigOutStop = true;
     HardReadStop = true;
     // The workers touch this object until they end; wait for them however long that takes.
-    JoinWorker(CSB_LinkWorker);
-    JoinWorker(DigOutWorker);
-    JoinWorker(HardReadWorker);
+    CSB_LinkWorker.Join();
+    DigOutWorker.Join();
+    HardReadWorker.Join();
+}
+
+void TConsoleEngine::ChangeConfig(const std::function<void(TConfig&)>& change)
+{
+    std::lock_guard<std::mutex> g(ConfigLock);
+    change(Config);
+}
+
+std::pair<std::string, int32_t> TConsoleEngine::PortSetting(std::string TConfig::*port,
+                                                            int32_t TConfig::*speed) const
+{
+    std::lock_guard<std::mutex> g(ConfigLock);
+    return {Config.*port, Config.*speed};
 }
 
 // ---------------------------------------------------------------- value blocks and set points
@@ -234,75 +242,32 @@ std::vector<std::string> TConsoleEngine::GetLogList() const
 
 // ---------------------------------------------------------------- workers
 
-bool TConsoleEngine::StartWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop,
-                                 std::atomic<vk::TDateTime>& startMoment, void (TConsoleEngine::*loop)())
+bool TConsoleEngine::StartWorker(vk::TWorker& w, std::atomic<vk::TDateTime>& startMoment,
+                                 void (TConsoleEngine::*loop)())
 {
-    std::lock_guard<std::mutex> g(WorkerControlLock);
-    if (running) return false;
-    JoinWorker(w);  // a thread that ended on its own (or after a late stop) is collected here
-    stop = false;
-    // The flag is raised before the thread exists, so a second start in between is refused.
-    running = true;
-    {
+    const bool started = w.Start([this, loop] { (this->*loop)(); }, [this] {
         std::lock_guard<std::mutex> r(ReportedLock);
         ReportedSignals.clear();
-    }
-    try {
-        w.thread = std::thread([this, &running, loop] {
-            try {
-                (this->*loop)();
-            } catch (...) {
-                vk::MessageBeep();
-            }
-            running = false;
-        });
-    } catch (...) {
-        running = false;
-        return false;
-    }
-    startMoment = Now();
-    return true;
+        return true;
+    });
+    if (started) startMoment = Now();
+    return started;
 }
 
-bool TConsoleEngine::StopWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop)
-{
-    std::lock_guard<std::mutex> g(WorkerControlLock);
-    stop = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (running && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (running) return false;  // still ending: collected by the next start or the destructor
-    JoinWorker(w);
-    return true;
-}
-
-void TConsoleEngine::JoinWorker(Worker& w)
-{
-    if (w.thread.joinable()) w.thread.join();
-}
-
+// Each stop waits at most 1000 ms; a worker still ending is collected by its next start or
+// the destructor.
 bool TConsoleEngine::StartPolling()
 {
-    return StartWorker(HardReadWorker, HardReadRunning, HardReadStop, HardReadStartMoment,
-                       &TConsoleEngine::HardReadLoop);
+    return StartWorker(HardReadWorker, HardReadStartMoment, &TConsoleEngine::HardReadLoop);
 }
-
-bool TConsoleEngine::StopPolling() { return StopWorker(HardReadWorker, HardReadRunning, HardReadStop); }
-
-bool TConsoleEngine::StartDigOut()
-{
-    return StartWorker(DigOutWorker, DigOutRunning, DigOutStop, DigOutStartMoment, &TConsoleEngine::DigOutLoop);
-}
-
-bool TConsoleEngine::StopDigOut() { return StopWorker(DigOutWorker, DigOutRunning, DigOutStop); }
-
+bool TConsoleEngine::StopPolling() { return HardReadWorker.Stop(std::chrono::milliseconds(1000)); }
+bool TConsoleEngine::StartDigOut() { return StartWorker(DigOutWorker, DigOutStartMoment, &TConsoleEngine::DigOutLoop); }
+bool TConsoleEngine::StopDigOut() { return DigOutWorker.Stop(std::chrono::milliseconds(1000)); }
 bool TConsoleEngine::StartCSB_Link()
 {
-    return StartWorker(CSB_LinkWorker, CSB_LinkRunning, CSB_LinkStop, CSB_LinkStartMoment,
-                       &TConsoleEngine::CSB_LinkLoop);
+    return StartWorker(CSB_LinkWorker, CSB_LinkStartMoment, &TConsoleEngine::CSB_LinkLoop);
 }
-
-bool TConsoleEngine::StopCSB_Link() { return StopWorker(CSB_LinkWorker, CSB_LinkRunning, CSB_LinkStop); }
+bool TConsoleEngine::StopCSB_Link() { return CSB_LinkWorker.Stop(std::chrono::milliseconds(1000)); }
 
 // ---------------------------------------------------------------- signal places
 

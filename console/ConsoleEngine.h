@@ -5,9 +5,10 @@
 // window owns one, forwards its handlers to it and reads its values on its timers.
 //
 // Guarding: the three value blocks and the module answers are guarded by ValuesLock,
-// CurrentRecord and MinuteList by RecordsLock, LogList by LogLock; each lock is held only to
-// read or change its data, never while waiting for a port. LastSet, the flags and counters are
-// atomics. Readers on other threads use the copying getters below.
+// CurrentRecord and MinuteList by RecordsLock, LogList by LogLock, the plant settings the
+// set-up dialogs change by ConfigLock (taken after ValuesLock where both are held); each lock
+// is held only to read or change its data, never while waiting for a port. LastSet, the flags
+// and counters are atomics. Readers on other threads use the copying getters below.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -16,12 +17,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/PufLink.h"
 #include "console/StateValues.h"
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Worker.h"
 
 class TICPLink;
 class TWinSockServer;
@@ -46,6 +49,14 @@ public:
     TConsoleEngine& operator=(const TConsoleEngine&) = delete;
 
     TConfig& Config;
+
+    // The settings a running worker reads that the window thread may change: the ports and
+    // speeds (read when a worker starts), the module addresses, each signal's channel,
+    // averaging length and calibration table, and the [CONST] constants and limits. The window
+    // thread changes them only through ChangeConfig; the workers read them under the same
+    // lock, so a cycle sees a dialog's change whole or not at all.
+    mutable std::mutex ConfigLock;
+    void ChangeConfig(const std::function<void(TConfig&)>& change);
 
     // --- clock sources (set before any worker starts; tests replace them) ---
     std::function<vk::TDateTime()> NowSource;
@@ -150,6 +161,8 @@ public:
     void WinSockServerQuery(TWinSockServer* sender, std::string& query, std::string& answer);
     // Starts the TCP server on the port when it is not active; false when it cannot listen.
     bool StartLanServer(int port = 7777);
+    // Stops listening and shuts every connection down.
+    void StopLanServer();
     bool LanServerActive() const;
     int LanClientCount() const;
 
@@ -172,13 +185,7 @@ public:
     uint32_t Tick() const { return TickSource(); }
 
 private:
-    struct Worker {
-        std::thread thread;
-    };
-    bool StartWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop,
-                     std::atomic<vk::TDateTime>& startMoment, void (TConsoleEngine::*loop)());
-    bool StopWorker(Worker& w, std::atomic<bool>& running, std::atomic<bool>& stop);
-    void JoinWorker(Worker& w);
+    bool StartWorker(vk::TWorker& w, std::atomic<vk::TDateTime>& startMoment, void (TConsoleEngine::*loop)());
 
     // A signal whose places lie outside the value rows or the module is skipped with one event
     // per signal until a worker starts again.
@@ -190,11 +197,15 @@ private:
     std::string SetPointCommand(const std::string& command, const std::string& data, int kind, int j);
     std::string ModeCommand(const std::string& command, const std::string& data, int group, int j);
 
+    // A port and its speed, read under ConfigLock when a worker opens its link.
+    std::pair<std::string, int32_t> PortSetting(std::string TConfig::*port, int32_t TConfig::*speed) const;
+
     std::mutex EmulLock;  // the emulation answers in Config, changed by the dialog
-    Worker HardReadWorker, DigOutWorker, CSB_LinkWorker;
+    vk::TWorker HardReadWorker{HardReadRunning, HardReadStop};
+    vk::TWorker DigOutWorker{DigOutRunning, DigOutStop};
+    vk::TWorker CSB_LinkWorker{CSB_LinkRunning, CSB_LinkStop};
     std::mutex ReportedLock;
     std::vector<std::string> ReportedSignals;
-    std::mutex WorkerControlLock;
 };
 
 // Low when x is below it or not a number, high when above it, else x.

@@ -24,6 +24,7 @@ bool TConsoleEngine::CalcWorks()
         // 1. Smooth every input.
         float averaged[SectionCount][InputSlots];
         bool have[SectionCount][InputSlots] = {};
+        std::unique_lock<std::mutex> c(ConfigLock);
         for (int i = 0; i < MaxSignals; ++i) {
             const TSignalSet* s = Config.ADC_signals[i];
             if (!s || !FlyAverages[i] || !InputSignalUsable(s)) continue;
@@ -41,6 +42,7 @@ bool TConsoleEngine::CalcWorks()
         //    above; the specific consumptions are those of the previous cycle.
         const double maxFlow[3] = {Config.MAX_TRRS, Config.MAX_TRRP, Config.MAX_TRFL};
         const double maxSpecific[3] = {Config.MAX_ZRRS, Config.MAX_ZRRP, Config.MAX_ZRFL};
+        c.unlock();
         float rgf[SectionCount], flow[SectionCount][3], specific[SectionCount][3];
         bool specificSet[SectionCount][3] = {};
         for (int j = 0; j < SectionCount; ++j) {

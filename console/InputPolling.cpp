@@ -14,12 +14,13 @@ void TConsoleEngine::HardReadLoop()
 {
     TICPLink& link = *ICPLinkRead;
     if (!link.GetActive()) {
-        link.SetPortName(Config.HardReadPort);
-        link.SetSpeed(Config.ReadPortSpeed);
+        const auto [port, speed] = PortSetting(&TConfig::HardReadPort, &TConfig::ReadPortSpeed);
+        link.SetPortName(port);
+        link.SetSpeed(speed);
         link.SetStatus("");
         link.SetActive(true);
         if (!link.GetActive() && !IcpEmulation) {
-            EventPost("Поток приема: Не могу подключить порт " + Config.HardReadPort, 0);
+            EventPost("Поток приема: Не могу подключить порт " + port, 0);
             return;
         }
     }
@@ -49,7 +50,11 @@ bool TConsoleEngine::ReadI7017()
 bool TConsoleEngine::ReadI7017Module(int module)
 {
     if (module < 0 || module > 1) return false;
-    const int address = module == 0 ? Config.I7017_1_addr : Config.I7017_2_addr;
+    int address;
+    {
+        std::lock_guard<std::mutex> g(ConfigLock);
+        address = module == 0 ? Config.I7017_1_addr : Config.I7017_2_addr;
+    }
     TICPLink& link = *ICPLinkRead;
     link.SetCmdString(I7017ReadCommand(address));
 
@@ -72,6 +77,7 @@ bool TConsoleEngine::ReadI7017Module(int module)
     if (!ParseI7017Answer(answer, values)) return false;
 
     std::lock_guard<std::mutex> g(ValuesLock);
+    std::lock_guard<std::mutex> c(ConfigLock);
     for (int i = 0; i < MaxSignals; ++i) {
         const TSignalSet* s = Config.ADC_signals[i];
         if (!s || s->Section != module || !InputSignalUsable(s)) continue;
@@ -86,6 +92,8 @@ bool TConsoleEngine::TranslateIn()
         const TStateValues raw = GetRawValues();
         float calibrated[SectionCount][InputSlots];
         bool have[SectionCount][InputSlots] = {};
+        // The tables are read under the settings' lock: at most 8 tables of 511 points.
+        std::unique_lock<std::mutex> c(ConfigLock);
         for (int i = 0; i < MaxSignals; ++i) {
             const TSignalSet* s = Config.ADC_signals[i];
             if (!s || !InputSignalUsable(s)) continue;
@@ -98,6 +106,7 @@ bool TConsoleEngine::TranslateIn()
             calibrated[s->Section][s->RecIndex] = f;
             have[s->Section][s->RecIndex] = true;
         }
+        c.unlock();
         std::lock_guard<std::mutex> g(ValuesLock);
         for (int j = 0; j < SectionCount; ++j)
             for (int k = 0; k < InputSlots; ++k)

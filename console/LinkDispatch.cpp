@@ -171,10 +171,7 @@ std::string TConsoleEngine::DispatchCommand(const std::string& command, const st
 
 std::string TConsoleEngine::FrameLinkAnswer(const std::string& answerUtf8) const
 {
-    // The check code counts the bytes as they go on the line, in cp1251.
-    std::string framed = Config.ServerLinkPrefix + ":" + answerUtf8;
-    framed += CommandChecksum(vk::Utf8ToCp1251(framed));
-    return framed;
+    return FrameLinkText(Config.ServerLinkPrefix, answerUtf8);
 }
 
 TLinkReply TConsoleEngine::HandleRequestLine(const std::string& line, TLinkTransport transport)

@@ -10,12 +10,13 @@ void TConsoleEngine::CSB_LinkLoop()
 {
     TICPLink& link = *ICPLinkServer;
     if (!link.GetActive()) {
-        link.SetPortName(Config.ServerLinkPort);
-        link.SetSpeed(Config.LinkPortSpeed);
+        const auto [port, speed] = PortSetting(&TConfig::ServerLinkPort, &TConfig::LinkPortSpeed);
+        link.SetPortName(port);
+        link.SetSpeed(speed);
         link.SetStatus("");
         link.SetActive(true);
         if (!link.GetActive()) {
-            EventPost("Поток связи: Не могу подключить порт" + Config.ServerLinkPort, 0);
+            EventPost("Поток связи: Не могу подключить порт" + port, 0);
             return;
         }
     }
@@ -58,6 +59,11 @@ bool TConsoleEngine::StartLanServer(int port)
 {
     if (WinSockServer->GetActive()) return true;
     return WinSockServer->Start(port);
+}
+
+void TConsoleEngine::StopLanServer()
+{
+    if (WinSockServer->GetActive()) WinSockServer->Stop();
 }
 
 bool TConsoleEngine::LanServerActive() const { return WinSockServer->GetActive(); }

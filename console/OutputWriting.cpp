@@ -11,12 +11,13 @@ void TConsoleEngine::DigOutLoop()
 {
     TICPLink& link = *ICPLinkWrite;
     if (!link.GetActive()) {
-        link.SetPortName(Config.HardWritePort);
-        link.SetSpeed(Config.WritePortSpeed);
+        const auto [port, speed] = PortSetting(&TConfig::HardWritePort, &TConfig::WritePortSpeed);
+        link.SetPortName(port);
+        link.SetSpeed(speed);
         link.SetStatus("");
         link.SetActive(true);
         if (!link.GetActive() && !IcpEmulation) {
-            EventPost("Поток записи: Не могу подключить порт." + Config.HardWritePort, 0);
+            EventPost("Поток записи: Не могу подключить порт." + port, 0);
             return;
         }
     }
@@ -40,6 +41,7 @@ void TConsoleEngine::DigOutLoop()
 bool TConsoleEngine::TranslateOut()
 {
     std::lock_guard<std::mutex> g(ValuesLock);
+    std::lock_guard<std::mutex> c(ConfigLock);
     for (int j = 0; j < SectionCount; ++j) {
         InstantValues.Out[j][SlotOARS] = StateValues.TRRS[j];
         InstantValues.Out[j][SlotOARP] = StateValues.TRRP[j];
@@ -57,18 +59,24 @@ bool TConsoleEngine::TranslateOut()
 bool TConsoleEngine::WriteI7024()
 {
     const TStateValues raw = GetRawValues();
+    // The commands are built under the settings' lock and sent outside it.
+    std::vector<std::string> commands;
+    {
+        std::lock_guard<std::mutex> g(ConfigLock);
+        for (int i = 0; i < MaxSignals; ++i) {
+            const TSignalSet* s = Config.DAC_signals[i];
+            // A signal whose places lie outside the rows or the module is skipped (with an
+            // event) rather than sending some other signal's flow to some other channel.
+            if (!s || !OutputSignalUsable(s)) continue;
+            const int j = s->Section;
+            if (Config.disable_dac_write_flag[j]) continue;
+            const int address = j == 0 ? Config.I7024_1_addr : Config.I7024_2_addr;
+            commands.push_back(I7024WriteCommand(address, s->Chanel, static_cast<double>(raw.Out[j][s->RecIndex])));
+        }
+    }
     TICPLink& link = *ICPLinkWrite;
     bool failed = false;
-    for (int i = 0; i < MaxSignals; ++i) {
-        const TSignalSet* s = Config.DAC_signals[i];
-        // A signal whose places lie outside the rows or the module is skipped (with an event)
-        // rather than sending some other signal's flow to some other channel.
-        if (!s || !OutputSignalUsable(s)) continue;
-        const int j = s->Section;
-        if (Config.disable_dac_write_flag[j]) continue;
-        const int address = j == 0 ? Config.I7024_1_addr : Config.I7024_2_addr;
-        const std::string command =
-            I7024WriteCommand(address, s->Chanel, static_cast<double>(raw.Out[j][s->RecIndex]));
+    for (const std::string& command : commands) {
         if (!link.GetActive()) {
             failed = true;
             continue;

@@ -5,23 +5,6 @@
 
 #include "platform/core/FloatFormat.h"
 
-std::string CommandChecksum(std::string_view text)
-{
-    uint16_t sum = 0;
-    for (unsigned char c : text) sum = static_cast<uint16_t>(sum + c);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<%04X>", static_cast<unsigned>(sum));
-    return buf;
-}
-
-std::string TrimLinkLine(std::string_view line)
-{
-    size_t b = 0, e = line.size();
-    while (b < e && static_cast<unsigned char>(line[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(line[e - 1]) <= 32) --e;
-    return std::string(line.substr(b, e - b));
-}
-
 namespace {
 
 // Only digits, signs, separators and an exponent mark: this keeps words such as "inf" and
@@ -103,15 +86,4 @@ TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix)
     const std::string_view afterColon = rest.substr(second + 1);
     r.data = TrimLinkLine(afterColon.substr(0, afterColon.find('<')));
     return r;
-}
-
-std::string FrameAnswer(std::string_view prefix, std::string_view answer)
-{
-    std::string s;
-    s.reserve(prefix.size() + answer.size() + 8);
-    s += prefix;
-    s += ':';
-    s += answer;
-    s += CommandChecksum(s);
-    return s;
 }

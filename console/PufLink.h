@@ -1,16 +1,13 @@
 #pragma once
-// The console link's frame: "prefix:command:data<XXXX>", the check code, the number reader of
-// the set commands and the mode decoding. Lines on the link are cp1251 bytes; every routine
-// here works on those bytes as they are.
+// The console's side of the link: the acceptance checks of a request frame
+// "prefix:command:data<XXXX>" (the frame and its check code are foundation/LinkFrame.h), the
+// number reader of the set commands and the mode decoding. Lines on the link are cp1251
+// bytes; every routine here works on those bytes as they are.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// "<" + four upper-case hexadecimal digits + ">": the 16-bit wrapping sum of the bytes.
-std::string CommandChecksum(std::string_view text);
-
-// Removes blanks and control characters (bytes 0..32) at both ends.
-std::string TrimLinkLine(std::string_view line);
+#include "foundation/LinkFrame.h"
 
 // A number from a set command's data: blanks at both ends removed, the locale's decimal
 // separator or the other of '.' and ',' accepted. Only finite plain decimal numbers count:
@@ -39,6 +36,3 @@ struct TLinkRequest {
 
 // The checks of one trimmed, non-empty request line against the console's prefix.
 TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix);
-
-// prefix + ":" + answer + check code (no line end).
-std::string FrameAnswer(std::string_view prefix, std::string_view answer);

@@ -43,6 +43,32 @@ float TStateValues::Pair(int kind, int j) const
     return const_cast<TStateValues*>(this)->Pair(kind, j);
 }
 
+float& StateColumnValue(TStateValues& v, const TStateColumn& c)
+{
+    switch (c.Group) {
+    case TStateColumnGroup::Input: return v.In[c.Section][c.Index];
+    case TStateColumnGroup::Output: return v.Out[c.Section][c.Index];
+    case TStateColumnGroup::Load: return v.RGF[c.Section];
+    default: return v.Pair(c.Index, c.Section);
+    }
+}
+
+float StateColumnValue(const TStateValues& v, const TStateColumn& c)
+{
+    return StateColumnValue(const_cast<TStateValues&>(v), c);
+}
+
+uint8_t& StateColumnFlag(TStateValues& v, const TStateColumn& c)
+{
+    const int group = c.Index / 2;  // collector and frother, then flocculant
+    return c.Index % 2 == 0 ? v.AutoFlag(group, c.Section) : v.ManualFlag(group, c.Section);
+}
+
+uint8_t StateColumnFlag(const TStateValues& v, const TStateColumn& c)
+{
+    return StateColumnFlag(const_cast<TStateValues&>(v), c);
+}
+
 TDoserMode ModeOf(uint8_t autoFlag, uint8_t manualFlag)
 {
     if (autoFlag) return TDoserMode::Automatic;
@@ -77,42 +103,14 @@ std::string MakeStateText(const TStateRecord& record, bool minuteSeconds)
     s += minuteSeconds ? MinuteMomentText(record.RecMoment)
                        : vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", record.RecMoment);
     s += "',";
-    auto item = [&s](const char* name, int n, float value) {
-        s += name;
-        s += char('0' + n);
+    for (const TStateColumn& c : StateColumns) {
+        if (&c != &StateColumns[0]) s += ',';
+        s += c.Name;
         s += '=';
-        s += FloatToStrDot(static_cast<double>(value));
-        s += ',';
-    };
-    for (int j = 0; j < SectionCount; ++j) {
-        const int n = j + 1;
-        item("PLF", n, v.In[j][SlotPLF]);
-        item("RVF", n, v.In[j][SlotRVF]);
-        item("URFK", n, v.In[j][SlotURFK]);
-        item("URFK12_", n, v.In[j][SlotURFK12]);
-        item("OARS", n, v.Out[j][SlotOARS]);
-        item("OARP", n, v.Out[j][SlotOARP]);
-        item("OAFL", n, v.Out[j][SlotOAFL]);
-        item("RGF", n, v.RGF[j]);
-        item("TRRS", n, v.TRRS[j]);
-        item("TRRP", n, v.TRRP[j]);
-        item("TRFL", n, v.TRFL[j]);
-        item("ZRRS", n, v.ZRRS[j]);
-        item("ZRRP", n, v.ZRRP[j]);
-        item("ZRFL", n, v.ZRFL[j]);
-    }
-    const struct {
-        const char* name;
-        uint8_t value;
-    } flags[] = {{"F1AR", v.F1AR},   {"F2AR", v.F2AR},   {"F1RR", v.F1RR},   {"F2RR", v.F2RR},
-                 {"F1AFL", v.F1AFL}, {"F2AFL", v.F2AFL}, {"F1RFL", v.F1RFL}, {"F2RFL", v.F2RFL}};
-    bool first = true;
-    for (const auto& f : flags) {
-        if (!first) s += ',';
-        first = false;
-        s += f.name;
-        s += '=';
-        s += f.value ? '1' : '0';
+        if (c.IsFlag())
+            s += StateColumnFlag(v, c) ? '1' : '0';
+        else
+            s += FloatToStrDot(static_cast<double>(StateColumnValue(v, c)));
     }
     return s;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/StateColumns.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 
@@ -64,6 +65,12 @@ struct TStateValues {
     float& Pair(int kind, int j);
     float Pair(int kind, int j) const;
 };
+
+// The value of a state column that is not a flag, and the byte of one that is.
+float& StateColumnValue(TStateValues& v, const TStateColumn& c);
+float StateColumnValue(const TStateValues& v, const TStateColumn& c);
+uint8_t& StateColumnFlag(TStateValues& v, const TStateColumn& c);
+uint8_t StateColumnFlag(const TStateValues& v, const TStateColumn& c);
 
 // Automatic when the automatic flag is set, whatever the manual one; manual when only the
 // manual flag is set; off otherwise.

@@ -38,7 +38,7 @@ dev=$run/dev
 logs=$run/logs
 mkdir -p "$dev" "$logs"
 
-for tool in velskar_modsim velskar_ptybridge; do
+for tool in velskar_modsim velskar_ptybridge velskar_ini; do
   if [ ! -x "$bin/$tool" ]; then
     echo "run.sh: $bin/$tool is missing: the build did not make it" >&2
     exit 1
@@ -78,45 +78,10 @@ program_env=(LANG="$run_locale" LC_ALL="$run_locale" LANGUAGE=)
 [ -n "$locpath" ] && program_env+=(LOCPATH="$locpath")
 
 # --- settings files --------------------------------------------------------------------------
-# set_ini FILE SECTION KEY VALUE: the programs' ini form (section and key names without regard
-# to case, CR LF lines, cp1251 bytes kept as they are); a missing key goes to the end of its
-# section, a missing section to the end of the file; every other line stays.
+# set_ini FILE SECTION KEY VALUE: written by the programs' own ini class (tools/velskar_ini),
+# so the file holds exactly what the programs would write.
 set_ini() {
-  local file=$1 section=$2 key=$3 value=$4 tmp
-  tmp=$(mktemp "$file.XXXXXX")
-  [ -f "$file" ] || : > "$file"
-  LC_ALL=C awk -v sec="$section" -v key="$key" -v val="$value" '
-    function flush() { if (insec && !done) { print key "=" val "\r"; done = 1 } }
-    BEGIN { insec = 0; done = 0; lsec = tolower(sec); lkey = tolower(key) }
-    {
-      sub(/\r$/, "")
-      line = $0
-      t = line; gsub(/^[ \t]+|[ \t]+$/, "", t)
-      if (t ~ /^\[.*\]$/) {
-        flush()
-        if (pending != "") { printf "%s", pending; pending = "" }
-        name = substr(t, 2, length(t) - 2); gsub(/^[ \t]+|[ \t]+$/, "", name)
-        insec = (tolower(name) == lsec)
-        print line "\r"
-        next
-      }
-      if (insec && !done) {
-        eq = index(t, "=")
-        if (eq > 0) {
-          k = substr(t, 1, eq - 1); gsub(/[ \t]+$/, "", k)
-          if (tolower(k) == lkey) { print key "=" val "\r"; done = 1; next }
-        }
-      }
-      if (t == "" && insec && !done) { pending = pending line "\r\n"; next }
-      if (pending != "") { printf "%s", pending; pending = "" }
-      print line "\r"
-    }
-    END {
-      flush()
-      if (pending != "") printf "%s", pending
-      if (!done) { print "[" sec "]\r"; print key "=" val "\r" }
-    }' "$file" > "$tmp"
-  mv "$tmp" "$file"
+  "$bin/velskar_ini" "$@"
 }
 
 # Copies a program into its own folder (a program finds its settings file beside its real

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the whole suite, then the threaded tests again under ThreadSanitizer.
+# the whole suite, then the threaded tests again under ThreadSanitizer, then every parser of
+# outside input under the fuzzer for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,7 @@ cmake --build build-tsan --target tsan_tests -j"$jobs"
 # High mmap randomisation on newer kernels upsets the sanitizer's memory layout: run without it.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   setarch "$(uname -m)" -R ctest --test-dir build-tsan -L tsan --output-on-failure -j"$jobs"
+
+# Each fuzz target about 30 s from its seed corpus (two at a time): a crash, hang or broken
+# invariant fails the run. scripts/fuzz.sh with a longer time is the run by hand.
+FUZZ_BUILD_JOBS="$jobs" FUZZ_PARALLEL=2 bash scripts/fuzz.sh 30

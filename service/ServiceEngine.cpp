@@ -6,22 +6,18 @@
 #include <stdexcept>
 
 #include "foundation/Eventlog.h"
+#include "foundation/LinkFrame.h"
+#include "foundation/StateColumns.h"
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
+#include "service/LinkAnswer.h"
 
 using vk::TDateTime;
 using vk::TSqlValue;
 
 namespace {
-
-std::string TrimControls(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -41,20 +37,6 @@ bool ParseConsoleNumber(const std::string& text, double& out) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
-int ParseCount(const std::string& text) {
-    int v = 0;
-    std::string t = TrimBlanks(text);
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
-    return v;
-}
-
-const char* const kStateColumns[] = {
-    "PLF1",  "RVF1",  "URFK1",  "URFK12_1", "OARS1", "OARP1", "OAFL1", "RGF1",  "TRRS1",
-    "TRRP1", "TRFL1", "ZRRS1",  "ZRRP1",    "ZRFL1", "PLF2",  "RVF2",  "URFK2", "URFK12_2",
-    "OARS2", "OARP2", "OAFL2",  "RGF2",     "TRRS2", "TRRP2", "TRFL2", "ZRRS2", "ZRRP2",
-    "ZRFL2", "F1AR",  "F2AR",   "F1RR",     "F2RR",  "F1AFL", "F2AFL", "F1RFL", "F2RFL",
-};
 
 // The SET list or column list of a statement: names come from the known list only.
 std::string QuotedColumn(const std::string& known) { return "`" + known + "`"; }
@@ -110,17 +92,6 @@ const TManualCommand ManualCommands[12] = {
     {"Режим дозатора реагента-флокулянта секции №2", "ModeFL2"},
 };
 
-const std::vector<std::string>& StateColumnNames() {
-    static const std::vector<std::string> names(std::begin(kStateColumns), std::end(kStateColumns));
-    return names;
-}
-
-bool IsStateColumn(const std::string& name) {
-    for (const char* c : kStateColumns)
-        if (name == c) return true;
-    return false;
-}
-
 bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
     std::string t = TrimBlanks(text);
     if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') t = TrimBlanks(t.substr(1, t.size() - 2));
@@ -138,6 +109,14 @@ bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
     return vk::TryEncodeDateTime(num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2), 0, out);
 }
 
+int ParseCount(const std::string& text) {
+    int v = 0;
+    std::string t = TrimBlanks(text);
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
+    return v;
+}
+
 std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
     std::vector<TStateItem> items;
     size_t start = 0;
@@ -153,7 +132,7 @@ std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
         if (name == "RecMoment") {
             if (!ParseConsoleMoment(value, item.moment)) continue;
             item.isMoment = true;
-        } else if (IsStateColumn(name)) {
+        } else if (FindStateColumn(name)) {
             if (!ParseConsoleNumber(value, item.number)) continue;
         } else {
             continue;
@@ -181,8 +160,7 @@ TServiceEngine::TServiceEngine() : constructed_(std::chrono::steady_clock::now()
 }
 
 TServiceEngine::~TServiceEngine() {
-    StopRequested = true;
-    if (thread_.joinable()) thread_.join();
+    worker_.Join();
     if (winSock_.GetConnected()) winSock_.Disconnect();
 }
 
@@ -270,52 +248,13 @@ void TServiceEngine::NoteSetCheckDb(bool reached, const vk::TSqlError& error) {
 }
 
 bool TServiceEngine::StartReception() {
-    if (ThreadRunning) return false;
-    {
-        std::unique_lock<std::mutex> lock(threadMu_);
-        if (!threadFinished_) return false;
-    }
-    if (thread_.joinable()) thread_.join();  // a thread that ended by itself
-    if (!ConnectSqlServer()) return false;
-    StopRequested = false;
-    {
-        std::lock_guard<std::mutex> lock(threadMu_);
-        threadFinished_ = false;
-    }
-    ThreadRunning = true;
-    try {
-        thread_ = std::thread(&TServiceEngine::ThreadProc, this);
-    } catch (...) {
-        ThreadRunning = false;
-        std::lock_guard<std::mutex> lock(threadMu_);
-        threadFinished_ = true;
-        return false;
-    }
+    // The database is connected only when no thread runs; a refused connection refuses the start.
+    if (!worker_.Start([this] { ReceptionLoop(); }, [this] { return ConnectSqlServer(); })) return false;
     ThreadStartMoment = vk::Now();
     return true;
 }
 
-void TServiceEngine::ThreadProc() {
-    ThreadRunning = true;
-    try {
-        ReceptionLoop();
-    } catch (...) {
-    }
-    ThreadRunning = false;
-    std::lock_guard<std::mutex> lock(threadMu_);
-    threadFinished_ = true;
-    threadEnded_.notify_all();
-}
-
-bool TServiceEngine::StopReception() {
-    StopRequested = true;
-    std::unique_lock<std::mutex> lock(threadMu_);
-    if (!threadEnded_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return threadFinished_; }))
-        return false;
-    lock.unlock();
-    if (thread_.joinable()) thread_.join();
-    return true;
-}
+bool TServiceEngine::StopReception() { return worker_.Stop(std::chrono::milliseconds(1000)); }
 
 bool TServiceEngine::ReadPufState(vk::TSqlResult& result) {
     if (!userDb_.Connected()) return false;
@@ -377,12 +316,7 @@ void TServiceEngine::CheckNewSetTimerTick() {
 // --- console link client -----------------------------------------------------------------------
 
 std::string TServiceEngine::CommandChecksum(const std::string& text) {
-    const std::string bytes = vk::Utf8ToCp1251(text);
-    uint16_t sum = 0;
-    for (unsigned char ch : bytes) sum = uint16_t(sum + ch);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<%04X>", unsigned(sum));
-    return buf;
+    return ::CommandChecksum(vk::Utf8ToCp1251(text));
 }
 
 void TServiceEngine::CountLinkError() {
@@ -393,10 +327,7 @@ void TServiceEngine::CountLinkError() {
 bool TServiceEngine::SendPufCommand(const std::string& command) {
     const bool tcp = UseTcpLink;
     if (tcp ? !winSock_.GetConnected() : !icpLink_.GetActive()) return false;
-    std::string text = GetSettings().link_prefix + ":" + command;
-    if (command.find(':') == std::string::npos) text += ":";
-    text += CommandChecksum(text);
-    text = "     " + text;
+    const std::string text = MakeRequestFrame(GetSettings().link_prefix, command);
     bool sent;
     if (tcp) {
         winSock_.SetQueryCmd(text);
@@ -415,7 +346,7 @@ bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& requ
     client->SetQueryCmd(request);
     client->SetWantedAnswer(wanted);
     if (!client->ExecuteQuery(600, false)) return false;
-    answer = TrimControls(client->GetQueryRez());
+    answer = TrimLinkLine(client->GetQueryRez());
     return !answer.empty();
 }
 
@@ -431,45 +362,16 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* 
             answer = icpLink_.ReciveString();
             got = true;
         }
-        if (got) {
-            // Character positions count cp1251 bytes, as on the line.
-            std::string a = TrimControls(vk::Utf8ToCp1251(answer));
-            if (!a.empty()) {
-                if (a.find("_Error:") != std::string::npos) {
-                    if (refusal) *refusal = ContentRefusal(a, wantedName);
-                    return "";
-                }
-                if (a.find(wantedName) != std::string::npos) {
-                    const size_t k = a.find("_OK:");
-                    if (k == std::string::npos) return "";
-                    const size_t p = a.find('<');
-                    if (p == std::string::npos || a.size() < p + 6) return "";
-                    if (a.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(a.substr(0, p)))) return "";
-                    std::string data = a.substr(0, p);
-                    if (!data.empty() && data.back() == ':') data.pop_back();
-                    data = k + 4 <= data.size() ? data.substr(k + 4) : std::string();
-                    if (data.empty()) return "OK";
-                    return vk::Cp1251ToUtf8(data);
-                }
-            }
+        std::string data;
+        switch (got ? CheckAnswerFrame(vk::Utf8ToCp1251(answer), wantedName, data) : TAnswerCheck::Other) {
+        case TAnswerCheck::ErrorAnswer:
+            if (refusal) *refusal = vk::Cp1251ToUtf8(data);
+            return "";
+        case TAnswerCheck::Refused: return "";
+        case TAnswerCheck::Accepted: return data.empty() ? "OK" : vk::Cp1251ToUtf8(data);
+        case TAnswerCheck::Other: break;
         }
     } while (vk::GetTickCount() - start < 4);
-    return "";
-}
-
-// The console's answer that it cannot use the data of the command `wantedName` (cp1251): the
-// refusal text without prefix and check code, or "" for any other answer (garbled included).
-std::string TServiceEngine::ContentRefusal(const std::string& answer, const std::string& wantedName) {
-    const size_t p = answer.find('<');
-    if (p == std::string::npos || answer.size() < p + 6) return "";
-    const std::string body = answer.substr(0, p);
-    if (answer.substr(p, 6) != CommandChecksum(vk::Cp1251ToUtf8(body))) return "";
-    for (const char* kind : {"_Error:bad data", "_Error:no data"}) {
-        const std::string refusal = wantedName + kind;
-        if (body.size() > refusal.size() && body.compare(body.size() - refusal.size(), refusal.size(), refusal) == 0 &&
-            body[body.size() - refusal.size() - 1] == ':')
-            return vk::Cp1251ToUtf8(refusal);
-    }
     return "";
 }
 
@@ -626,12 +528,11 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     if (!SendPufCommand("GetLogRec")) return;
     const std::string line = ReadPufAnswer("GetLogRec");
     if (line.empty()) return;
-    const size_t tab1 = line.find('\t');
-    if (tab1 == std::string::npos) return;
-    const std::string id = line.substr(0, tab1);
-    const size_t tab2 = line.find('\t', tab1 + 1);
-    const std::string momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
-    const std::string text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
+    TConsoleLogLine log;
+    if (!ParseConsoleLogLine(line, log)) return;  // stays on the console
+    const std::string& id = log.id;
+    const std::string& momentText = log.momentText;
+    const std::string& text = log.text;
     TDateTime moment;
     if (!ParseConsoleMoment(momentText, moment)) {
         // No moment the table can hold (2026-02-30, a garbled one): kept, it would hold up every
@@ -648,6 +549,16 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
                   1);
     }
     if (SendPufCommand("DeleteLogRec:" + id)) ReadPufAnswer("DeleteLogRec");
+}
+
+bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out) {
+    const size_t tab1 = line.find('\t');
+    if (tab1 == std::string::npos) return false;
+    const size_t tab2 = line.find('\t', tab1 + 1);
+    out.id = line.substr(0, tab1);
+    out.momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
+    out.text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
+    return true;
 }
 
 void TServiceEngine::CopyStateRecord(uint32_t& lastStateTick) {
@@ -700,23 +611,11 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
     }
     if (record.find(',') == std::string::npos) return false;
     LinkErrorCount = 0;  // a minute record has arrived
-    const std::string key = record.substr(0, record.find(','));
-    const size_t eq = key.find('=');
-    TDateTime moment;
-    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
-        !ParseConsoleMoment(key.substr(eq + 1), moment))
-        return false;  // neither stored nor confirmed
-
-    // The moment text exactly as the console wrote it, to name the record back to it.
-    std::string value = TrimBlanks(key.substr(eq + 1));
-    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
-    if (!value.empty() && value.back() == '\'') value.pop_back();
-    value = TrimBlanks(value);
-
-    // The row's moment is the key's; other items of the record fill the columns.
-    std::vector<TStateItem> items;
-    for (const TStateItem& it : ParseStateItems(record))
-        if (!it.isMoment) items.push_back(it);
+    TConsoleMinuteRecord minute;
+    if (!ParseConsoleMinuteRecord(record, minute)) return false;  // neither stored nor confirmed
+    const std::string& value = minute.momentText;
+    const TDateTime moment = minute.moment;
+    const std::vector<TStateItem>& items = minute.items;
 
     bool confirm = false;
     if (!WriteMinuteRecord(value, moment, items, confirm)) {
@@ -724,6 +623,29 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
         return true;  // a failed count: the record stays unsaved on the console
     }
     if (confirm && SendPufCommand("SetSaveFlag:" + value)) ReadPufAnswer("SetSaveFlag");
+    return true;
+}
+
+bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out) {
+    const size_t comma = record.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string key = record.substr(0, comma);
+    const size_t eq = key.find('=');
+    TConsoleMinuteRecord m;
+    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
+        !ParseConsoleMoment(key.substr(eq + 1), m.moment))
+        return false;
+
+    // The moment text exactly as the console wrote it, to name the record back to it.
+    std::string value = TrimBlanks(key.substr(eq + 1));
+    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
+    if (!value.empty() && value.back() == '\'') value.pop_back();
+    m.momentText = TrimBlanks(value);
+
+    // The row's moment is the key's; other items of the record fill the columns.
+    for (const TStateItem& it : ParseStateItems(record))
+        if (!it.isMoment) m.items.push_back(it);
+    out = std::move(m);
     return true;
 }
 

@@ -22,23 +22,9 @@
 #include "foundation/ICPLink.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
+#include "platform/core/Worker.h"
+#include "service/ServiceSettings.h"
 #include "service/WinSockClient.h"
-
-// The service's settings file sections [main], [MySQL] and [PUF], with their defaults.
-struct TServiceSettings {
-    bool AutoStart = false;
-    bool AutoHide = false;
-    bool SaveLogFlag = true;
-    std::string HostName = "127.0.0.1";  // host or host:port
-    std::string Login = "root";
-    std::string Password;  // plain, in memory only
-    int32_t Version = 5;
-    std::string port_name = "COM1";
-    int32_t port_speed = 38400;
-    std::string link_prefix = "PUF1";
-    bool enable_ip_link = false;
-    std::string PUF_ip = "127.0.0.1";
-};
 
 // Console commands waiting to be sent, oldest first; one lock around every access.
 class TCommandQueue {
@@ -65,13 +51,9 @@ extern const TManualCommand ManualCommands[12];
 // by hand).
 constexpr int ManualCommandSetPoints = 8;
 
-// The column names of a state record, in the order of the state text.
-const std::vector<std::string>& StateColumnNames();
-bool IsStateColumn(const std::string& name);
-
 // One console item that may reach the database: a known column and its checked value.
 struct TStateItem {
-    std::string column;  // from StateColumnNames() or "RecMoment"
+    std::string column;  // a name of StateColumns (foundation/StateColumns.h) or "RecMoment"
     double number = 0;
     vk::TDateTime moment = 0;
     bool isMoment = false;
@@ -82,6 +64,27 @@ struct TStateItem {
 std::vector<TStateItem> ParseStateItems(const std::string& stateText);
 // "yyyy-mm-dd hh:nn:ss" exactly, and a real date; optional single quotes around it.
 bool ParseConsoleMoment(const std::string& text, vk::TDateTime& out);
+// The number of a count answer (GetLogRecCount, GetUnsavedCount); 0 unless the whole text,
+// blanks aside, is a decimal integer.
+int ParseCount(const std::string& text);
+
+// A control log line of the console, "id<TAB>yyyy-mm-dd hh:nn:ss<TAB>text".
+struct TConsoleLogLine {
+    std::string id;          // names the line back to the console (DeleteLogRec)
+    std::string momentText;  // as sent: ParseConsoleMoment tells whether it is a real moment
+    std::string text;
+};
+// False when the line has no tab after the id.
+bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out);
+
+// A minute record of the console, "RecMoment='yyyy-mm-dd hh:nn:ss',name=value,...".
+struct TConsoleMinuteRecord {
+    std::string momentText;  // as the console wrote it, quotes and blanks removed (SetSaveFlag)
+    vk::TDateTime moment = 0;
+    std::vector<TStateItem> items;  // the record's known columns, RecMoment left out
+};
+// False when the record has no ',' or does not start with a real RecMoment item.
+bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out);
 
 class TServiceEngine {
 public:
@@ -169,13 +172,11 @@ public:
 
 private:
     vk::TSqlConnectParams DbParams() const;
-    void ThreadProc();
     void Pause(uint32_t ms);
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);
     void DiscardGreeting();
     void ReopenLostDatabase();
-    static std::string ContentRefusal(const std::string& answer, const std::string& wantedName);
     void SendQueuedCommand(bool& workMoved);
     void CopyLogRecord(bool& workMoved);
     void CopyStateRecord(uint32_t& lastStateTick);
@@ -209,8 +210,5 @@ private:
     bool keptStreak_ = false;  // reception thread: an event already reports the kept records
     uint32_t lastReopenTick_ = 0;  // reception thread: last attempt to reopen a lost database
 
-    std::mutex threadMu_;
-    std::condition_variable threadEnded_;
-    bool threadFinished_ = true;
-    std::thread thread_;
+    vk::TWorker worker_{ThreadRunning, StopRequested};  // the reception thread
 };

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
+#include "windows/ElementStyle.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -63,30 +64,6 @@ TBitBtn* BitButton(TForm* f, const char* name, const char* caption, TBitBtnKind 
 template <class T>
 int PenWidthOf(const T* e) {
     return e->Pen()->Width();
-}
-
-template <class T>
-void SetPenWidthOf(T* e, int w) {
-    vk::TPen p;
-    p.Assign(*e->Pen());
-    p.SetWidth(w);
-    e->SetPen(&p);
-}
-
-template <class T>
-void SetPenColorOf(T* e, TColor c) {
-    vk::TPen p;
-    p.Assign(*e->Pen());
-    p.SetColor(c);
-    e->SetPen(&p);
-}
-
-template <class T>
-void SetBrushColorOf(T* e, TColor c) {
-    vk::TBrush b;
-    b.Assign(*e->Brush());
-    b.SetColor(c);
-    e->SetBrush(&b);
 }
 
 }  // namespace
@@ -282,28 +259,30 @@ TFormOutFieldEdit::TFormOutFieldEdit(QWidget* owner)
     };
 }
 
+// The polygon's and the pump's look: yellow fill, red walls, a button for each.
+template <class P>
+template <class E>
+void TPreviewEditor<P>::AddWallAndFillButtons(E* p, TButton*& pen, TButton*& brush) {
+    SetBrushColorOf(p, vk::clYellow);
+    SetPenColorOf(p, vk::clRed);
+    pen = AddColorButton("ButPenColor", "Цвет стенок", [p] { return p->Pen()->Color(); },
+                         [p](TColor c) { SetPenColorOf(p, c); });
+    brush = AddColorButton("ButBrushColor", "Цвет заливки", [p] { return p->Brush()->Color(); },
+                           [p](TColor c) { SetBrushColorOf(p, c); });
+}
+
 TFormEditPoligon::TFormEditPoligon(QWidget* owner)
     : TPreviewEditor<TPoligon>(owner, "FormEditPoligon", "Свойства многоугольника:", "TestPoligon",
                                "Толщина стенок:") {
     TPoligon* p = Preview;
     p->SetPointList({"50; 0", "75;75", "0; 50", "75;25", "50;100", "25;25", "100;50", "25;75"});
-    SetBrushColorOf(p, vk::clYellow);
-    SetPenColorOf(p, vk::clRed);
-    ButPenColor = AddColorButton("ButPenColor", "Цвет стенок", [p] { return p->Pen()->Color(); },
-                                 [p](TColor c) { SetPenColorOf(p, c); });
-    ButBrushColor = AddColorButton("ButBrushColor", "Цвет заливки", [p] { return p->Brush()->Color(); },
-                                   [p](TColor c) { SetBrushColorOf(p, c); });
+    AddWallAndFillButtons(p, ButPenColor, ButBrushColor);
 }
 
 TFormEditPump::TFormEditPump(QWidget* owner)
     : TPreviewEditor<TPump>(owner, "FormEditPump", "Свойства насоса:", "TestPump", "Толщина стенок:") {
     TPump* p = Preview;
-    SetBrushColorOf(p, vk::clYellow);
-    SetPenColorOf(p, vk::clRed);
-    ButPenColor = AddColorButton("ButPenColor", "Цвет стенок", [p] { return p->Pen()->Color(); },
-                                 [p](TColor c) { SetPenColorOf(p, c); });
-    ButBrushColor = AddColorButton("ButBrushColor", "Цвет заливки", [p] { return p->Brush()->Color(); },
-                                   [p](TColor c) { SetBrushColorOf(p, c); });
+    AddWallAndFillButtons(p, ButPenColor, ButBrushColor);
 }
 
 void CreateEditorDialogs(QWidget* owner) {

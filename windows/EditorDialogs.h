@@ -69,6 +69,8 @@ protected:
     // A colour button under the preview that changes one colour of it.
     TButton* AddColorButton(const char* name, const char* caption, std::function<TColor()> get,
                             std::function<void(TColor)> set);
+    template <class E>
+    void AddWallAndFillButtons(E* p, TButton*& pen, TButton*& brush);
     int nextButtonTop_ = 150;
 };
 

@@ -64,6 +64,7 @@ TFormMainMenu::TFormMainMenu(QWidget* owner, const std::array<TAction*, RowCount
     Label1->setFont(f);
     Label1->SetFontColor(vk::clNavy);
     Label1->SetCaption("ГЛАВНОЕ МЕНЮ");
+    Label1->setAlignment(Qt::AlignCenter);
 
     Panel3 = MakeMargin(Client(), "Panel3", alBottom, 28);
     Panel1 = MakeMargin(Client(), "Panel1", alLeft, 60);
@@ -97,6 +98,7 @@ TFormMainMenu::TFormMainMenu(QWidget* owner, const std::array<TAction*, RowCount
         key->SetFont("Times New Roman", -19, true);
         key->SetFontColor(vk::clBlue);
         key->SetCaption(defs[i].key);
+        key->setAlignment(Qt::AlignCenter);
         RowKeys[i] = key;
 
         auto* image = new TActionImage(row);
@@ -119,6 +121,7 @@ TFormMainMenu::TFormMainMenu(QWidget* owner, const std::array<TAction*, RowCount
         label->SetFont("Times New Roman", -19, true);
         label->SetFontColor(vk::clNavy);
         label->setCursor(Qt::PointingHandCursor);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         RowLabels[i] = label;
 
         if (TAction* action = actions[i]) {

@@ -35,6 +35,7 @@ TForm* FormSetupMain = nullptr;
 TForm* FormColorConfig = nullptr;
 std::atomic<int> AppRunning{0};
 TWindowHooks WindowHooks;
+bool EditMode = false;
 
 int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b) {
     const int64_t ms = vk::DateTimeToMs(a) - vk::DateTimeToMs(b);
@@ -80,7 +81,6 @@ void TMainFormBase::InstallGraphHooks() {
 
 TMainFormBase::~TMainFormBase() {
     // A subclass whose worker uses its own members has waited already; this catches the rest.
-    PollStop = true;
     WaitPollThreadEnd();
 }
 
@@ -290,61 +290,17 @@ TColor TMainFormBase::GetLinkColor(vk::TDateTime moment) {
 }
 
 bool TMainFormBase::StartPolling() {
-    if (PollRunning) return false;
-    {
-        std::lock_guard<std::mutex> lock(pollLock_);
-        if (!pollDone_) return false;  // an earlier worker is still winding down
-    }
-    if (pollThread_.joinable()) pollThread_.join();  // it has ended: only the handle is left
-    PollStop = false;
-    PollRunning = true;  // set before the thread runs, so a second start right away is refused
-    {
-        std::lock_guard<std::mutex> lock(pollLock_);
-        pollDone_ = false;
-    }
-    try {
-        pollThread_ = std::thread([this] { PollThreadProc(); });
-    } catch (const std::system_error&) {
-        PollRunning = false;
-        std::lock_guard<std::mutex> lock(pollLock_);
-        pollDone_ = true;
-        return false;
-    }
-    PollThreadId = pollThread_.get_id();
+    if (!pollWorker_.Start([this] { PollLoop(); })) return false;
+    PollThreadId = pollWorker_.Id();
     PollStartMoment = vk::Now();
     return true;
 }
 
-bool TMainFormBase::StopPolling() {
-    PollStop = true;
-    if (!pollThread_.joinable()) return true;
-    std::unique_lock<std::mutex> lock(pollLock_);
-    if (!pollDoneCv_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return pollDone_; })) return false;
-    lock.unlock();
-    pollThread_.join();
-    return true;
-}
+bool TMainFormBase::StopPolling() { return pollWorker_.Stop(std::chrono::milliseconds(1000)); }
 
-void TMainFormBase::WaitPollThreadEnd() {
-    if (pollThread_.joinable()) pollThread_.join();
-}
+void TMainFormBase::WaitPollThreadEnd() { pollWorker_.Join(); }
 
-int TMainFormBase::PollThreadProc() {
-    PollRunning = true;
-    int result = 1;
-    try {
-        PollLoop();
-    } catch (...) {
-        result = 0;
-    }
-    PollRunning = false;
-    {
-        std::lock_guard<std::mutex> lock(pollLock_);
-        pollDone_ = true;
-    }
-    pollDoneCv_.notify_all();
-    return result;
-}
+int TMainFormBase::PollThreadResult() const { return pollWorker_.Result(); }
 
 void TMainFormBase::ActionMainMenuExecute() { ShowChild(FormMainMenu); }
 void TMainFormBase::ActionMnemoExecute() { ShowChild(FormMnemo); }
@@ -381,9 +337,7 @@ void TMainFormBase::ActionTimeSetExecute() {
     EventPost("Не удалось открыть установку даты и времени: на компьютере нет окна её настройки.", 0);
 }
 
-void TMainFormBase::ActionSetupMainExecute() {
-    if (FormSetupMain != nullptr) FormSetupMain->ShowModal();
-}
+void TMainFormBase::ActionSetupMainExecute() { FormSetupMain->ShowModal(); }
 
 void TMainFormBase::ActionSetupColorsExecute() {
     if (FormColorConfig != nullptr) FormColorConfig->ShowModal();

@@ -7,7 +7,7 @@
 // actions and menu, the database connection rule, the worker's body, the first tick's work,
 // where the current values live, the set-point road) is left to the subclass.
 //
-// Threads: everything here runs on the window thread except PollThreadProc/PollLoop and
+// Threads: everything here runs on the window thread except PollLoop (the worker thread) and
 // AddLogLine, which any thread may call (the log has its own lock). The worker's flags and
 // counter are atomics. The values a worker writes are read through copies (GetStateValues,
 // CurrentRecordMoment), so a window never sees a half-written block.
@@ -27,6 +27,7 @@
 #include "console/StateValues.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Worker.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
@@ -144,13 +145,14 @@ public:
     // Asks the worker to stop and waits at most 1000 ms; false only when that wait ran out
     // (the thread is then left to end on its own and is joined later, never abandoned).
     virtual bool StopPolling();
-    // The thread entry: runs PollLoop, catching everything; 1 after a normal end, 0 after an
-    // exception.
-    int PollThreadProc();
-    // The worker's body (the client's receiving loop); runs on the worker thread.
+    // The worker's body (the client's receiving loop); runs on the worker thread under the
+    // worker helper's rule (vk::TWorker): every exception is caught and ends the thread.
     virtual void PollLoop() {}
-    // Waits, without limit, until a worker that outlived StopPolling has ended. A subclass
-    // whose PollLoop uses its own members calls this in its destructor.
+    // The thread entry's result: 1 after PollLoop ended normally, 0 after an exception ended
+    // it, -1 before the first end.
+    int PollThreadResult() const;
+    // Sets PollStop and waits, without limit, until a worker that outlived StopPolling has
+    // ended. A subclass whose PollLoop uses its own members calls this in its destructor.
     void WaitPollThreadEnd();
 
     // --- handlers both programs share -----------------------------------------------------------
@@ -207,10 +209,7 @@ private:
     mutable std::mutex logLock_;
     std::deque<std::string> logList_;
 
-    std::mutex pollLock_;
-    std::condition_variable pollDoneCv_;
-    bool pollDone_ = true;
-    std::thread pollThread_;
+    vk::TWorker pollWorker_{PollRunning, PollStop};
 
     int getLogTicks_ = 0;
 };

@@ -18,12 +18,19 @@
 #include "components/Poligon.h"
 #include "components/Pump.h"
 #include "components/Valve.h"
+#include "components/BladeWheel.h"
+#include "components/EBM.h"
+#include "components/Mixer.h"
+#include "components/Separator.h"
+#include "components/Skat.h"
+#include "components/WaterCircle.h"
 #include "foundation/Eventlog.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/DrawnControls.h"
 #include "platform/ui/Form.h"
 #include "windows/EditorDialogs.h"
+#include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
 
 namespace vk::windows {
@@ -41,26 +48,10 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>& out) {
     }
 }
 
-template <class T>
-void SetPenColorOf(T* e, TColor c) {
-    vk::TPen p;
-    p.Assign(*e->Pen());
-    p.SetColor(c);
-    e->SetPen(&p);
-}
-
-template <class T>
-void SetBrushColorOf(T* e, TColor c) {
-    vk::TBrush b;
-    b.Assign(*e->Brush());
-    b.SetColor(c);
-    e->SetBrush(&b);
-}
+using TTagColorer = std::function<void(QWidget*, TColor)>;
 
 std::map<std::string, TTagColorer>& TagColorers() {
-    // What takes the colour, by exact class. The plant elements still to come (TBladeWheel:
-    // blade pen and pen; TWaterCircle, TMixer, TSeparator: water colour; TEBM: stator brush;
-    // TSkat: brush) join through AddTagColorer in their window's set-up.
+    // What takes the colour, by exact class.
     static std::map<std::string, TTagColorer> table = {
         {"TArrow", [](QWidget* w, TColor c) { static_cast<TArrow*>(w)->SetColor(c); }},
         {"TOutField", [](QWidget* w, TColor c) { SetPenColorOf(static_cast<TOutField*>(w), c); }},
@@ -78,6 +69,25 @@ std::map<std::string, TTagColorer>& TagColorers() {
         {"TPanel", [](QWidget* w, TColor c) { static_cast<TPanel*>(w)->SetColor(c); }},
         {"TActionPanel", [](QWidget* w, TColor c) { static_cast<TActionPanel*>(w)->SetColor(c); }},
         {"TShape", [](QWidget* w, TColor c) { static_cast<TShape*>(w)->SetBrushColor(c); }},
+        {"TBladeWheel",
+         [](QWidget* w, TColor c) {
+             auto* b = static_cast<TBladeWheel*>(w);
+             vk::TPen blade = *b->BladePen();
+             blade.SetColor(c);
+             b->SetBladePen(&blade);
+             SetPenColorOf(b, c);
+         }},
+        {"TWaterCircle", [](QWidget* w, TColor c) { static_cast<TWaterCircle*>(w)->SetWaterColor(c); }},
+        {"TMixer", [](QWidget* w, TColor c) { static_cast<TMixer*>(w)->SetWaterColor(c); }},
+        {"TSeparator", [](QWidget* w, TColor c) { static_cast<TSeparator*>(w)->SetWaterColor(c); }},
+        {"TEBM",
+         [](QWidget* w, TColor c) {
+             auto* e = static_cast<TEBM*>(w);
+             vk::TBrush b = *e->StatorBrush();
+             b.SetColor(c);
+             e->SetStatorBrush(&b);
+         }},
+        {"TSkat", [](QWidget* w, TColor c) { SetBrushColorOf(static_cast<TSkat*>(w), c); }},
     };
     return table;
 }
@@ -105,8 +115,6 @@ TForm* FormOf(QWidget* w) {
         if (auto* f = dynamic_cast<TForm*>(p)) return f;
     return nullptr;
 }
-
-void AddTagColorer(const std::string& className, TTagColorer colorer) { TagColorers()[className] = std::move(colorer); }
 
 void SetColorByTag(QWidget* form, int tag, TColor color) {
     const auto& table = TagColorers();

@@ -31,11 +31,9 @@ int TagOf(const QWidget* w);
 // The window a control sits in (its top-level form).
 TForm* FormOf(QWidget* w);
 
+// Colours every component of the form whose Tag is `tag`, by its exact class (a derived class
+// does not count): what takes the colour is the class's state colour.
 void SetColorByTag(QWidget* form, int tag, TColor color);
-// The classes SetColorByTag knows, each with what takes the colour. A plant element class not
-// in the library yet is added by its class name with AddTagColorer when it is built.
-using TTagColorer = std::function<void(QWidget*, TColor)>;
-void AddTagColorer(const std::string& className, TTagColorer colorer);
 
 void DrawLegends(TLevelGraph* graph, QWidget* owner);
 

@@ -1,5 +1,7 @@
 // How long the reception loop needs to drain 1000 minute records from a console on a serial
-// line into MariaDB, beside the time its own pauses alone take (ratio = drain / pacing).
+// line into MariaDB, beside the time its own pauses alone take (ratio = drain / pacing); and
+// what one statement of the running programs costs on the SQL layer: time and the server's
+// prepare/execute/close counts per statement.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "ConsolePeer.h"
+#include "support/ConsolePeer.h"
 #include "service/ServiceEngine.h"
 #include "support/PrivateDb.h"
 #include "support/Pty.h"
@@ -17,8 +19,14 @@
 
 namespace {
 
-void BM_DrainBacklog1000(benchmark::State& state) {
+// One private instance for every benchmark of this program, started at first use.
+vktest::PrivateDb& BenchDb() {
     static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-db", "33399");
+    return db;
+}
+
+void BM_DrainBacklog1000(benchmark::State& state) {
+    BenchDb();
     const int records = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -65,6 +73,48 @@ void BM_DrainBacklog1000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrainBacklog1000)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int64_t ServerCount(const char* name) {
+    return std::atoll(vktest::AdminScalar(std::string("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                                      "WHERE VARIABLE_NAME = '") + name + "'").c_str());
+}
+
+// The statements of a reception cycle and a parameterless one (as the client's clean-up),
+// repeated on one connection as the programs repeat them.
+void BM_StatementMix(benchmark::State& state) {
+    BenchDb();
+    vktest::ResetTestDb();
+    vk::TSqlConnection c;
+    if (!c.Open(vktest::TestDbParams())) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    const char* counters[] = {"COM_STMT_PREPARE", "COM_STMT_EXECUTE", "COM_STMT_CLOSE"};
+    int64_t before[3];
+    for (int i = 0; i < 3; ++i) before[i] = ServerCount(counters[i]);
+    int64_t statements = 0;
+    const vk::TDateTime moment = vk::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+    vk::TSqlResult r;
+    for (auto _ : state) {
+        bool ok =
+            c.Query("SELECT COUNT(*) AS n FROM puf_data WHERE RecMoment = ?", {vk::TSqlValue::Moment(moment)}, r);
+        ok = ok && c.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (?, ?, ?)",
+                             {vk::TSqlValue::Moment(moment), int64_t(statements), "x"});
+        ok = ok && c.Query("select * from puf_state order by RecMoment DESC", {}, r);
+        ok = ok && c.Query("select max(RecMoment)  MaxMoment from control_vector", {}, r);
+        ok = ok && c.Execute("update puf_state set PLF1 = PLF1 where RecMoment < '2000-01-01 00:00:00'");
+        if (!ok) {
+            state.SkipWithError(c.LastError().Describe().c_str());
+            return;
+        }
+        statements += 5;
+    }
+    for (int i = 0; i < 3; ++i)
+        state.counters[std::string(counters[i]) + "/stmt"] =
+            double(ServerCount(counters[i]) - before[i]) / double(statements);
+    state.counters["statements"] = double(statements);
+}
+BENCHMARK(BM_StatementMix)->Iterations(400)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,16 +5,24 @@
 #include <filesystem>
 
 #include "console/ui/FormControlSet.h"
+#include "console/ui/FormEmul.h"
+#include "console/ui/FormHardControl.h"
+#include "console/ui/FormSetupHard.h"
 #include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
 #include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
+#include "foundation/WinSockServer.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Program.h"
+#include "windows/FormSetupMain.h"
 #include "windows/SvodTable.h"
 
 namespace vk::console {
@@ -50,7 +58,8 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     // mimic (whose recolouring shows them) is open.
     TimerGetLog->OnTimer = [this] {
         TimerGetLogTimer();
-        if (GetLogTicks() > 1) LogSectionChanges(false);
+        // Once the mimic exists, its own recolouring every 500 ms writes these lines.
+        if (GetLogTicks() > 1 && mnemo_ == nullptr) LogSectionChanges(false);
     };
 
     // The engine starts with every value block cleared (all dosers off), the default set
@@ -64,6 +73,13 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
 
 TFormMain::~TFormMain() {
     FormDestroy();
+    // The dialogs read the engine: they go before it.
+    for (TForm** dialog : {&FormSetupMain, &FormSetupHard, &FormHardControl, &FormEmul}) {
+        if (*dialog != nullptr && (*dialog)->parentWidget() == this) {
+            delete *dialog;
+            *dialog = nullptr;
+        }
+    }
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -90,6 +106,28 @@ bool TFormMain::ConnectDatabase() {
     return SQLConnection1.Connected();
 }
 
+bool TFormMain::ApplyLanServer(bool allowed) {
+    if (!allowed) {
+        Engine->StopLanServer();
+        return true;
+    }
+    if (Engine->LanServerActive() || Engine->StartLanServer(LanServerPort)) return true;
+    std::string reason = Engine->WinSockServer->GetLastMessage();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    vk::MessageBox("Не удалось открыть доступ по локальной сети: " + reason, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+    return false;
+}
+
+void TFormMain::CreateDialogs() {
+    auto* setupMain = new TFormSetupMain(this);
+    setupMain->OnLanServerApplied = [this](bool allowed) { ApplyLanServer(allowed); };
+    setupMain->ChangeConfig = [this](const std::function<void(TConfig&)>& change) { Engine->ChangeConfig(change); };
+    FormSetupMain = setupMain;
+    FormSetupHard = new TFormSetupHard(this);
+    FormHardControl = new TFormHardControl(this);
+    FormEmul = new TFormEmul(this);
+}
+
 void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); }
 
 TStateValues TFormMain::GetStateValues() const { return Engine->GetStateValues(); }
@@ -111,15 +149,26 @@ void TFormMain::LogSectionChanges(bool forced) {
     for (int s = 0; s < SectionCount; ++s) {
         const bool running = v.RVF(s) > AppConfig.MIN_RVF;
         if (running == SectionRunning[s]) continue;
-        if (!forced)
-            AddLogLine("ФЛОТАЦИЯ СЕКЦИИ " + std::to_string(s + 1) + " " + (running ? "ВКЛЮЧЕНА" : "ВЫКЛЮЧЕНА"));
+        if (!forced) LogSectionChange(s, running);
         SectionRunning[s] = running;
     }
 }
 
+void TFormMain::LogSectionChange(int s, bool running) {
+    AddLogLine("ФЛОТАЦИЯ СЕКЦИИ " + std::to_string(s + 1) + " " + (running ? "ВКЛЮЧЕНА" : "ВЫКЛЮЧЕНА"));
+}
+
 void TFormMain::UpdateSectionColors(bool forced) {
-    LogSectionChanges(forced);
-    if (WindowHooks.UpdateSectionColors) WindowHooks.UpdateSectionColors(forced);
+    if (mnemo_ != nullptr)
+        mnemo_->UpdateSectionColors(forced);
+    else
+        LogSectionChanges(forced);
+}
+
+void TFormMain::AttachMnemo(TFormMnemo* mnemo) {
+    mnemo_ = mnemo;
+    mnemo->OnSectionChange = [this](int s, bool running) { LogSectionChange(s, running); };
+    WindowHooks.UpdateSectionColors = [this](bool forced) { UpdateSectionColors(forced); };
 }
 
 void TFormMain::FirstTick() {
@@ -151,17 +200,11 @@ void TFormMain::ActionControlFormExecute() {
         for (int j = 0; j < SectionCount; ++j) Engine->LastSet[LastSetIndex(kind, j)] = d.Pair(kind, j);
 }
 
-void TFormMain::ActionSetupHardConnectExecute() {
-    if (FormSetupHard != nullptr) FormSetupHard->ShowModal();
-}
+void TFormMain::ActionSetupHardConnectExecute() { FormSetupHard->ShowModal(); }
 
-void TFormMain::ActionHardControlExecute() {
-    if (FormHardControl != nullptr) FormHardControl->ShowModal();
-}
+void TFormMain::ActionHardControlExecute() { FormHardControl->ShowModal(); }
 
-void TFormMain::ActionEmulControlExecute() {
-    if (FormEmul != nullptr) FormEmul->Show();
-}
+void TFormMain::ActionEmulControlExecute() { FormEmul->Show(); }
 
 void TFormMain::FormDestroy() {
     if (destroyed_) return;
@@ -173,22 +216,24 @@ void TFormMain::FormDestroy() {
 }
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
-    if (CountProcesses(vk::ProgramPath()) >= 2) {
-        vk::MessageBox("Программа Velskar уже загружена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Пульт управления флотацией Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar_Local"));
-    int code = 0;
-    vk::ui::SafeCall([&] {
+    vk::ui::TProgramStart start;
+    start.Title = "Пульт управления флотацией Velskar";
+    start.ApplicationName = "Velskar_Local";
+    start.AnotherCopyRuns = [] { return CountProcesses(vk::ProgramPath()) >= 2; };
+    start.AlreadyRunningText = "Программа Velskar уже загружена.";
+    start.CreateWindows = [] {
         auto* form = new TFormMain(nullptr);
         FormMain = form;
         TForm::SetMainForm(form);
         // The windows of this program in their order; those not built into it stay null.
+        form->CreateDialogs();
         CreateShowErrorForm(form);
+        auto* mnemo = new TFormMnemo(form, form);
+        FormMnemo = mnemo;
+        form->AttachMnemo(mnemo);
         FormMainMenu = new TFormMainMenu(form, form);
+        FormAbout = new TFormAbout(form);
+        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
         CreateEditorDialogs(form);
         form->CreateGraphWindows();
         FormSvodTable = new TFormSvodTable(form, &form->SQLConnection1, &form->SQLConnection1, true);
@@ -197,15 +242,20 @@ int WinMain(int argc, char** argv) {
         form->SetWindowState(wsMaximized);
         form->Show();
         form->ShowChild(FormSvodTable);
-        AppRunning = 1;
-        code = vk::ui::RunMessageLoop();
-        AppRunning = 0;
-        // Session end and "Выход" both come here: the main window is destroyed without
-        // questions, so FormDestroy stops the workers and saves the settings.
-        FormSvodTable = nullptr;  // owned by the main window
-        delete form;
-    });
-    return code;
+    };
+    start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
+    // FormDestroy stops the workers and saves the settings; the event window, the set-point
+    // dialog and the summary table are the main window's.
+    start.DestroyWindows = [] {
+        FormSvodTable = nullptr;
+        WindowHooks.UpdateSectionColors = nullptr;
+        FormMnemo = nullptr;
+        FormMainMenu = nullptr;
+        FormAbout = nullptr;
+        FormColorConfig = nullptr;
+        delete FormMain;
+    };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::console

@@ -13,6 +13,10 @@
 #include "console/ConsoleEngine.h"
 #include "windows/MainFormBase.h"
 
+namespace vk::windows {
+class TFormMnemo;
+}
+
 namespace vk::console {
 
 // The windows the client and the console share are the program's own names here.
@@ -20,8 +24,8 @@ using namespace vk::windows;
 
 class TFormControlSet;
 
-// The console's own dialogs (hardware set-up, hardware monitor, module emulation): null until
-// those windows exist in the program; their actions then do nothing.
+// The console's own dialogs (hardware set-up, hardware monitor, module emulation), made by
+// TFormMain::CreateDialogs.
 extern TForm* FormSetupHard;
 extern TForm* FormHardControl;
 extern TForm* FormEmul;
@@ -51,6 +55,17 @@ public:
     // --- database ---
     bool ConnectDatabase() override;
 
+    // --- TCP server ---
+    // The general settings' "Разрешить доступ по локальной сети": allowed starts the server on
+    // LanServerPort when it does not listen, refused stops it. A server that cannot listen is
+    // reported in a message box; false then.
+    bool ApplyLanServer(bool allowed);
+
+    // Creates the console's dialogs (general settings, hardware set-up, hardware monitor,
+    // module emulation) owned by this window, wires them to the engine and stores them in
+    // their variables; the destructor removes them before the engine goes.
+    void CreateDialogs();
+
     // --- values and log (forwarded to the engine) ---
     void AddLogLine(const std::string& text) override;
     TStateValues GetStateValues() const override;
@@ -72,8 +87,13 @@ public:
     // "ФЛОТАЦИЯ СЕКЦИИ n ВКЛЮЧЕНА" or "... ВЫКЛЮЧЕНА" to the control log; then recolours the
     // mimic when it exists.
     void UpdateSectionColors(bool forced);
-    // The logging half of it alone; the main timer runs it every 500 ms after the first tick.
+    // The logging half of it alone; the main timer runs it every 500 ms after the first tick
+    // while there is no mimic.
     void LogSectionChanges(bool forced);
+    // The mimic takes over the recolouring and its control-log lines.
+    void AttachMnemo(vk::windows::TFormMnemo* mnemo);
+    // "ФЛОТАЦИЯ СЕКЦИИ n ВКЛЮЧЕНА" / "... ВЫКЛЮЧЕНА" into the control log.
+    void LogSectionChange(int sectionIndex, bool running);
 
     // --- handlers ---
     void ActionControlFormExecute() override;
@@ -90,6 +110,7 @@ protected:
     void FirstTick() override;
 
 private:
+    vk::windows::TFormMnemo* mnemo_ = nullptr;
     void BuildMenu();
     bool destroyed_ = false;
 };

@@ -89,6 +89,12 @@ std::string GeneralText(double v, char sep) {
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
     Decimal d = ToDecimal(v, 15);
     if (d.digits.empty()) return "0";
+    // The largest doubles round up past the largest double in 15 digits, a text no reader
+    // takes back as a number: write those rounded toward zero instead.
+    if (std::fabs(v) > 1.79769313486231e308) {
+        d.digits = "179769313486231";
+        d.exp = 309;
+    }
     std::string out = d.negative ? "-" : "";
     if (d.exp > 15 || d.exp < -3) {
         out += d.digits[0];

@@ -44,12 +44,6 @@ bool ParseDouble(const std::string& text, double& out) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
-struct StmtCloser {
-    void operator()(MYSQL_STMT* s) const {
-        if (s) mysql_stmt_close(s);
-    }
-};
-
 }  // namespace
 
 bool ParseHostSetting(const std::string& setting, std::string& host, unsigned& port) {
@@ -187,6 +181,9 @@ TSqlConnection::TSqlConnection() = default;
 TSqlConnection::~TSqlConnection() { Close(); }
 
 void TSqlConnection::Close() {
+    // The kept statements belong to this connection; a new one prepares its own.
+    for (KeptStatement& k : kept_) mysql_stmt_close(k.stmt);
+    kept_.clear();
     if (mysql_) {
         mysql_close(mysql_);
         mysql_ = nullptr;
@@ -252,7 +249,14 @@ bool TSqlConnection::Open(const TSqlConnectParams& params) {
     return true;
 }
 
-bool TSqlConnection::ExecuteText(const std::string& sql) {
+bool TSqlConnection::ExecuteText(const std::string& sql) { return RunText(sql, nullptr); }
+
+bool TSqlConnection::Execute(const std::string& sql, const TSqlParams& params, uint64_t* affectedRows) {
+    if (params.empty()) return RunText(sql, affectedRows);
+    return Run(sql, params, nullptr, affectedRows);
+}
+
+bool TSqlConnection::RunText(const std::string& sql, uint64_t* affected) {
     error_ = {};
     if (!mysql_) {
         SetClientError(2006, "not connected");
@@ -262,13 +266,20 @@ bool TSqlConnection::ExecuteText(const std::string& sql) {
         TakeConnectionError();
         return false;
     }
-    // Discard every result the text produced.
+    // Every result the text produced is read and discarded; the count is the first one's (the
+    // rows a SELECT returned, as a prepared run counts them).
+    bool first = true;
     do {
-        if (MYSQL_RES* r = mysql_store_result(mysql_)) mysql_free_result(r);
-        else if (mysql_field_count(mysql_) != 0) {
+        if (MYSQL_RES* r = mysql_store_result(mysql_)) {
+            if (first && affected) *affected = mysql_num_rows(r);
+            mysql_free_result(r);
+        } else if (mysql_field_count(mysql_) != 0) {
             TakeConnectionError();
             return false;
+        } else if (first && affected) {
+            *affected = mysql_affected_rows(mysql_);
         }
+        first = false;
     } while (mysql_next_result(mysql_) == 0);
     if (mysql_errno(mysql_) != 0) {
         TakeConnectionError();
@@ -277,8 +288,42 @@ bool TSqlConnection::ExecuteText(const std::string& sql) {
     return true;
 }
 
-bool TSqlConnection::Execute(const std::string& sql, const TSqlParams& params, uint64_t* affectedRows) {
-    return Run(sql, params, nullptr, affectedRows);
+MYSQL_STMT* TSqlConnection::Prepared(const std::string& sql) {
+    for (KeptStatement& k : kept_)
+        if (k.sql == sql) {
+            k.lastUse = ++useCount_;
+            return k.stmt;
+        }
+    MYSQL_STMT* stmt = mysql_stmt_init(mysql_);
+    if (!stmt) {
+        TakeConnectionError();
+        return nullptr;
+    }
+    if (mysql_stmt_prepare(stmt, sql.data(), sql.size()) != 0) {
+        TakeStatementError(stmt);
+        mysql_stmt_close(stmt);
+        return nullptr;
+    }
+    my_bool updateMax = 1;
+    mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
+    if (kept_.size() >= MaxKeptStatements) {
+        // The least recently used goes (closing sends one packet and waits for no answer).
+        auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                       [](const KeptStatement& a, const KeptStatement& b) { return a.lastUse < b.lastUse; });
+        mysql_stmt_close(oldest->stmt);
+        kept_.erase(oldest);
+    }
+    kept_.push_back({sql, stmt, ++useCount_});
+    return stmt;
+}
+
+void TSqlConnection::Forget(MYSQL_STMT* stmt) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->stmt == stmt) {
+            mysql_stmt_close(stmt);
+            kept_.erase(it);
+            return;
+        }
 }
 
 bool TSqlConnection::Query(const std::string& sql, const TSqlParams& params, TSqlResult& result) {
@@ -293,20 +338,20 @@ bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlR
         SetClientError(2006, "not connected");
         return false;
     }
-    std::unique_ptr<MYSQL_STMT, StmtCloser> stmt(mysql_stmt_init(mysql_));
-    if (!stmt) {
-        TakeConnectionError();
-        return false;
-    }
-    if (mysql_stmt_prepare(stmt.get(), sql.data(), sql.size()) != 0) {
-        TakeStatementError(stmt.get());
-        return false;
-    }
-    if (mysql_stmt_param_count(stmt.get()) != params.size()) {
-        SetClientError(0, "statement expects " + std::to_string(mysql_stmt_param_count(stmt.get())) +
+    MYSQL_STMT* stmt = Prepared(sql);
+    if (!stmt) return false;
+    if (mysql_stmt_param_count(stmt) != params.size()) {
+        SetClientError(0, "statement expects " + std::to_string(mysql_stmt_param_count(stmt)) +
                               " parameters, " + std::to_string(params.size()) + " given");
         return false;
     }
+    // A statement that failed on the server side is not kept: the next call prepares it anew
+    // (after a lost connection or a changed table, the kept one would fail again).
+    auto fail = [this, stmt] {
+        TakeStatementError(stmt);
+        Forget(stmt);
+        return false;
+    };
 
     // Parameter buffers must outlive the execution.
     std::vector<MYSQL_BIND> binds(params.size());
@@ -358,27 +403,17 @@ bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlR
             b.buffer = &t;
         }
     }
-    if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data())) {
-        TakeStatementError(stmt.get());
-        return false;
-    }
-    my_bool updateMax = 1;
-    mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMax);
-    if (mysql_stmt_execute(stmt.get()) != 0) {
-        TakeStatementError(stmt.get());
-        return false;
-    }
+    if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data())) return fail();
+    if (mysql_stmt_execute(stmt) != 0) return fail();
 
-    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt.get());
+    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
     if (!meta) {
-        if (affected) *affected = mysql_stmt_affected_rows(stmt.get());
+        if (affected) *affected = mysql_stmt_affected_rows(stmt);
         return true;
     }
     std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
-    if (mysql_stmt_store_result(stmt.get()) != 0) {
-        TakeStatementError(stmt.get());
-        return false;
-    }
+    if (mysql_stmt_store_result(stmt) != 0) return fail();
+
     const unsigned n = mysql_num_fields(meta);
     MYSQL_FIELD* fields = mysql_fetch_fields(meta);
 
@@ -426,20 +461,14 @@ bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlR
         b.is_null = &outNull[c];
         b.error = &outErr[c];
     }
-    if (n > 0 && mysql_stmt_bind_result(stmt.get(), out.data())) {
-        TakeStatementError(stmt.get());
-        return false;
-    }
+    if (n > 0 && mysql_stmt_bind_result(stmt, out.data())) return fail();
     TSqlResult local;
     TSqlResult& res = result ? *result : local;
     res.columns_ = names;
     for (;;) {
-        int rc = mysql_stmt_fetch(stmt.get());
+        int rc = mysql_stmt_fetch(stmt);
         if (rc == MYSQL_NO_DATA) break;
-        if (rc == 1) {
-            TakeStatementError(stmt.get());
-            return false;
-        }
+        if (rc == 1) return fail();
         std::vector<TSqlValue> row(n);
         for (unsigned c = 0; c < n; ++c) {
             if (outNull[c]) continue;
@@ -463,6 +492,8 @@ bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlR
         }
         res.rows_.push_back(std::move(row));
     }
+    // The rows are read out of the client's copy: free it, so the kept statement runs again.
+    mysql_stmt_free_result(stmt);
     if (affected) *affected = res.rows_.size();
     return true;
 }

@@ -3,7 +3,11 @@
 //
 // One TSqlConnection per thread: a connection is never shared between threads at the same
 // time. Every value reaches the server as a bound parameter of a prepared statement; SQL text
-// is built only from the program's own constants and from names out of known lists. Each call
+// is built only from the program's own constants and from names out of known lists.
+//
+// Round trips: a connection keeps its prepared statements (up to MaxKeptStatements, by SQL
+// text), so a repeated statement costs one execution instead of prepare + execute + close; a
+// statement without parameters that Execute runs goes as plain text, in one round trip. Each call
 // reports success as a bool and keeps the server's error number and text in LastError(), with
 // a classification that tells a lost connection, refused rights or a busy server (worth trying
 // again later) from a statement whose data the server rejected.
@@ -143,19 +147,35 @@ public:
     bool Execute(const std::string& sql, const TSqlParams& params = {}, uint64_t* affectedRows = nullptr);
     // A statement that returns rows; the whole result is read into `result`.
     bool Query(const std::string& sql, const TSqlParams& params, TSqlResult& result);
-    // Plain text without parameters, for set-up statements that cannot be prepared.
+    // Plain text without parameters, for set-up statements that cannot be prepared (Execute
+    // sends a statement without parameters this way too).
     bool ExecuteText(const std::string& sql);
 
     const TSqlError& LastError() const { return error_; }
 
+    // How many prepared statements a connection keeps for reuse.
+    static constexpr size_t MaxKeptStatements = 32;
+
 private:
+    struct KeptStatement {
+        std::string sql;
+        st_mysql_stmt* stmt;
+        uint64_t lastUse;
+    };
     bool Run(const std::string& sql, const TSqlParams& params, TSqlResult* result, uint64_t* affected);
+    bool RunText(const std::string& sql, uint64_t* affected);
+    // The kept statement of `sql`, prepared now when there is none (the least recently used one
+    // goes when the connection keeps MaxKeptStatements); null with LastError() on failure.
+    st_mysql_stmt* Prepared(const std::string& sql);
+    void Forget(st_mysql_stmt* stmt);
     void SetClientError(unsigned code, const std::string& text);
     void TakeConnectionError();
     void TakeStatementError(st_mysql_stmt* stmt);
 
     st_mysql* mysql_ = nullptr;
     TSqlError error_;
+    std::vector<KeptStatement> kept_;
+    uint64_t useCount_ = 0;
 };
 
 }  // namespace vk

@@ -90,9 +90,12 @@ bool MouseButtonOf(Qt::MouseButton b, TMouseButton& out) {
 void ApplyFontColor(QWidget* w, TColor color) {
     QPalette p = w->palette();
     const QColor c = ToQColor(color);
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::Text, c);
+    // A disabled control keeps the style's grey text, so it still looks disabled.
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::WindowText, c);
+        p.setColor(g, QPalette::ButtonText, c);
+        p.setColor(g, QPalette::Text, c);
+    }
     w->setPalette(p);
 }
 

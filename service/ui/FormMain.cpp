@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "foundation/Eventlog.h"
-#include "foundation/PasswordVault.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/FloatFormat.h"
@@ -17,6 +16,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Glyphs.h"
+#include "platform/ui/Program.h"
 
 namespace vk::service {
 
@@ -53,9 +53,6 @@ TBitBtn* MakeButton(QWidget* parent, const std::string& name, int l, int t, int 
     return b;
 }
 
-const char* const kSection1 = "main";
-const char* const kSection2 = "MySQL";
-const char* const kSection3 = "PUF";
 
 }  // namespace
 
@@ -269,78 +266,15 @@ void TFormMain::BuildPageState() {
 void TFormMain::PushSettings() { engine_->SetSettings(Settings); }
 
 bool TFormMain::LoadConfig() {
-    bool ok = true;
-    try {
-        vk::TIniFile ini(settingsFile_);
-        Settings.AutoStart = ini.ReadBool(kSection1, "AutoStart", Settings.AutoStart);
-        Settings.AutoHide = ini.ReadBool(kSection1, "AutoHide", Settings.AutoHide);
-        Settings.SaveLogFlag = ini.ReadBool(kSection1, "SaveLogFlag", Settings.SaveLogFlag);
-        Settings.HostName = ini.ReadString(kSection2, "HostName", Settings.HostName);
-        Settings.Login = ini.ReadString(kSection2, "Login", Settings.Login);
-        Settings.Version = ini.ReadInteger(kSection2, "Version", Settings.Version);
-        // A password that cannot be decoded reads as empty; the [PUF] section is still read,
-        // so one damaged key never costs the link settings.
-        const std::string stored = ini.ReadString(kSection2, "Password", "");
-        std::string plain;
-        if (!RevealStoredPassword(stored, plain, 0)) {
-            ok = false;
-            EventPost("Ошибка в LoadConfig()", 0);
-        }
-        Settings.Password = plain;
-        Settings.port_name = ini.ReadString(kSection3, "port_name", Settings.port_name);
-        Settings.port_speed = ini.ReadInteger(kSection3, "port_speed", Settings.port_speed);
-        Settings.link_prefix = ini.ReadString(kSection3, "link_prefix", Settings.link_prefix);
-        Settings.enable_ip_link = ini.ReadBool(kSection3, "enable_ip_link", Settings.enable_ip_link);
-        Settings.PUF_ip = ini.ReadString(kSection3, "PUF_ip", Settings.PUF_ip);
-    } catch (...) {
-        EventPost("Ошибка в LoadConfig()", 0);
-        ok = false;
-    }
+    const bool ok = TServiceSettingsFile(settingsFile_).Load(Settings);
     PushSettings();
     return ok;
 }
 
+// A password typed but not applied is stored in place of the one in use.
 bool TFormMain::SaveConfig() {
-    try {
-        vk::TIniFile ini(settingsFile_);
-        ini.WriteBool(kSection1, "AutoStart", Settings.AutoStart);
-        ini.WriteBool(kSection1, "AutoHide", Settings.AutoHide);
-        ini.WriteBool(kSection1, "SaveLogFlag", Settings.SaveLogFlag);
-        ini.WriteString(kSection2, "HostName", Settings.HostName);
-        ini.WriteString(kSection2, "Login", Settings.Login);
-        ini.WriteInteger(kSection2, "Version", Settings.Version);
-        const std::string typed = EditMySQL_password != nullptr ? EditMySQL_password->Text() : std::string();
-        bool written = false;
-        if (!typed.empty()) {
-            const std::string sealed = ProtectPassword(typed, 0);
-            if (!sealed.empty()) {
-                ini.WriteString(kSection2, "Password", sealed);
-                written = true;
-            }
-        }
-        if (Settings.Password.empty()) {
-            ini.WriteString(kSection2, "Password", "");
-            written = true;
-        }
-        if (!written) {
-            // A password read in the old scrambled form is clear text in effect: store the
-            // one in use in the protected form instead.
-            const std::string stored = ini.ReadString(kSection2, "Password", "");
-            if (!stored.empty() && !IsProtectedPassword(stored)) {
-                const std::string sealed = ProtectPassword(Settings.Password, 0);
-                if (!sealed.empty()) ini.WriteString(kSection2, "Password", sealed);
-            }
-        }
-        ini.WriteString(kSection3, "port_name", Settings.port_name);
-        ini.WriteInteger(kSection3, "port_speed", Settings.port_speed);
-        ini.WriteString(kSection3, "link_prefix", Settings.link_prefix);
-        ini.WriteBool(kSection3, "enable_ip_link", Settings.enable_ip_link);
-        ini.WriteString(kSection3, "PUF_ip", Settings.PUF_ip);
-        return true;
-    } catch (...) {
-        EventPost("Ошибка в SaveConfig()", 0);
-        return false;
-    }
+    const std::string typed = EditMySQL_password != nullptr ? EditMySQL_password->Text() : std::string();
+    return TServiceSettingsFile(settingsFile_).Save(Settings, typed);
 }
 
 void TFormMain::SettingsToControls() {
@@ -556,29 +490,29 @@ void TFormMain::FormDestroy() {
 // ---- program entry
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
     SetDailyLogNaming(TLogNaming::DayFirst);
-    if (CountProcessesContaining(BaseName(vk::ProgramPath())) >= 2) {
-        vk::MessageBox("Служба приема Velskar уже запущена.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Служба приема Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar_service"));
-    auto* form = new TFormMain(nullptr);
-    FormMain = form;
-    TForm::SetMainForm(form);
-    CreateShowErrorForm(nullptr);
-    FormsReady = true;
-    form->Show();
-    const int code = vk::ui::RunMessageLoop();
-    FormsReady = false;
-    // Session end and the close button both come here: the windows are destroyed without
-    // questions, so the main window's destroy handler saves the settings and the engine waits
-    // for its thread.
-    delete ShowErrorForm;
-    delete form;
-    return code;
+    vk::ui::TProgramStart start;
+    start.Title = "Служба приема Velskar";
+    start.ApplicationName = "Velskar_service";
+    start.AnotherCopyRuns = [] { return CountProcessesContaining(BaseName(vk::ProgramPath())) >= 2; };
+    start.AlreadyRunningText = "Служба приема Velskar уже запущена.";
+    start.CreateWindows = [] {
+        auto* form = new TFormMain(nullptr);
+        FormMain = form;
+        TForm::SetMainForm(form);
+        CreateShowErrorForm(nullptr);
+        FormsReady = true;
+        form->Show();
+    };
+    start.LoopRunning = [](bool running) { FormsReady = running; };
+    // The main window's destroy handler saves the settings and the engine waits for its thread.
+    start.DestroyWindows = [] {
+        FormsReady = false;
+        delete ShowErrorForm;
+        ShowErrorForm = nullptr;
+        delete FormMain;
+    };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::service

@@ -123,6 +123,28 @@ TEST_F(RecordsTest, StateTextListsEveryColumnInOrder)
     EXPECT_EQ(MakeStateText(r, true).substr(0, 32), "RecMoment='2024-03-15 10:20:00',");
 }
 
+// Every column of the shared table reaches a field of its own: setting one column changes
+// that column's item in the text and no other.
+TEST_F(RecordsTest, EachStateColumnHasAFieldOfItsOwn)
+{
+    TStateRecord zero;
+    const std::string blank = MakeStateText(zero, false);
+    for (const TStateColumn& c : StateColumns) {
+        SCOPED_TRACE(c.Name);
+        TStateRecord r;
+        if (c.IsFlag())
+            StateColumnFlag(r.Values, c) = 1;
+        else
+            StateColumnValue(r.Values, c) = 7.5f;
+        const std::string item = std::string(",") + c.Name + "=" + (c.IsFlag() ? "1" : "7.5");
+        std::string text = MakeStateText(r, false);
+        const size_t at = text.find(item);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, item.size(), std::string(",") + c.Name + "=0");
+        EXPECT_EQ(text, blank);
+    }
+}
+
 TEST_F(RecordsTest, LogLinesCarryTickMomentAndText)
 {
     clock.tick = 123456;

@@ -18,6 +18,7 @@
 
 #include "console/ui/FormControlSet.h"
 #include "console/ui/FormMain.h"
+#include "windows/FormMnemo.h"
 #include "foundation/Config.h"
 #include "foundation/FlyAverage.h"
 #include "platform/core/Cp1251.h"
@@ -330,6 +331,31 @@ TEST_F(ConsoleWindow, SectionStartsAndStopsAreLogged) {
     const std::vector<std::string> all = LogTexts(*form);
     ASSERT_EQ(all.size(), afterFirst + 1);
     EXPECT_EQ(all.back(), "ФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА");
+}
+
+TEST_F(ConsoleWindow, WithTheMimicItsRecolouringWritesTheLinesAndTheMainTimerNoLonger) {
+    WriteSettings("");
+    MakeForm();
+    auto* mnemo = new vk::windows::TFormMnemo(form.get(), form.get());
+    mnemo->TimerUpdate->SetEnabled(false);
+    form->AttachMnemo(mnemo);
+    auto setFlow = [&](float rvf1) {
+        std::lock_guard<std::mutex> g(form->Engine->ValuesLock);
+        form->Engine->StateValues.RVF(0) = rvf1;
+    };
+    setFlow(0);
+    Tick();  // the first tick: a forced recolouring, no line
+    const size_t before = LogTexts(*form).size();
+    setFlow(80);
+    Tick();
+    Tick();
+    EXPECT_EQ(LogTexts(*form).size(), before);  // the main timer leaves it to the mimic
+    mnemo->TimerUpdateTimer();
+    mnemo->TimerUpdateTimer();
+    const std::vector<std::string> all = LogTexts(*form);
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back(), "ФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА");
+    EXPECT_EQ(mnemo->Find<TArrow>("ArrowPulp1_1")->Color(), AppConfig.OnColors[0]);
 }
 
 // ---------------------------------------------------------------------------- set points

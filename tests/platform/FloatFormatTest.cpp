@@ -52,6 +52,23 @@ TEST(FloatToStr, GeneralFormWithTheLocaleSeparator) {
     EXPECT_EQ(vk::FloatToStr(12.5), "12.5");
 }
 
+// Every finite number written in the general form reads back as a number: the largest ones
+// would round past the largest double in 15 digits and read as an overflow.
+TEST(FloatToStr, ReadsBackAtTheEndsOfTheRange) {
+    SeparatorGuard dot('.');
+    const double max = std::numeric_limits<double>::max();
+    for (double v : {max, -max, std::nextafter(max, 0.0), 1.79769313486231e308, 1.7976931348623e308,
+                     std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()}) {
+        SCOPED_TRACE(v);
+        const std::string text = vk::FloatToStr(v);
+        double back = 0;
+        ASSERT_TRUE(vk::TryStrToFloat(text, back)) << text;
+        EXPECT_LE(std::fabs(back - v), std::fabs(v) * 1e-14) << text;
+    }
+    EXPECT_EQ(vk::FloatToStr(max), "1.79769313486231E308");
+    EXPECT_EQ(vk::FloatToStr(-max), "-1.79769313486231E308");
+}
+
 TEST(FormatFloat, Masks) {
     SeparatorGuard comma(',');
     struct Case {

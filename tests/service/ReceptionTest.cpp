@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "ConsolePeer.h"
+#include "support/ConsolePeer.h"
 #include "platform/core/Cp1251.h"
 #include "service/ServiceEngine.h"
 #include "support/Events.h"

@@ -212,3 +212,80 @@ TEST_F(SqlDb, OneConnectionPerThread) {
     EXPECT_EQ(ok.load(), 100);
     EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(DISTINCT NPP) FROM velskar.puf_log"), "100");
 }
+
+namespace {
+long long ServerPrepares() {
+    return std::atoll(vktest::AdminScalar("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                          "WHERE VARIABLE_NAME = 'COM_STMT_PREPARE'")
+                          .c_str());
+}
+}  // namespace
+
+// A connection keeps its prepared statements: a repeated statement is prepared once and its
+// values stay bound on every run.
+TEST_F(SqlDb, RepeatedStatementsArePreparedOnce) {
+    const long long before = ServerPrepares();
+    TSqlResult r;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = "'; DELETE FROM puf_log; -- " + std::to_string(i);
+        ASSERT_TRUE(db.Execute("INSERT INTO puf_log (RecMoment, NPP, Message) VALUES (NOW(), ?, ?)", {i, text}))
+            << db.LastError().Describe();
+        ASSERT_TRUE(db.Execute("UPDATE puf_state SET PLF1 = ?", {i + 0.5})) << db.LastError().Describe();
+        ASSERT_TRUE(db.Query("SELECT Message FROM puf_log WHERE NPP = ?", {i}, r)) << db.LastError().Describe();
+        ASSERT_EQ(r.RowCount(), 1u);
+        EXPECT_EQ(r.Cell(0, "Message").AsString(), text);
+    }
+    EXPECT_EQ(vktest::AdminScalar("SELECT PLF1 FROM velskar.puf_state"), "4.5");
+    EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.puf_log"), "5");
+    EXPECT_EQ(ServerPrepares() - before, 3);
+}
+
+// More distinct statements than a connection keeps: the least used go and come back prepared
+// anew, each still giving its own result.
+TEST_F(SqlDb, StatementsBeyondTheKeptOnesStillRun) {
+    TSqlResult r;
+    const int count = int(TSqlConnection::MaxKeptStatements) + 8;
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < count; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(db.Query("SELECT ? + " + std::to_string(n) + " AS v", {1}, r)) << db.LastError().Describe();
+            EXPECT_EQ(r.Cell(0, "v").AsInt(), n + 1);
+        }
+}
+
+// Kept statements end with their connection: after the server dropped it, a reopened
+// connection prepares its own.
+TEST_F(SqlDb, KeptStatementsEndWithTheirConnection) {
+    TSqlResult r;
+    ASSERT_TRUE(db.Query("SELECT CONNECTION_ID() AS id", {}, r));
+    const int64_t id = r.Cell(0, "id").AsInt();
+    ASSERT_TRUE(vktest::AdminExec("KILL " + std::to_string(id)));
+    EXPECT_FALSE(db.Query("SELECT CONNECTION_ID() AS id", {}, r));
+    EXPECT_EQ(db.LastError().kind, TSqlErrorKind::Connection) << db.LastError().Describe();
+    ASSERT_TRUE(db.Open(vktest::TestDbParams())) << db.LastError().Describe();
+    ASSERT_TRUE(db.Query("SELECT CONNECTION_ID() AS id", {}, r)) << db.LastError().Describe();
+    EXPECT_NE(r.Cell(0, "id").AsInt(), id);
+}
+
+// A statement without parameters goes as plain text and counts as a prepared one did: the
+// rows an UPDATE matched, the rows a SELECT returned.
+TEST_F(SqlDb, ParameterlessStatementsCountAsBefore) {
+    struct Case {
+        const char* sql;
+        uint64_t affected;
+    } cases[] = {
+        {"UPDATE puf_state SET PLF1 = PLF1", 1},  // matched, though nothing changed
+        {"UPDATE puf_state SET PLF1 = 1 WHERE RecMoment < '1900-01-01 00:00:00'", 0},
+        {"SELECT * FROM puf_state", 1},
+        {"INSERT INTO puf_log (RecMoment, NPP, Message) VALUES ('2024-01-01 10:00:00', 1, 'a'), "
+         "('2024-01-01 10:00:00', 2, 'b')",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        uint64_t affected = 99;
+        ASSERT_TRUE(db.Execute(c.sql, {}, &affected)) << db.LastError().Describe();
+        EXPECT_EQ(affected, c.affected);
+    }
+}

@@ -580,7 +580,9 @@ TEST_F(ClientMain, ControlLogKeepsTheNewest500Lines) {
 TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
     Settings(vktest::TestDbHostSetting(), false, 5, true);
     Make();
-    form->TimerGetLog->SetEnabled(false);  // the test gives the ticks; none comes by itself
+    // The test fires the timer itself: the running one could also fire inside the first tick's
+    // message processing on a slow machine and count a tick more.
+    form->TimerGetLog->SetEnabled(false);
     form->TimerGetLog->Fire();
     form->TimerGetLog->Fire();
     EXPECT_EQ(form->GetLogTicks(), 0);
@@ -599,7 +601,6 @@ TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
 TEST_F(ClientMain, FirstTickWithoutAutoStartLeavesTheThreadAlone) {
     Settings(vktest::TestDbHostSetting(), true, 5, false);
     Make();
-    form->TimerGetLog->SetEnabled(false);  // the test gives the ticks; none comes by itself
     AppRunning = 1;
     form->TimerGetLog->Fire();
     EXPECT_EQ(form->GetLogTicks(), 1);

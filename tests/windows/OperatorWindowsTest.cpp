@@ -3,6 +3,7 @@
 // with their group save, and the edit-mode router.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -18,9 +19,16 @@
 #include "components/LevelGraph.h"
 #include "components/OutField.h"
 #include "components/Valve.h"
+#include "components/BladeWheel.h"
+#include "components/EBM.h"
+#include "components/Mixer.h"
+#include "components/Separator.h"
+#include "components/Skat.h"
+#include "components/WaterCircle.h"
 #include "foundation/Config.h"
 #include "platform/core/IniFile.h"
 #include "windows/EditorDialogs.h"
+#include "windows/FormEditGraph.h"
 #include "windows/FormMainMenu.h"
 #include "windows/WindowRoutines.h"
 
@@ -116,6 +124,27 @@ TEST(SetColorByTag, ColoursTheExactClassesOfTheTagOnly) {
     EXPECT_EQ(valve->Pen()->Color(), vk::clLime);
     EXPECT_EQ(valve->Brush()->Color(), vk::clLime);
     EXPECT_EQ(shape->BrushColor(), vk::clLime);
+}
+
+TEST(SetColorByTag, ReachesThePlantElements) {
+    TForm form;
+    QWidget* c = form.Client();
+    auto* wheel = new TBladeWheel(c);
+    auto* circle = new TWaterCircle(c);
+    auto* mixer = new TMixer(c);
+    auto* bath = new TSeparator(c);
+    auto* motor = new TEBM(c);
+    auto* chute = new TSkat(c);
+    for (QWidget* w : std::initializer_list<QWidget*>{wheel, circle, mixer, bath, motor, chute})
+        dynamic_cast<TControlT<QWidget>*>(w)->Tag = 7;
+    SetColorByTag(&form, 7, vk::clTeal);
+    EXPECT_EQ(wheel->BladePen()->Color(), vk::clTeal);
+    EXPECT_EQ(wheel->Pen()->Color(), vk::clTeal);
+    EXPECT_EQ(circle->WaterColor(), vk::clTeal);
+    EXPECT_EQ(mixer->WaterColor(), vk::clTeal);
+    EXPECT_EQ(bath->WaterColor(), vk::clTeal);
+    EXPECT_EQ(motor->StatorBrush()->Color(), vk::clTeal);
+    EXPECT_EQ(chute->Brush()->Color(), vk::clTeal);
 }
 
 bool IsBlue(const QColor& c) { return c.blue() > 150 && c.red() < 100 && c.green() < 100; }
@@ -272,6 +301,64 @@ TEST_F(Editors, TheRouterOpensOnlyTheTablesClasses) {
     RouteElementClick(window.get(), fields[2]);
     EXPECT_EQ(shown, 1);
     FormOutFieldEdit->OnShow = [] { FormOutFieldEdit->FormShow(); };
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editors, EnterSetsThePreviewWidthAndEscapeCancels) {
+    SetPenWidth(fields[0], 3);
+    TFormOutFieldEdit& d = *FormOutFieldEdit;
+    QTimer::singleShot(0, [&d] {
+        d.Edit1->setFocus();
+        d.Edit1->SetText("6");
+        QTest::keyClick(d.Edit1, Qt::Key_Return);
+        EXPECT_EQ(d.TestOutField->Pen()->Width(), 6);
+        EXPECT_EQ(d.ModalResult(), mrNone);  // Enter in the width does not close the dialog
+        QTest::keyClick(d.Edit1, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(EditOutField(fields[0], window.get()));
+    EXPECT_EQ(fields[0]->Pen()->Width(), 3);
+}
+
+TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
+    BoxRecorder boxes;
+    TForm main;
+    TForm::SetMainForm(&main);
+    TLevelGraph graph(main.Client());
+    graph.SetYMin(0);
+    graph.SetYMax(100);
+    struct Case {
+        const char* ymin;
+        const char* ymax;
+        double wantMin, wantMax;
+        size_t boxes;
+    };
+    for (const Case c : {Case{"5", "250,5", 5, 250.5, 0}, Case{"7", "много", 7, 250.5, 1}}) {
+        SCOPED_TRACE(c.ymax);
+        boxes.boxes.clear();
+        QTimer::singleShot(0, [&c] {
+            auto* d = dynamic_cast<TFormEditGraph*>(QApplication::activeModalWidget());
+            if (d == nullptr) {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (auto* g = dynamic_cast<TFormEditGraph*>(w); g != nullptr && g->isVisible()) d = g;
+                }
+            }
+            ASSERT_NE(d, nullptr);
+            d->EditYMin->SetText(c.ymin);
+            d->EditYMax->SetText(c.ymax);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        EditGraphSettings(&graph);
+        EXPECT_EQ(graph.YMin(), c.wantMin);
+        EXPECT_EQ(graph.YMax(), c.wantMax);  // values set before the bad one stay set
+        ASSERT_EQ(boxes.boxes.size(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
+        }
+    }
+    TForm::SetMainForm(nullptr);
 }
 
 }  // namespace

@@ -5,10 +5,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -18,28 +14,24 @@
 #include "platform/core/Process.h"
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Program.h"
+#include "windows/FormSetupMain.h"
 #include "windows/SvodTable.h"
 #include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
 #include "windows/client/FormControlSet.h"
 #include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
 #include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 #include "windows/client/LogView.h"
 
 namespace vk::client {
 
 TFormMain* FormMain = nullptr;
 
-const char* const StateQuerySql = "select * from puf_state where RecMoment > '2008-01-01' order by RecMoment";
-
 namespace {
 const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
-
-// Above normal where the system lets us; an unprivileged process keeps its priority.
-void RaiseThreadPriority() {
-    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5);
-}
 }  // namespace
 
 bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs) {
@@ -144,20 +136,9 @@ void TFormMain::LoadLastSet() { LoadLastSetSection(*SettingsFile, LastSet); }
 
 // --- values ---------------------------------------------------------------------------------
 
-TStateValues TFormMain::GetStateValues() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return stateValues_;
-}
-
-TMinuteRecord TFormMain::GetCurrentRecord() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return currentRecord_;
-}
-
-vk::TDateTime TFormMain::CurrentRecordMoment() const {
-    std::lock_guard<std::mutex> lock(stateLock_);
-    return currentRecord_.RecMoment;
-}
+TStateValues TFormMain::GetStateValues() const { return Receiver.GetStateValues(); }
+TMinuteRecord TFormMain::GetCurrentRecord() const { return Receiver.GetCurrentRecord(); }
+vk::TDateTime TFormMain::CurrentRecordMoment() const { return Receiver.CurrentRecordMoment(); }
 
 // --- database ---------------------------------------------------------------------------------
 
@@ -210,75 +191,10 @@ void TFormMain::RunSetPointRoad(const std::string& setPointSql) {
 
 // --- receiving thread ---------------------------------------------------------------------------
 
-void TFormMain::ReadStateRow(const vk::TSqlResult& result) {
-    TStateValues v = GetStateValues();
-    auto cell = [&result](const std::string& column) -> const vk::TSqlValue& {
-        if (result.ColumnIndex(column) < 0) throw std::runtime_error("Field '" + column + "' not found");
-        return result.Cell(0, column);
-    };
-    auto real = [&cell](const std::string& column) { return static_cast<float>(cell(column).AsDouble()); };
-    vk::TDateTime moment = 0;
-    try {
-        static const char* const inputs[InputSlots] = {"PLF", "RVF", "URFK", "URFK12_"};
-        static const char* const outputs[OutputSlots] = {"OARS", "OARP", "OAFL"};
-        for (int j = 0; j < SectionCount; ++j) {
-            const std::string n = std::to_string(j + 1);
-            for (int s = 0; s < InputSlots; ++s) v.In[j][s] = real(inputs[s] + n);
-            for (int s = 0; s < OutputSlots; ++s) v.Out[j][s] = real(outputs[s] + n);
-            v.RGF[j] = real("RGF" + n);
-            for (int kind = 0; kind < 6; ++kind) v.Pair(kind, j) = real(SetKindName(kind) + n);
-        }
-        struct ModeColumn {
-            const char* name;
-            uint8_t TStateValues::*field;
-        };
-        static const ModeColumn modes[8] = {
-            {"F1AR", &TStateValues::F1AR},   {"F2AR", &TStateValues::F2AR},   {"F1RR", &TStateValues::F1RR},
-            {"F2RR", &TStateValues::F2RR},   {"F1AFL", &TStateValues::F1AFL}, {"F2AFL", &TStateValues::F2AFL},
-            {"F1RFL", &TStateValues::F1RFL}, {"F2RFL", &TStateValues::F2RFL}};
-        for (const auto& m : modes) v.*(m.field) = static_cast<uint8_t>(cell(m.name).AsInt());
-        moment = cell("RecMoment").AsDateTime();
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        stateValues_ = v;  // what was read before the failure stays
-        throw;
-    }
-    std::lock_guard<std::mutex> lock(stateLock_);
-    stateValues_ = v;
-    currentRecord_.RecMoment = moment;
-    currentRecord_.Values = v;
-    currentRecord_.Saved = 1;
-}
+void TFormMain::ReadStateRow(const vk::TSqlResult& result) { Receiver.ReadStateRow(result); }
 
-void TFormMain::PollLoop() {
-    SQLConnectionWork.Close();
-    // The driver names of this connection stay those of the form; only the parameters follow.
-    SQLConnectionWork.SetParams(SQLConnection1.Params());
-    if (!SQLConnectionWork.Open()) {
-        EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
-        return;
-    }
-    RaiseThreadPriority();
-    while (!PollStop) {
-        const uint32_t t0 = vk::GetTickCount();
-        ++PollCycleCount;
-        try {
-            vk::TSqlResult r;
-            if (!SQLConnectionWork.Sql().Query(StateQuerySql, {}, r))
-                throw std::runtime_error(SQLConnectionWork.LastErrorText());
-            if (r.Empty()) {
-                EventPost("Поток приема: таблица puf_state пуста.", 0);
-                break;
-            }
-            ReadStateRow(r);
-        } catch (...) {
-            vk::MessageBeep(0xFFFFFFFFu);
-        }
-        vk::Sleep(50);
-        WaitUntil(t0, 980, &PollStop);
-    }
-    SQLConnectionWork.Close();
-}
+// The driver names of SQLConnectionWork stay those of the form; only the parameters follow.
+void TFormMain::PollLoop() { Receiver.Run(SQLConnection1.Params(), PollStop, PollCycleCount); }
 
 // --- start and end -------------------------------------------------------------------------------
 
@@ -299,59 +215,59 @@ void TFormMain::FormDestroy() {
 }
 
 int WinMain(int argc, char** argv) {
-    vk::ui::InitApplication(argc, argv);
-    vk::SetCurrentDirToProgramDir();
     SetDailyLogNaming(TLogNaming::YearFirst);
-    if (CountProcesses(vk::ProgramPath()) >= 2) {
-        vk::ui::ShowMessageBox("Клиент Velskar уже загружен.", "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
-        return 0;
-    }
-    vk::ui::SetApplicationTitle("Сетевой клиент Velskar");
-    QApplication::setApplicationName(QStringLiteral("Velskar"));
-
-    auto* form = new TFormMain(nullptr);
-    FormMain = form;
-    TForm::SetMainForm(form);
-    // The mimic, the main menu, the element editors, the graph windows, the summary table and
-    // the other dialogs are created here as they are built; until then their variables stay
-    // null and the actions that show them do nothing.
-    CreateShowErrorForm(nullptr);
-    FormMainMenu = new TFormMainMenu(form, form);
-    CreateEditorDialogs(form);
-    form->CreateGraphWindows();
-    FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
-    FormWebPrint = new TFormWebPrint(form);
-    FormControlSet = new TFormControlSet(form);
-    FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
-    FormLogView = new TFormLogView(form, &form->SQLConnection1);
-    FormBaseView = new TFormBaseView(form, &form->SQLConnection1);
-    form->SetWindowState(wsMaximized);
-    form->Show();
-    // The MDI children open from the start, as they were designed.
-    for (TForm* child : {FormSvodTable, FormLogView, FormBaseView}) form->ShowChild(child);
-
-    int code = 0;
-    AppRunning = 1;
-    try {
-        code = vk::ui::RunMessageLoop();
-    } catch (const std::exception& e) {
-        vk::ui::ShowMessageBox(e.what(), vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
-    } catch (...) {
-        vk::ui::ShowMessageBox("", vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
-    }
-    AppRunning = 0;
-    // Session end and "Выход" both come here: the windows go without questions, and the main
-    // window's destroy handler stops the thread and saves the settings.
-    delete ShowErrorForm;
-    ShowErrorForm = nullptr;
-    // Owned by the main window.
-    FormControlSet = nullptr;
-    FormSvodTable = nullptr;
-    FormWebPrint = nullptr;
-    FormLogView = nullptr;
-    FormBaseView = nullptr;
-    delete form;
-    return code;
+    vk::ui::TProgramStart start;
+    start.Title = "Сетевой клиент Velskar";
+    start.ApplicationName = "Velskar";
+    start.AnotherCopyRuns = [] { return CountProcesses(vk::ProgramPath()) >= 2; };
+    start.AlreadyRunningText = "Клиент Velskar уже загружен.";
+    start.CreateWindows = [] {
+        auto* form = new TFormMain(nullptr);
+        FormMain = form;
+        TForm::SetMainForm(form);
+        // The program's windows, owned by the main window. The graph windows not built into
+        // this program yet stay null, and the actions that show them do nothing.
+        FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
+        CreateShowErrorForm(nullptr);
+        auto* mnemo = new TFormMnemo(form, form);
+        FormMnemo = mnemo;
+        WindowHooks.UpdateSectionColors = [mnemo](bool forced) { mnemo->UpdateSectionColors(forced); };
+        FormMainMenu = new TFormMainMenu(form, form);
+        FormAbout = new TFormAbout(form);
+        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
+        CreateEditorDialogs(form);
+        form->CreateGraphWindows();
+        FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
+        FormWebPrint = new TFormWebPrint(form);
+        FormControlSet = new TFormControlSet(form);
+        FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
+        FormLogView = new TFormLogView(form, &form->SQLConnection1);
+        FormBaseView = new TFormBaseView(form, &form->SQLConnection1);
+        form->SetWindowState(wsMaximized);
+        form->Show();
+        // The MDI children open from the start, as they were designed.
+        for (TForm* child : {FormSvodTable, FormLogView, FormBaseView}) form->ShowChild(child);
+    };
+    start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
+    // The main window's destroy handler stops the thread and saves the settings.
+    start.DestroyWindows = [] {
+        delete ShowErrorForm;
+        ShowErrorForm = nullptr;
+        // Owned by the main window.
+        WindowHooks.UpdateSectionColors = nullptr;
+        FormMnemo = nullptr;
+        FormMainMenu = nullptr;
+        FormAbout = nullptr;
+        FormColorConfig = nullptr;
+        FormControlSet = nullptr;
+        FormSetupMain = nullptr;
+        FormSvodTable = nullptr;
+        FormWebPrint = nullptr;
+        FormLogView = nullptr;
+        FormBaseView = nullptr;
+        delete FormMain;
+    };
+    return vk::ui::RunProgram(argc, argv, start);
 }
 
 }  // namespace vk::client

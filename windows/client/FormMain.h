@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "console/StateValues.h"
 #include "platform/core/Sql.h"
 #include "windows/MainFormBase.h"
+#include "windows/client/StateReceiver.h"
 
 namespace vk::client {
 
@@ -28,8 +28,6 @@ bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs);
 // A UTC wall-clock moment as the server's UTC_TIMESTAMP() gives it, as an instant.
 int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment);
 
-// The receiving thread's state query.
-extern const char* const StateQuerySql;
 // The clean-up after each set point: rows older than one day less half a second, on the
 // database server's clock.
 extern const char* const DeleteOldSetPointsSql;
@@ -40,7 +38,9 @@ public:
     ~TFormMain() override;
 
     // --- connections (SQLConnection1 is the base's) ---
-    TDbConnection SQLConnectionWork;    // the receiving thread's own
+    // The receiving loop, its row parsing and the values it read (non-visual).
+    TStateReceiver Receiver;
+    TDbConnection& SQLConnectionWork = Receiver.Connection;  // the receiving thread's own
     TDbConnection SQLConnectionUpdate;  // the tank-level graph and the summary table
     TDbConnection& GraphLevelConnection() override { return SQLConnectionUpdate; }
 
@@ -63,7 +63,7 @@ public:
     // is closed).
     std::deque<TMinuteRecord> MinuteList;
 
-    // --- values written by the receiving thread, read as copies ---
+    // --- values written by the receiving thread, read as copies (forwarded to Receiver) ---
     TStateValues GetStateValues() const override;
     TMinuteRecord GetCurrentRecord() const;
     vk::TDateTime CurrentRecordMoment() const override;
@@ -74,10 +74,9 @@ public:
     // raises the server's error text (the default error box shows it).
     void RunSetPointRoad(const std::string& setPointSql);
 
-    // The receiving loop (worker thread).
+    // The receiving loop on the window's worker: Receiver.Run with SQLConnection1's parameters.
     void PollLoop() override;
-    // Reads the first row of a puf_state result into StateValues and CurrentRecord. NULL reads
-    // as 0; a missing column raises an error after the values read before it are kept.
+    // Receiver.ReadStateRow.
     void ReadStateRow(const vk::TSqlResult& result);
 
     void FormDestroy();
@@ -94,9 +93,6 @@ private:
     void BuildMenu();
     void CheckServerClock();
 
-    mutable std::mutex stateLock_;
-    TStateValues stateValues_;
-    TMinuteRecord currentRecord_;
     bool destroyed_ = false;
 };
 

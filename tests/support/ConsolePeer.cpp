@@ -1,4 +1,4 @@
-#include "ConsolePeer.h"
+#include "support/ConsolePeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,0 +1,335 @@
+// The drawing of the monitor graph: geometry, nets, curves in two styles, axes, frame, labels,
+// the XOR cursor, the partial repaint of a time range and the export into a bitmap.
+#include <algorithm>
+#include <cmath>
+
+#include "components/ChartAxes.h"
+#include "components/MonGraph.h"
+#include "platform/core/FloatFormat.h"
+
+using vk::TCanvas;
+using vk::TruncPixel;
+
+void TMonGraph::CalcRegion() {
+    PlotLeft = addX_;
+    PlotTop = addScale_;
+    PlotRight = Width() - addScale_;
+    PlotBottom = Height() - addY_;
+    const double range = yMax_ - yMin_;
+    YScale = range >= 0.001 ? (PlotBottom - PlotTop) / range : 0.0;
+    if (!std::isfinite(YScale)) YScale = 0.0;
+    XScale = double(PlotRight - PlotLeft) / graphSize_;
+}
+
+int TMonGraph::XtoScreen(double slot) const { return TruncPixel(PlotLeft + slot * XScale); }
+
+int TMonGraph::YtoScreen(double v) const {
+    if (v < yMin_) return PlotBottom;
+    if (v > yMax_) return PlotTop;
+    return TruncPixel(PlotBottom - YScale * (v - yMin_));
+}
+
+int TMonGraph::ScreenToX(double px) const {
+    if (!(XScale > 0)) return 0;
+    const double a = (px - PlotLeft) / XScale;
+    if (!(a >= 0)) return 0;
+    if (a < graphSize_) return static_cast<int>(a);
+    return graphSize_ - 1;
+}
+
+template <class F>
+void TMonGraph::ValueWalk(double firstK, double d, F f) const {
+    if (!(d > 0) || !std::isfinite(firstK)) return;
+    for (int n = 0; n < MaxNetLines; ++n) {
+        const double v = (firstK + n) * d;
+        if (!(v < yMax_)) break;
+        if (v >= yMin_) f(v);
+    }
+}
+
+template <class F>
+void TMonGraph::TimeWalk(int first, int step, F f) const {
+    if (step <= 0) return;
+    for (int n = 0; n < MaxNetLines; ++n) {
+        const double k = first + double(n) * step;
+        if (!(k < intervalSize_)) break;
+        f(static_cast<int>(k));
+    }
+}
+
+namespace {
+
+// The first multiple of a value net: start at 0 and step down while the next step stays above
+// YMin (so with YMin >= 0 the net starts at 0).
+double NetFirstK(double yMin, double d) {
+    if (yMin >= 0) return std::max(0.0, std::ceil(yMin / d));
+    return -std::max(0.0, std::ceil(-yMin / d) - 1);
+}
+
+// The first second of a raster of m seconds that shares the time lines' raster.
+int RasterStart(int firstLabel, int m) {
+    if (m <= 0) return firstLabel;
+    const int r = firstLabel % m;
+    return r > 0 ? r : m;
+}
+
+}  // namespace
+
+void TMonGraph::PaintBackGround(TCanvas& c) {
+    c.Brush()->SetColor(grColor_);
+    c.Brush()->SetStyle(vk::bsSolid);
+    if (!transparent_) c.FillRect({0, 0, Width(), Height()});
+    c.FillRect({PlotLeft, PlotTop, PlotRight, PlotBottom});
+}
+
+void TMonGraph::PaintNet(TCanvas& c) {
+    if (viewNet_) {
+        c.Pen()->Assign(netPen_);
+        const auto dot = [&](int x, int y) { c.Rectangle(x - 1, y - 1, x + 1, y + 1); };
+        TimeWalk(firstLabel_, timeStep_, [&](int k) {
+            const int x = XtoScreen(IndexToX(k));
+            if (absPointNet_) {
+                ValueWalk(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_, [&](double v) { dot(x, YtoScreen(v)); });
+            } else {
+                c.MoveTo(x, PlotTop);
+                c.LineTo(x, PlotBottom);
+            }
+        });
+        if (showMiniLabels_) {
+            ValueWalk(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_, [&](double v) {
+                const int y = YtoScreen(v);
+                c.MoveTo(PlotLeft, y);
+                c.LineTo(PlotLeft + 5, y);
+                c.MoveTo(PlotRight, y);
+                c.LineTo(PlotRight - 5, y);
+            });
+            const int m = static_cast<int>(std::trunc(miniLabelsTime_ * 86400));
+            TimeWalk(RasterStart(firstLabel_, m), m, [&](int k) {
+                const int x = XtoScreen(IndexToX(k));
+                c.MoveTo(x, PlotTop);
+                c.LineTo(x, PlotTop + 5);
+                c.MoveTo(x, PlotBottom);
+                c.LineTo(x, PlotBottom - 5);
+            });
+        }
+        ValueWalk(NetFirstK(yMin_, netDY_), netDY_, [&](double v) {
+            const int y = YtoScreen(v);
+            if (absPointNet_) {
+                const int h = static_cast<int>(std::trunc(miniLabelsTime_ * 0.5 * 86400));
+                TimeWalk(RasterStart(firstLabel_, h), h, [&](int k) { dot(XtoScreen(IndexToX(k)), y); });
+            } else {
+                c.MoveTo(PlotLeft, y);
+                c.LineTo(PlotRight, y);
+            }
+        });
+    }
+    if (labelNet_) {
+        c.Pen()->SetColor(axisColor_);
+        c.Pen()->SetWidth(axisWidth_);
+        PaintSteppedNet(c, Axes(), labelDX_, labelDY_);
+    }
+}
+
+void TMonGraph::PaintGraphics(TCanvas& c, int first, int last) {
+    if (stepOut_) {
+        StepsPaintGraphics(c, first, last);
+        return;
+    }
+    if (last < 0 || last >= graphSize_) last = graphSize_ - 1;
+    if (first < 0) first = 0;
+    for (int i = 0; i < graphCount_; ++i) {
+        const int g = paintNums_[i];
+        if (!graphVisible_[g]) continue;
+        const Curve& cv = curves_[g];
+        c.Pen()->Assign(pens_[g]);
+        for (int j = first; j <= last; ++j) {
+            const int x = XtoScreen(j), y = YtoScreen(cv.data[j]);
+            const bool joins = j != first && (enablePresentArray_ ? cv.present[j - 1] && cv.present[j]
+                                                                  : cv.data[j - 1] > yMin_ && cv.data[j] > yMin_);
+            if (!joins) {
+                c.MoveTo(x, y);
+                continue;
+            }
+            c.Pen()->SetColor(cv.alarm[j] ? alarmColor_ : pens_[g].Color());
+            c.LineTo(x, y);
+            if (cv.dataM[j] != 0) c.LineTo(x, YtoScreen(cv.dataM[j]));
+        }
+    }
+}
+
+void TMonGraph::Steps(TCanvas& c, int first, int last, bool present) {
+    if (last < 0 || last >= graphSize_) last = graphSize_ - 1;
+    if (first < 0) first = 0;
+    for (int i = 0; i < graphCount_; ++i) {
+        const int g = paintNums_[i];
+        if (!graphVisible_[g]) continue;
+        const Curve& cv = curves_[g];
+        const TColor colour = pens_[g].Color();
+        c.Pen()->Assign(pens_[g]);
+        for (int j = first; j <= last; ++j) {
+            const double v = cv.data[j];
+            if (present ? cv.present[j] == 0 : (v > yMax_ || v == 0)) continue;
+            const double m = cv.dataM[j];
+            c.Pen()->SetColor(cv.alarm[j] ? alarmColor_ : colour);
+            const int y = YtoScreen(v);
+            if (v != 0 && m != 0) {
+                const int x = XtoScreen(j + 0.5);
+                c.MoveTo(x, y);
+                c.LineTo(x, YtoScreen(m));
+                continue;
+            }
+            c.MoveTo(XtoScreen(j), y);
+            const int x2 = XtoScreen(j + 1);
+            if (present ? cv.present[j] != 0 : v >= yMin_) c.LineTo(x2, y);
+            if (j == last) break;
+            // Slot last + 1 exists in the store (GraphSize is below its size).
+            c.Pen()->SetColor(cv.alarm[j] || cv.alarm[j + 1] ? alarmColor_ : colour);
+            c.LineTo(x2, YtoScreen(cv.data[j + 1]));
+        }
+    }
+}
+
+void TMonGraph::PaintAxis(TCanvas& c) {
+    if (!showAxis_) return;
+    c.Pen()->SetColor(axisColor_);
+    c.Pen()->SetWidth(axisWidth_);
+    c.Pen()->SetMode(vk::pmCopy);
+    c.Brush()->SetColor(axisColor_);
+    c.Brush()->SetStyle(vk::bsSolid);
+    PaintArrowAxes(c, Axes());
+}
+
+TChartAxes TMonGraph::Axes() const {
+    return {PlotLeft, PlotTop, PlotRight, PlotBottom, Width(), addScale_, edgeLen_, labelH_, graphSize_, labelDX_,
+            yMin_, yMax_, labelDY_, MaxNetLines, [this](double i) { return XtoScreen(i); },
+            [this](double v) { return YtoScreen(v); }};
+}
+
+void TMonGraph::PaintBorder(TCanvas& c) {
+    if (!showBorder_) return;
+    c.Pen()->Assign(borderPen_);
+    const int w = borderPen_.Width();
+    c.MoveTo(PlotLeft + w - 1, PlotTop + w);
+    c.LineTo(PlotRight - w, PlotTop + w);
+    c.LineTo(PlotRight - w, PlotBottom + w - 1);
+    c.LineTo(PlotLeft + w - 1, PlotBottom + w - 1);
+    c.LineTo(PlotLeft + w - 1, PlotTop + w);
+}
+
+void TMonGraph::PaintScale(TCanvas& c) {
+    c.SetBkMode(vk::bkTransparent);
+    if (showScaleY_) {
+        c.Font()->Assign(scaleFont_);
+        const auto label = [&](double v) {
+            const std::string s = vk::FloatToStr(v);
+            c.TextOut(PlotLeft - c.TextWidth(s) - 2, YtoScreen(v) - c.TextHeight(s) / 2, s);
+        };
+        if (yMin_ != 0) label(yMin_);
+        if (netDY_ > 0)
+            ValueWalk(std::ceil(yMin_ / netDY_), netDY_, [&](double v) {
+                if (showZero_ || v != 0) label(v);
+            });
+    }
+    if (showScaleX_) {
+        c.Font()->Assign(scaleFont_);
+        TimeWalk(firstLabel_, timeStep_, [&](int k) {
+            const int x = XtoScreen(IndexToX(k));
+            const std::string s = vk::FormatDateTime(timeFormat_, IndexToTime(k));
+            const int tw = c.TextWidth(s);
+            const int left = x - tw / 2;
+            if (left + tw <= PlotRight) c.TextOut(left, PlotBottom + 2, s);
+        });
+    }
+}
+
+void TMonGraph::DrawCursorLine(TCanvas& c, int x) {
+    c.Pen()->Assign(cursorPen_);
+    c.MoveTo(x, PlotTop);
+    c.LineTo(x, PlotBottom);
+}
+
+void TMonGraph::PaintCursor(TCanvas& c) { DrawCursorLine(c, CursorPixel()); }
+
+void TMonGraph::CursorMoved() {
+    if (!showCursor_) return;
+    if (RedrawMark() || cursorLineX_ < 0) {
+        UpdateChanges();
+        return;
+    }
+    // The picture is current: XOR the line out and in again, the window only copies.
+    const int x = CursorPixel();
+    if (x == cursorLineX_) return;
+    DrawCursorLine(Canvas(), cursorLineX_);
+    DrawCursorLine(Canvas(), x);
+    cursorLineX_ = x;
+    Invalidate();
+}
+
+void TMonGraph::Paint(TCanvas& c) {
+    CalcRegion();
+    PaintBackGround(c);
+    PaintNet(c);
+    PaintGraphics(c);
+    PaintAxis(c);
+    PaintBorder(c);
+    PaintScale(c);
+    // The cursor last, in XOR, so a move needs no rebuild.
+    cursorLineX_ = -1;
+    if (showCursor_) {
+        PaintCursor(c);
+        cursorLineX_ = CursorPixel();
+    }
+}
+
+void TMonGraph::RepaintInterval(vk::TDateTime from, vk::TDateTime to) {
+    if (Width() <= 0 || Height() <= 0) return;
+    vk::TBitmap scratch;
+    scratch.SetSize(Width(), Height());
+    TCanvas& c = *scratch.Canvas();
+    CalcRegion();
+    PaintBackGround(c);
+    PaintNet(c);
+    const int i1 = std::max(0, IndexToX(TimeToIndex(from)));
+    const int i2 = std::min(graphSize_ - 1, IndexToX(TimeToIndex(to)));
+    PaintGraphics(c, i1, i2);
+    PaintAxis(c);
+    PaintBorder(c);
+    if (showCursor_) PaintCursor(c);
+    const vk::TRect r{XtoScreen(i1) + 1, PlotTop, XtoScreen(i2) - 1, PlotBottom};
+    if (r.Right > r.Left && Picture().Width() == Width() && Picture().Height() == Height()) {
+        Canvas().CopyRect(r, c, r);
+        if (!RedrawMark()) Refresh();  // shows the strip now
+    }
+    SetRedrawMark(true);
+}
+
+void TMonGraph::ExportImage(vk::TBitmap& bitmap, bool background, bool numbers) {
+    bitmap.SetSize(Width(), Height());
+    CalcRegion();
+    TCanvas& c = *bitmap.Canvas();
+    if (background) PaintBackGround(c);
+    PaintNet(c);
+    PaintGraphics(c);
+    PaintAxis(c);
+    PaintBorder(c);
+    PaintScale(c);
+    if (numbers) PaintNumbers(c);
+}
+
+void TMonGraph::PaintNumbers(TCanvas& c) {
+    c.Font()->Assign(scaleFont_);
+    c.SetBkMode(vk::bkTransparent);
+    TimeWalk(firstLabel_, timeStep_, [&](int k) {
+        const int p = IndexToX(k);
+        const int x = XtoScreen(p);
+        for (int i = 0; i < graphCount_; ++i) {
+            if (!IsPresent(i, p)) continue;
+            const double m = curves_[i].dataM[p];
+            const double value = m > 0 ? m : curves_[i].data[p];
+            const std::string s = std::to_string(i + 1);
+            const int tw = c.TextWidth(s);
+            const int left = x - tw / 2;
+            if (left + tw <= PlotRight) c.TextOut(left, YtoScreen(value), s);
+        }
+    });
+}

@@ -1,0 +1,68 @@
+#include "console/ui/FormEmul.h"
+
+#include <cctype>
+
+#include "console/ui/FormMain.h"
+#include "foundation/Config.h"
+#include "platform/core/Hooks.h"
+#include "windows/DialogParts.h"
+
+namespace vk::console {
+
+bool IsModuleAnswerForm(const std::string& answer) {
+    constexpr size_t kLength = 1 + 4 * ModuleChannels;
+    if (answer.size() != kLength) return false;
+    const auto first = static_cast<unsigned char>(answer[0]);
+    if (first < 0x21 || first > 0x7E) return false;
+    for (size_t i = 1; i < kLength; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(answer[i]))) return false;
+    return true;
+}
+
+TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
+    SetUpDialog(*this, "FormEmul", "Эмулятор", 400, 150);
+
+    CheckBoxICP_emul_flag = new TCheckBox(Client());
+    CheckBoxICP_emul_flag->SetName("CheckBoxICP_emul_flag");
+    CheckBoxICP_emul_flag->SetCaption("Включить эмулятор модулей RIO");
+    CheckBoxICP_emul_flag->SetFontColor(vk::clNavy);
+    CheckBoxICP_emul_flag->SetBounds(16, 12, 360, 20);
+    auto row = [this](const std::string& caption, const std::string& name, int top) {
+        MakeNavyLabel(Client(), caption, 16, top + 4);
+        auto* e = new TEdit(Client());
+        e->SetName(name);
+        e->SetFont("Courier New", -12, false);
+        e->SetBounds(130, top, 254, 22);
+        return e;
+    };
+    Edit7017_1 = row("Ответ I-7017 №1:", "Edit7017_1", 44);
+    Edit7017_2 = row("Ответ I-7017 №2:", "Edit7017_2", 74);
+    ButApply = MakeButton(Client(), "ButApply", "Применить", 176, 114, 100);
+    ButApply->SetDefault(true);
+    ButApply->OnClick = [this] { ButApplyClick(); };
+    ButClose = MakeButton(Client(), "ButClose", "Закрыть", 284, 114, 100);
+    ButClose->SetCancel(true);
+    ButClose->OnClick = [this] { ButCloseClick(); };
+
+    OnShow = [this] { FormShow(); };
+}
+
+void TFormEmul::FormShow() {
+    CheckBoxICP_emul_flag->SetChecked(main_->Engine->IcpEmulation);
+    Edit7017_1->SetText(AppConfig.emul_I7017_rez[0]);
+    Edit7017_2->SetText(AppConfig.emul_I7017_rez[1]);
+}
+
+void TFormEmul::ButApplyClick() {
+    const std::string answers[2] = {Edit7017_1->Text(), Edit7017_2->Text()};
+    for (int n = 0; n < 2; ++n) {
+        if (IsModuleAnswerForm(answers[n])) continue;
+        vk::MessageBox("Ответ I-7017 №" + std::to_string(n + 1) +
+                           " указан неверно: нужны один знак и 32 шестнадцатеричные цифры.",
+                       "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return;
+    }
+    main_->Engine->ApplyEmulation(CheckBoxICP_emul_flag->Checked(), answers[0], answers[1]);
+}
+
+}  // namespace vk::console

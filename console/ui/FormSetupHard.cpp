@@ -1,0 +1,346 @@
+#include "console/ui/FormSetupHard.h"
+
+#include "console/ui/FormMain.h"
+#include "foundation/Config.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/SerialPort.h"
+#include "windows/DialogParts.h"
+
+namespace vk::console {
+
+namespace {
+constexpr unsigned kErrorBox = vk::MB_OK | vk::MB_ICONERROR;
+const std::vector<std::string> kPorts = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"};
+const std::vector<std::string> kSpeeds = {"9600", "14400", "19200", "38400", "57600", "115200"};
+
+TComboBox* MakeCombo(QWidget* parent, const std::string& name, const std::vector<std::string>& items, int left, int top,
+                     int width) {
+    auto* c = new TComboBox(parent);
+    c->SetName(name);
+    c->SetItems(items);
+    c->SetBounds(left, top, width, 22);
+    return c;
+}
+
+std::vector<std::string> Numbers(int from, int to) {
+    std::vector<std::string> v;
+    for (int i = from; i <= to; ++i) v.push_back(std::to_string(i));
+    return v;
+}
+
+bool ReadInt(const std::string& text, int low, int high, int& out) {
+    int v = 0;
+    if (!vk::TryStrToInt(text, v) || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+void Fail(const std::string& text) { vk::MessageBox(text, "Ошибка", kErrorBox); }
+}  // namespace
+
+TFormSetupHard::TFormSetupHard(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
+    SetUpDialog(*this, "FormSetupHard", "Подключение аппаратуры", 520, 380);
+    PanelBottom = MakeBottomPanel(*this);
+    ButOk = MakeButton(PanelBottom, "ButOk", "Продолжить", 150, 9, 100);
+    ButOk->SetModalResult(mrOk);
+    ButOk->SetDefault(true);
+    ButCancel = MakeButton(PanelBottom, "ButCancel", "Отеменить", 270, 9, 100);
+    ButCancel->SetModalResult(mrCancel);
+    ButCancel->SetCancel(true);
+
+    PageControl1 = new TPageControl(Client());
+    PageControl1->SetName("PageControl1");
+    PageControl1->SetAlign(alClient);
+    BuildLinkPage();
+    Adc.input = true;
+    BuildSignalPage(Adc, "Аналоговый ввод", "I-7017");
+    Dac.input = false;
+    BuildSignalPage(Dac, "Аналоговый вывод", "I-7024");
+    PageControl1->SetActivePageIndex(0);
+
+    Edit7017DevNum = Adc.DevNum;
+    ComboBoxSignalName = Adc.SignalName;
+    ComboBoxChanel = Adc.Chanel;
+    ComboBoxAverageLen = Adc.AverageLen;
+    StringGridCalibrEdit = Adc.Grid;
+    ButSaveCalibr = Adc.Save;
+    Edit7024DevNum = Dac.DevNum;
+    ComboBoxDacSignalName = Dac.SignalName;
+    ComboBoxDacChanel = Dac.Chanel;
+    StringGridDacCalibrEdit = Dac.Grid;
+    ButSaveDacCalibr = Dac.Save;
+
+    Adc.Section1->OnClick = [this] { RadioButtonSection1Click(); };
+    Adc.Section2->OnClick = [this] { RadioButtonSection1Click(); };
+    Adc.SignalName->OnChange = [this] { ComboBoxSignalNameChange(); };
+    Adc.Add->OnClick = [this] { ButAddRecordClick(); };
+    Adc.Del->OnClick = [this] { ButDelRecordClick(); };
+    Adc.Save->OnClick = [this] { ButSaveCalibrClick(); };
+    Dac.Section1->OnClick = [this] { RadioButtonDAC_section1Click(); };
+    Dac.Section2->OnClick = [this] { RadioButtonDAC_section1Click(); };
+    Dac.SignalName->OnChange = [this] { ComboBoxDacSignalNameChange(); };
+    Dac.Add->OnClick = [this] { ButAddDacRecordClick(); };
+    Dac.Del->OnClick = [this] { ButDelDacRecordClick(); };
+    Dac.Save->OnClick = [this] { ButSaveDacCalibrClick(); };
+
+    OnShow = [this] { FormShow(); };
+}
+
+void TFormSetupHard::BuildLinkPage() {
+    TabSheetLink = PageControl1->AddPage("&1 Параметры связи");
+    TabSheetLink->SetName("TabSheetLink");
+    QWidget* p = TabSheetLink;
+    MakeNavyLabel(p, "Порт", 250, 20);
+    MakeNavyLabel(p, "Скорость", 380, 20);
+    auto row = [&](int top, const std::string& caption, const std::string& portName, const std::string& speedName,
+                   TComboBox*& port, TComboBox*& speed) {
+        MakeNavyLabel(p, caption, 16, top + 4);
+        port = MakeCombo(p, portName, kPorts, 250, top, 110);
+        speed = MakeCombo(p, speedName, kSpeeds, 380, top, 110);
+    };
+    row(44, "Связь с главным компьютером", "ComboBoxPortCSB", "ComboBoxSpeedCSB", ComboBoxPortCSB, ComboBoxSpeedCSB);
+    row(78, "Устройства ввода", "ComboBoxPortRead", "ComboBoxPortReadSpeed", ComboBoxPortRead, ComboBoxPortReadSpeed);
+    row(112, "Устройства вывода", "ComboBoxPortWrite", "ComboBoxPortWriteSpeed", ComboBoxPortWrite,
+        ComboBoxPortWriteSpeed);
+    ButApplyLink = MakeButton(p, "ButApplyLink", "Применить", 390, 270, 100);
+    ButApplyLink->OnClick = [this] { ButApplyLinkClick(); };
+}
+
+void TFormSetupHard::BuildSignalPage(TSignalPage& page, const std::string& caption, const std::string& module) {
+    const std::string dac = page.input ? "" : "Dac";
+    page.Sheet = PageControl1->AddPage(caption);
+    page.Sheet->SetName(page.input ? "TabSheetAdc" : "TabSheetDac");
+    QWidget* p = page.Sheet;
+    page.Section1 = new TRadioButton(p);
+    page.Section1->SetName(page.input ? "RadioButtonSection1" : "RadioButtonDAC_section1");
+    page.Section1->SetCaption("Секция №1");
+    page.Section1->SetFontColor(vk::clNavy);
+    page.Section1->SetBounds(16, 12, 100, 20);
+    page.Section1->SetChecked(true);
+    page.Section2 = new TRadioButton(p);
+    page.Section2->SetName(page.input ? "RadioButtonSection2" : "RadioButtonDAC_section2");
+    page.Section2->SetCaption("Секция №2");
+    page.Section2->SetFontColor(vk::clNavy);
+    page.Section2->SetBounds(130, 12, 100, 20);
+
+    MakeNavyLabel(p, "№ устройства " + module + ": ", 16, 48);
+    page.DevNum = new TEdit(p);
+    page.DevNum->SetName(page.input ? "Edit7017DevNum" : "Edit7024DevNum");
+    page.DevNum->SetBounds(170, 44, 60, 22);
+    MakeNavyLabel(p, "Название сигнала:", 16, 80);
+    page.SignalName = MakeCombo(p, "ComboBox" + dac + "SignalName", {}, 170, 76, 110);
+    MakeNavyLabel(p, page.input ? "Канал ввода:" : "Канал вывода:", 16, 112);
+    page.Chanel = MakeCombo(p, "ComboBox" + dac + "Chanel",
+                            Numbers(0, (page.input ? ModuleChannels : OutputModuleChannels) - 1), 170, 108, 60);
+    if (page.input) {
+        MakeNavyLabel(p, "Усреднение, сек:", 16, 144);
+        page.AverageLen = MakeCombo(p, "ComboBoxAverageLen", {"1", "5", "10", "15", "30", "60", "120"}, 170, 140, 60);
+    }
+
+    MakeNavyLabel(p, "Калибровка:", 300, 14);
+    page.Grid = new TStringGrid(p);
+    page.Grid->SetName(page.input ? "StringGridCalibrEdit" : "StringGridDacCalibrEdit");
+    page.Grid->SetColCount(2);
+    page.Grid->SetRowCount(2);
+    page.Grid->SetFixedRows(1);
+    page.Grid->SetFixedCols(0);
+    page.Grid->SetDefaultRowHeight(20);
+    page.Grid->SetEditable(true);
+    page.Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page.Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page.Grid->SetBounds(300, 32, 204, 228);
+    page.Grid->SetColWidths(0, 92);
+    page.Grid->SetColWidths(1, 92);
+    page.Grid->SetCells(0, 0, page.input ? "Апп. значение" : "Физ. величина");
+    page.Grid->SetCells(1, 0, page.input ? "Физ. величина" : "Апп. значение");
+    page.Add = MakeButton(p, page.input ? "ButAddRecord" : "ButAddDacRecord", "Добавить", 300, 270, 66);
+    page.Del = MakeButton(p, page.input ? "ButDelRecord" : "ButDelDacRecord", "Удалить", 369, 270, 66);
+    page.Save = MakeButton(p, page.input ? "ButSaveCalibr" : "ButSaveDacCalibr", "Применить", 438, 270, 66);
+}
+
+TSignalSet* const* TFormSetupHard::Signals(const TSignalPage& page) const {
+    return page.input ? AppConfig.ADC_signals : AppConfig.DAC_signals;
+}
+
+void TFormSetupHard::FormShow() {
+    ShowLinkSettings();
+    FillAdcSignalNames(Section(Adc));
+    ShowAdcSignal();
+    FillDacSignalNames(Section(Dac));
+    ShowDacSignal();
+}
+
+void TFormSetupHard::ShowLinkSettings() {
+    ComboBoxPortCSB->SetText(AppConfig.ServerLinkPort);
+    ComboBoxPortRead->SetText(AppConfig.HardReadPort);
+    ComboBoxPortWrite->SetText(AppConfig.HardWritePort);
+    ComboBoxSpeedCSB->SetText(std::to_string(AppConfig.LinkPortSpeed));
+    ComboBoxPortReadSpeed->SetText(std::to_string(AppConfig.ReadPortSpeed));
+    ComboBoxPortWriteSpeed->SetText(std::to_string(AppConfig.WritePortSpeed));
+}
+
+void TFormSetupHard::FillSignalNames(TSignalPage& page, int section) {
+    std::vector<std::string> names;
+    TSignalSet* const* list = Signals(page);
+    for (int i = 0; i < MaxSignals; ++i)
+        if (list[i] != nullptr && list[i]->Section == section) names.push_back(list[i]->SignalName);
+    page.SignalName->SetItems(names);
+    page.SignalName->SetItemIndex(names.empty() ? -1 : 0);
+}
+
+void TFormSetupHard::ShowSignal(TSignalPage& page) {
+    const int section = Section(page);
+    const int address = page.input ? (section == 0 ? AppConfig.I7017_1_addr : AppConfig.I7017_2_addr)
+                                   : (section == 0 ? AppConfig.I7024_1_addr : AppConfig.I7024_2_addr);
+    page.DevNum->SetText(std::to_string(address));
+    int& index = SignalIndex(page);
+    index = -1;
+    TSignalSet* const* list = Signals(page);
+    const std::string name = page.SignalName->Text();
+    for (int i = 0; i < MaxSignals; ++i)
+        if (list[i] != nullptr && list[i]->SignalName == name) {
+            index = i;
+            break;
+        }
+    page.Save->SetEnabled(index >= 0);
+    page.shown.clear();
+    if (index < 0) {
+        page.Chanel->SetText("");
+        if (page.AverageLen) page.AverageLen->SetText("");
+        page.Grid->SetRowCount(2);
+        page.Grid->SetCells(0, 1, "");
+        page.Grid->SetCells(1, 1, "");
+        return;
+    }
+    const TSignalSet& s = *list[index];
+    page.Chanel->SetText(std::to_string(s.Chanel));
+    if (page.AverageLen) page.AverageLen->SetText(std::to_string(s.AverageSize));
+    const TCalibrateTable& t = s.CalibrateTable;
+    const int points = t.Size < 0 ? 0 : t.Size > MaxCalibratePoints - 1 ? MaxCalibratePoints - 1 : t.Size;
+    page.Grid->SetRowCount(points + 1);
+    for (int i = 0; i < points; ++i) {
+        for (int col = 0; col < 2; ++col) {
+            const double v = col == 0 ? t.AVal[i] : t.FVal[i];
+            const std::string text = vk::FloatToStr(v);
+            page.Grid->SetCells(col, i + 1, text);
+            page.shown.emplace_back(text, v);
+        }
+    }
+}
+
+void TFormSetupHard::AddRecord(TSignalPage& page) {
+    page.Grid->SetRowCount(page.Grid->RowCount() + 1);
+}
+
+void TFormSetupHard::DelRecord(TSignalPage& page) {
+    if (vk::MessageBox("Удалить текущую строку из калибровочной таблицы.", "Внимание",
+                       vk::MB_YESNO | vk::MB_ICONQUESTION) != vk::IDYES)
+        return;
+    TStringGrid* g = page.Grid;
+    if (g->RowCount() <= 2) {
+        g->SetCells(0, 1, "");
+        g->SetCells(1, 1, "");
+        return;
+    }
+    const int row = g->currentRow();
+    if (row < g->FixedRows() || g->selectedItems().isEmpty()) {
+        Fail("Строка для удаления не выбрана.");
+        return;
+    }
+    g->removeRow(row);
+}
+
+void TFormSetupHard::ButApplyLinkClick() {
+    const std::string ports[3] = {ComboBoxPortCSB->Text(), ComboBoxPortRead->Text(), ComboBoxPortWrite->Text()};
+    const std::string speedTexts[3] = {ComboBoxSpeedCSB->Text(), ComboBoxPortReadSpeed->Text(),
+                                       ComboBoxPortWriteSpeed->Text()};
+    for (const std::string& port : ports)
+        if (vk::SerialDevicePath(port).empty()) {
+            Fail("Порт связи \"" + port + "\" указан неверно.");
+            return;
+        }
+    int speeds[3];
+    for (int i = 0; i < 3; ++i)
+        if (!ReadInt(speedTexts[i], 1, 0x7FFFFFFF, speeds[i])) {
+            Fail("Скоротсь связи одного или нескольких портов указана неверно.");
+            return;
+        }
+    main_->Engine->ChangeConfig([&](TConfig& c) {
+        c.ServerLinkPort = ports[0];
+        c.HardReadPort = ports[1];
+        c.HardWritePort = ports[2];
+        c.LinkPortSpeed = speeds[0];
+        c.ReadPortSpeed = speeds[1];
+        c.WritePortSpeed = speeds[2];
+    });
+    SaveSettingsFile();
+}
+
+void TFormSetupHard::SaveSignal(TSignalPage& page) {
+    const std::string module = page.input ? "I-7017" : "I-7024";
+    int address = 0;
+    if (!ReadInt(page.DevNum->Text(), 0, 255, address)) {
+        Fail("Номер устройства " + module + " указан неверно.");
+        return;
+    }
+    const int index = SignalIndex(page);
+    if (index < 0) {
+        Fail("Имя сигнала " + module + " указано неверно.");
+        return;
+    }
+    int channel = 0;
+    if (!ReadInt(page.Chanel->Text(), 0, (page.input ? ModuleChannels : OutputModuleChannels) - 1, channel)) {
+        Fail("Номер канала указан неверно.");
+        return;
+    }
+    int average = 1;
+    if (page.input && !ReadInt(page.AverageLen->Text(), 1, MaxAverageSize, average)) {
+        Fail("Размер скользящего среднего указан неверно.");
+        return;
+    }
+    // The table is read whole before anything is taken: 511 points at most.
+    TCalibrateTable table;
+    table.Size = page.Grid->RowCount() - 1;
+    bool good = table.Size >= 1 && table.Size <= MaxCalibratePoints - 1;
+    for (int i = 0; good && i < table.Size; ++i) {
+        for (int col = 0; good && col < 2; ++col) {
+            const std::string text = page.Grid->Cells(col, i + 1);
+            double v = 0;
+            bool found = false;
+            for (const auto& [shownText, value] : page.shown)
+                if (shownText == text) {
+                    v = value;
+                    found = true;
+                    break;
+                }
+            if (!found) good = vk::TryStrToFloat(text, v);
+            (col == 0 ? table.AVal : table.FVal)[i] = v;
+        }
+    }
+    if (!good) {
+        Fail("Калибровочная таблица заполнена неверно.");
+        return;
+    }
+    const int section = Section(page);
+    const bool input = page.input;
+    main_->Engine->ChangeConfig([&](TConfig& c) {
+        int& addr = input ? (section == 0 ? c.I7017_1_addr : c.I7017_2_addr)
+                          : (section == 0 ? c.I7024_1_addr : c.I7024_2_addr);
+        addr = address;
+        TSignalSet& s = *(input ? c.ADC_signals : c.DAC_signals)[index];
+        s.Chanel = channel;
+        if (input) s.AverageSize = average;
+        s.CalibrateTable = table;
+    });
+    SaveSettingsFile();
+    ShowSignal(page);  // what the page shows now is what the settings hold
+}
+
+void TFormSetupHard::SaveSettingsFile() {
+    vk::TIniFile* ini = main_->SettingsFile.get();
+    if (ini != nullptr && !AppConfig.SaveToIni(ini))
+        Fail("Не удалось записать файл настроек " + ini->FileName() + ".");
+}
+
+}  // namespace vk::console

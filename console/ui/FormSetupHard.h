@@ -1,0 +1,125 @@
+#pragma once
+// "Подключение аппаратуры": the console's plant connections on three pages: the three serial
+// ports with their speeds; per flotation section the input module's address and each input
+// signal's channel, averaging length and calibration table; the same for the output modules
+// without averaging. Every "Применить" takes its page into AppConfig through the engine's
+// settings lock and saves the settings file at once. Ports and speeds take effect when a
+// worker is next started, addresses, channels and tables from the next cycle, an averaging
+// length when the console is next started.
+//
+// A page is taken whole or not at all: the first field that does not read, or that the
+// engines cannot use (an address beyond two hexadecimal digits, a channel beyond the module,
+// an averaging length beyond MaxAverageSize, a table of 0 or more than 511 points), is named
+// in a message box and nothing of the page changes. A point whose cell still shows what the
+// dialog put there keeps its full value. Window thread only.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/StateValues.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+class TSignalSet;
+
+namespace vk::console {
+
+class TFormMain;
+
+// The longest moving average the dialog accepts, in input cycles (one an hour of seconds).
+constexpr int MaxAverageSize = 3600;
+// Output module channels the output worker addresses (0 .. 4).
+constexpr int OutputModuleChannels = 5;
+
+class TFormSetupHard : public TForm {
+public:
+    explicit TFormSetupHard(TFormMain* mainForm);
+
+    // The signal each page edits: its index in the input or output list, -1 when the chosen
+    // name is not found.
+    int AdcSignalIndex = -1;
+    int DacSignalIndex = -1;
+
+    // One analogue page (input or output): what the two pages have in common.
+    struct TSignalPage {
+        bool input = true;
+        TTabSheet* Sheet = nullptr;
+        TRadioButton* Section1 = nullptr;
+        TRadioButton* Section2 = nullptr;
+        TEdit* DevNum = nullptr;
+        TComboBox* SignalName = nullptr;
+        TComboBox* Chanel = nullptr;
+        TComboBox* AverageLen = nullptr;  // input page only
+        TStringGrid* Grid = nullptr;
+        TButton* Add = nullptr;
+        TButton* Del = nullptr;
+        TButton* Save = nullptr;
+        // The points as the page showed them: a cell still showing this text keeps this value.
+        std::vector<std::pair<std::string, double>> shown;
+    };
+
+    // --- controls ---
+    TPageControl* PageControl1 = nullptr;
+    TTabSheet* TabSheetLink = nullptr;
+    TComboBox* ComboBoxPortCSB = nullptr;
+    TComboBox* ComboBoxSpeedCSB = nullptr;
+    TComboBox* ComboBoxPortRead = nullptr;
+    TComboBox* ComboBoxPortReadSpeed = nullptr;
+    TComboBox* ComboBoxPortWrite = nullptr;
+    TComboBox* ComboBoxPortWriteSpeed = nullptr;
+    TButton* ButApplyLink = nullptr;
+    TSignalPage Adc;
+    TSignalPage Dac;
+    // The Part's names for the page controls.
+    TEdit* Edit7017DevNum = nullptr;
+    TComboBox* ComboBoxSignalName = nullptr;
+    TComboBox* ComboBoxChanel = nullptr;
+    TComboBox* ComboBoxAverageLen = nullptr;
+    TStringGrid* StringGridCalibrEdit = nullptr;
+    TButton* ButSaveCalibr = nullptr;
+    TEdit* Edit7024DevNum = nullptr;
+    TComboBox* ComboBoxDacSignalName = nullptr;
+    TComboBox* ComboBoxDacChanel = nullptr;
+    TStringGrid* StringGridDacCalibrEdit = nullptr;
+    TButton* ButSaveDacCalibr = nullptr;
+    TPanel* PanelBottom = nullptr;
+    TButton* ButOk = nullptr;
+    TButton* ButCancel = nullptr;
+
+    // --- handlers ---
+    void FormShow();
+    void ButApplyLinkClick();
+    void RadioButtonSection1Click() { FillAdcSignalNames(Section(Adc)); ShowAdcSignal(); }
+    void ComboBoxSignalNameChange() { ShowAdcSignal(); }
+    void ButAddRecordClick() { AddRecord(Adc); }
+    void ButDelRecordClick() { DelRecord(Adc); }
+    void ButSaveCalibrClick() { SaveSignal(Adc); }
+    void RadioButtonDAC_section1Click() { FillDacSignalNames(Section(Dac)); ShowDacSignal(); }
+    void ComboBoxDacSignalNameChange() { ShowDacSignal(); }
+    void ButAddDacRecordClick() { AddRecord(Dac); }
+    void ButDelDacRecordClick() { DelRecord(Dac); }
+    void ButSaveDacCalibrClick() { SaveSignal(Dac); }
+
+    void ShowLinkSettings();
+    void FillAdcSignalNames(int section) { FillSignalNames(Adc, section); }
+    void ShowAdcSignal() { ShowSignal(Adc); }
+    void FillDacSignalNames(int section) { FillSignalNames(Dac, section); }
+    void ShowDacSignal() { ShowSignal(Dac); }
+
+private:
+    void BuildLinkPage();
+    void BuildSignalPage(TSignalPage& page, const std::string& caption, const std::string& module);
+    int Section(const TSignalPage& page) const { return page.Section2->Checked() ? 1 : 0; }
+    int& SignalIndex(const TSignalPage& page) { return page.input ? AdcSignalIndex : DacSignalIndex; }
+    TSignalSet* const* Signals(const TSignalPage& page) const;
+    void FillSignalNames(TSignalPage& page, int section);
+    void ShowSignal(TSignalPage& page);
+    void AddRecord(TSignalPage& page);
+    void DelRecord(TSignalPage& page);
+    void SaveSignal(TSignalPage& page);
+    void SaveSettingsFile();
+
+    TFormMain* main_;
+};
+
+}  // namespace vk::console

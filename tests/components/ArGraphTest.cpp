@@ -1,0 +1,201 @@
+// The array graph: where curves, grids, axes and ticks land, what breaks a curve, the settings
+// it refuses, the cursor and curve loading, and what it looks like on screen.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "support/ElementTestSupport.h"
+#include "components/ArGraph.h"
+#include "platform/ui/RecordingCanvas.h"
+
+using vktest::PaintProbe;
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// 110 x 110 with margins of 10: the plot is 10..100 both ways; 9 samples 10 pixels apart and
+// values 0..90 one pixel each, so XtoScreen(i) = 10 + 10 i and YtoScreen(v) = 100 - v.
+struct ArGraphTest : ::testing::Test {
+    PaintProbe<TArGraph> g;
+    vk::TRecordingCanvas rc{110, 110};
+    void SetUp() override {
+        g.SetBounds(0, 0, 110, 110);
+        g.SetAddX(10);
+        g.SetAddY(10);
+        g.SetAddScale(10);
+        g.SetGraphSize(9);
+        g.SetGraphCount(1);
+        g.SetYMin(0);
+        g.SetYMax(90);
+        g.SetViewNet(false);
+    }
+    std::vector<std::string> Slice(size_t from, size_t count) {
+        const auto log = rc.Log();
+        if (log.size() < from + count) return {"too short"};
+        return {log.begin() + from, log.begin() + from + count};
+    }
+};
+
+}  // namespace
+
+TEST_F(ArGraphTest, CurveBreaksAtNoValueAndClampsToThePlot) {
+    ASSERT_TRUE(g.SetGraphData({0, 50, 60, -5, 95, 30, 30, NaN, 40}, 0));
+    g.PaintOn(rc);
+    EXPECT_EQ(Slice(0, 2), (std::vector<std::string>{"FillRect(0,0,110,110)", "FillRect(10,10,100,100)"}));
+    EXPECT_EQ(Slice(2, 9), (std::vector<std::string>{
+                               "MoveTo(10,100)",  // 0 is at YMin: no value
+                               "MoveTo(20,50)", "LineTo(30,40)",
+                               "MoveTo(40,100)",  // below YMin: bottom edge, breaks
+                               "MoveTo(50,10)",   // above YMax: top edge
+                               "LineTo(60,70)", "LineTo(70,70)",
+                               "MoveTo(80,100)",  // no number
+                               "MoveTo(90,60)"}));
+    EXPECT_EQ(rc.Ops()[4].Pen.Color(), vk::clRed);
+    // Axes with their arrowheads, then one tick each way (LabelDX 60, LabelDY 100).
+    EXPECT_EQ(Slice(11, 10), (std::vector<std::string>{
+                                 "MoveTo(5,100)", "LineTo(100,100)", "Polygon(100,95,100,105,109,100)",
+                                 "MoveTo(10,105)", "LineTo(10,10)", "Polygon(5,10,15,10,10,1)",
+                                 "MoveTo(10,100)", "LineTo(10,105)", "MoveTo(10,100)", "LineTo(5,100)"}));
+    EXPECT_EQ(rc.Ops()[13].Brush.Color(), vk::clBlack);
+    EXPECT_EQ(rc.Ops()[12].Pen.Width(), 2);
+    EXPECT_EQ(rc.Ops().size(), 21u);
+}
+
+TEST_F(ArGraphTest, GridsAtTheirSteps) {
+    struct Case {
+        bool viewNet, labelNet;
+        int dx;
+        double dy;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {true, false, 3, 30,
+         {"MoveTo(10,10)", "LineTo(10,100)", "MoveTo(40,10)", "LineTo(40,100)", "MoveTo(70,10)", "LineTo(70,100)",
+          "MoveTo(10,100)", "LineTo(100,100)", "MoveTo(10,70)", "LineTo(100,70)", "MoveTo(10,40)", "LineTo(100,40)"}},
+        {false, true, 5, 45,
+         {"MoveTo(10,10)", "LineTo(10,100)", "MoveTo(60,10)", "LineTo(60,100)",
+          "MoveTo(10,100)", "LineTo(100,100)", "MoveTo(10,55)", "LineTo(100,55)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "net " << c.viewNet << " label net " << c.labelNet);
+        g.SetViewNet(c.viewNet);
+        g.SetLabelNet(c.labelNet);
+        g.SetNetDX(c.dx);
+        g.SetNetDY(c.dy);
+        g.SetLabelDX(c.dx);
+        g.SetLabelDY(c.dy);
+        rc.Clear();
+        g.PaintOn(rc);
+        EXPECT_EQ(Slice(2, c.lines.size()), c.lines);
+        EXPECT_EQ(rc.Ops()[3].Pen.Color(), c.labelNet ? vk::clBlack : g.NetPen()->Color());
+    }
+}
+
+TEST_F(ArGraphTest, RefusedSettingsKeepTheirValues) {
+    g.SetGraphCount(65);
+    g.SetGraphCount(0);
+    g.SetGraphSize(2);
+    g.SetGraphSize(4097);
+    g.SetLabelDX(0);
+    g.SetNetDX(-1);
+    g.SetNetDY(-1);
+    g.SetNetDY(0);
+    g.SetNetDY(NaN);
+    g.SetLabelDY(0);
+    g.SetLabelDY(-3);
+    g.SetCurrentGraph(1);
+    g.SetCurrentGraph(-1);
+    g.SetCursorX(9);
+    g.SetCursorX(-1);
+    EXPECT_EQ(g.GraphCount(), 1);
+    EXPECT_EQ(g.GraphSize(), 9);
+    EXPECT_EQ(g.LabelDX(), 60);
+    EXPECT_EQ(g.NetDX(), 10);
+    EXPECT_DOUBLE_EQ(g.NetDY(), 20);
+    EXPECT_DOUBLE_EQ(g.LabelDY(), 100);
+    EXPECT_EQ(g.CurrentGraph(), 0);
+    EXPECT_EQ(g.CursorX(), 0);
+    EXPECT_FALSE(g.SetGraphData(std::vector<double>(9, 1.0), 1));   // index GraphCount
+    EXPECT_FALSE(g.SetGraphData(std::vector<double>(9, 1.0), -1));
+    EXPECT_FALSE(g.SetGraphData(std::vector<double>(8, 1.0), 0));   // short of GraphSize
+    EXPECT_DOUBLE_EQ(g.Value(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(g.Value(3, 100), 0.0);  // outside the store
+}
+
+TEST_F(ArGraphTest, TinyStepsAndAnEmptyRangeStayBounded) {
+    g.SetViewNet(true);
+    g.SetLabelNet(true);
+    g.SetNetDY(1e-12);
+    g.SetLabelDY(1e-300);
+    g.PaintOn(rc);
+    EXPECT_LT(rc.OpsNamed("LineTo").size(), 3u * TArGraph::MaxNetLines + 100);
+
+    for (double top : {0.0, -10.0, NaN}) {
+        SCOPED_TRACE(top);
+        g.SetYMax(top);
+        rc.Clear();
+        g.PaintOn(rc);  // beeps, draws nothing past the background
+        EXPECT_TRUE(rc.OpsNamed("LineTo").empty());
+    }
+}
+
+TEST_F(ArGraphTest, CursorEditsOneValueAndResizingDiscardsValues) {
+    g.SetGraphCount(2);
+    g.SetCurrentGraph(1);
+    g.SetCursorX(4);
+    g.SetCursorY(55.5);
+    EXPECT_DOUBLE_EQ(g.Value(1, 4), 55.5);
+    EXPECT_DOUBLE_EQ(g.CursorY(), 55.5);
+    vk::TPen pen;
+    pen.SetColor(vk::clPurple);
+    g.SetCurrentGraphPen(&pen);
+    g.SetCurrentGraphPen(nullptr);
+    EXPECT_EQ(g.GrColors(1), vk::clPurple);
+    g.SetGrColors(0, vk::clTeal);
+    g.SetGrColors(5, vk::clTeal);  // no such curve
+    EXPECT_EQ(g.GrColors(0), vk::clTeal);
+    g.SetGraphSize(20);
+    EXPECT_EQ(g.CursorX(), 0);
+    EXPECT_EQ(g.CurrentGraph(), 0);
+    EXPECT_DOUBLE_EQ(g.Value(1, 4), 0.0);
+    EXPECT_EQ(g.GrColors(0), vk::clRed);
+    g.FreeMemory();
+    EXPECT_DOUBLE_EQ(g.CursorY(), 0.0);
+    EXPECT_EQ(g.CurrentGraphPen(), g.NetPen());
+    EXPECT_FALSE(g.SetGraphData(std::vector<double>(20, 1.0), 0));
+    g.SetCursorY(3.0);  // nothing to write into
+    rc.Clear();
+    g.PaintOn(rc);
+}
+
+TEST(ArGraph, DefaultsAndCurveColours) {
+    TArGraph g(nullptr);
+    EXPECT_EQ(g.Width(), 210);
+    EXPECT_EQ(g.Height(), 100);
+    EXPECT_EQ(g.GraphSize(), 720);
+    EXPECT_EQ(g.GraphCount(), 2);
+    g.SetGraphCount(7);
+    const TColor expected[] = {vk::clRed, vk::clBlue, vk::clYellow, vk::clGreen, vk::clLime, vk::clNavy, vk::clBlack};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(g.GrColors(i), expected[i]) << i;
+    EXPECT_EQ(g.GrColors(7), vk::clBlack);
+}
+
+TEST(ArGraph, OnScreen) {
+    vktest::GreenHost host(230, 120);
+    auto* g = new TArGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    std::vector<double> curve(720);
+    for (int i = 0; i < 720; ++i) curve[i] = 1950 + 200 * std::sin(i * 3.14159265 / 180);
+    g->SetGraphData(curve, 0);
+    g->SetNetDX(90);
+    g->SetNetDY(50);
+    host.Show();
+    const QImage img = host.Shot();
+    img.save("/tmp/instr/argraph.png");
+    EXPECT_EQ(vktest::Rgb(img, 10 + 100, 10 + 20), 0xC0C0C0u);  // the plot (clSilver)
+    EXPECT_EQ(vktest::Rgb(img, 10 + 33, 10 + 73), 0x000000u);   // a fine grid line (y = 1750)
+    EXPECT_EQ(vktest::Rgb(img, 10 + 30, 10 + 50), 0x000000u);   // the y axis
+    EXPECT_GT(vktest::CountColour(img, 10 + 30, 10 + 15, 10 + 195, 10 + 80, 0xFF0000u), 100);  // the red curve
+    EXPECT_EQ(vktest::Rgb(img, 5, 5), 0x00FF00u);
+}

@@ -1,0 +1,451 @@
+// The monitor graph: its store and readings, the time axis and the cursor, the automatic
+// limits, input, the drawing through the recording canvas, and what it looks like on screen.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "support/ElementTestSupport.h"
+#include "components/MonGraph.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/ui/RecordingCanvas.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+class Probe : public TMonGraph {
+public:
+    explicit Probe(QWidget* owner = nullptr) : TMonGraph(owner) {}
+    void PaintOn(vk::TCanvas& c) { Paint(c); }
+    void Press(TMouseButton b, int x) { MouseDown(b, 0, x, 10); }
+    int Key(int key) {
+        KeyDown(key, 0);
+        return key;
+    }
+};
+
+const vk::TDateTime Jan1 = vk::EncodeDateTime(2026, 1, 1, 0, 0, 0, 0);
+
+}  // namespace
+
+TEST(MonGraph, FreshControl) {
+    const vk::TDateTime before = vk::Now();
+    TMonGraph g(nullptr);
+    EXPECT_EQ(g.Width(), 210);
+    EXPECT_EQ(g.Height(), 100);
+    EXPECT_EQ(g.GraphCount(), 3);
+    EXPECT_EQ(g.GraphColor(0), vk::clYellow);
+    EXPECT_EQ(g.GraphColor(1), vk::clGreen);
+    EXPECT_EQ(g.GraphColor(2), vk::clBlue);
+    EXPECT_EQ(g.GraphSize(), 720);
+    EXPECT_EQ(g.IntervalSize(), 720);
+    EXPECT_NEAR(g.StartDateTime(), before - 1, 2.0 / 86400);
+    EXPECT_EQ(g.CursorTime(), g.StartDateTime());
+    EXPECT_EQ(g.TimeToIndex(g.StopDateTime()), 719);
+    EXPECT_EQ(g.TimeStep(), 120);
+    EXPECT_EQ(g.TimeFormat(), "hh:nn");
+    EXPECT_DOUBLE_EQ(g.NetDY(), 5000);
+    EXPECT_GE(g.FirstLabel(), 1);
+    EXPECT_LE(g.FirstLabel(), 120);
+    EXPECT_EQ(g.CursorPen()->Mode(), vk::pmNotXor);
+    EXPECT_TRUE(g.RedrawMark());
+}
+
+TEST(MonGraph, AddPointKeepsLowAndHighReadings) {
+    struct Case {
+        std::vector<double> readings;
+        double v, m;
+        bool present;
+    };
+    const Case cases[] = {
+        {{5, 3, 7}, 3, 7, true},
+        {{5, 5}, 5, 0, true},
+        {{5, 7, 6, 2}, 2, 7, true},
+        {{0}, 0, 0, false},  // 0 marks an empty slot: ignored, no mark either
+        {{-4, -9}, -9, -4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.readings.size() << " readings, first " << c.readings[0]);
+        TMonGraph g(nullptr);
+        for (double r : c.readings) g.AddPoint(10, 1, r, r == 7);
+        double v = -1, m = -1;
+        bool alarm = true;
+        g.GetPoint(10, 1, v, m, alarm);
+        EXPECT_DOUBLE_EQ(v, c.v);
+        EXPECT_DOUBLE_EQ(m, c.m);
+        EXPECT_EQ(g.IsPresent(1, 10), c.present);
+        EXPECT_EQ(alarm, c.readings.back() == 7 && c.present);  // the last reading decides
+    }
+}
+
+TEST(MonGraph, OutOfRangeCurvesSlotsAndSizesAreIgnored) {
+    TMonGraph g(nullptr);
+    g.AddPoint(720, 0, 4, false);  // slot GraphSize is still a slot
+    EXPECT_DOUBLE_EQ(g.GetGraphPoint(0, 720), 4);
+    g.AddPoint(721, 0, 4, false);
+    g.AddPoint(-1, 0, 4, false);
+    g.AddPoint(5, 3, 4, false);
+    g.SetPoint(5, -1, 4, 5, false);
+    EXPECT_DOUBLE_EQ(g.GetGraphPoint(0, 721), 0);
+    EXPECT_DOUBLE_EQ(g.GetGraphPoint(3, 5), 0);
+    double v = 9, m = 9;
+    bool a = true;
+    g.GetPoint(5, 7, v, m, a);  // untouched
+    EXPECT_EQ(v, 9);
+    EXPECT_TRUE(a);
+
+    g.SetGraphCount(0);
+    g.SetGraphCount(33);
+    g.SetGraphSize(2);
+    g.SetGraphSize(5000);  // the store holds slots 0 .. 4999, slot GraphSize included
+    g.SetGraphSize(34560000);
+    EXPECT_EQ(g.GraphCount(), 3);
+    EXPECT_EQ(g.GraphSize(), 720);
+    g.SetGraphSize(4999);
+    EXPECT_EQ(g.GraphSize(), 4999);
+    g.AddPoint(4999, 2, 1, true);
+    EXPECT_TRUE(g.IsAlarm(2, 4999));
+
+    EXPECT_FALSE(g.SetGraphData(std::vector<double>(4999, 1), 3));
+    EXPECT_FALSE(g.SetGraphData(std::vector<double>(10, 1), 0));  // fewer than GraphSize
+    EXPECT_FALSE(g.ResetGraphData(-1, false));
+    EXPECT_FALSE(g.SetPaintNums({2, 1}));       // fewer than GraphCount
+    EXPECT_FALSE(g.SetPaintNums({2, 1, 3}));    // no curve 3
+    EXPECT_FALSE(g.SetPaintNums({0, -1, 1}));
+    EXPECT_EQ(g.PaintNum(0), 0);
+    EXPECT_TRUE(g.SetPaintNums({2, 0, 1}));
+    EXPECT_EQ(g.PaintNum(0), 2);
+
+    g.SetNetDY(0);
+    g.SetLabelDY(-1);
+    g.SetLabelDX(0);
+    g.SetMiniLabelStep(NaN);
+    g.SetMiniLabelsTime(1.0 / 86400);  // one second: refused
+    EXPECT_DOUBLE_EQ(g.NetDY(), 5000);
+    EXPECT_DOUBLE_EQ(g.LabelDY(), 5000);
+    EXPECT_EQ(g.LabelDX(), 60);
+    EXPECT_DOUBLE_EQ(g.MiniLabelStep(), 2);
+    EXPECT_DOUBLE_EQ(g.MiniLabelsTime(), 20.0 / 1440);
+    g.SetIntervalSize(0);
+    g.SetIntervalSize(-5);
+    EXPECT_EQ(g.IntervalSize(), 720);
+}
+
+TEST(MonGraph, TimeStepAndLabelsFollowTheInterval) {
+    struct Case {
+        int interval;
+        int step;
+        std::string format;
+    };
+    const Case cases[] = {
+        {720, 120, "hh:nn"},  {300, 60, "hh:nn"}, {60, 20, "hh:nn:ss"}, {3600, 600, "hh:nn"},
+        {86400, 14400, "dd.mm hh:nn"}, {2592000, 432000, "dd.mm"}, {1, 10, "hh:nn:ss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        TMonGraph g(nullptr);
+        g.SetStartDateTime(Jan1 + 125.0 / 86400);  // 125 s into the year
+        g.SetIntervalSize(c.interval);
+        EXPECT_EQ(g.IntervalSize(), c.interval);
+        EXPECT_EQ(g.TimeToIndex(g.StopDateTime()), c.interval - 1);
+        EXPECT_EQ(g.TimeStep(), c.step);
+        EXPECT_EQ(g.TimeFormat(), c.format);
+        EXPECT_EQ(g.FirstLabel(), c.step - 125 % c.step);
+    }
+    TMonGraph g(nullptr);
+    g.SetStartDateTime(Jan1 + 240.0 / 86400);  // on a multiple: the first line is a step in
+    g.SetIntervalSize(720);  // the start alone kept the old stop
+    EXPECT_EQ(g.FirstLabel(), 120);
+    // Start and stop keep each other's day or time.
+    g.SetStartTime(vk::EncodeTime(6, 0, 0, 0));
+    EXPECT_EQ(vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", g.StartDateTime()), "2026-01-01 06:00:00");
+    g.SetStopDateTime(g.StartDateTime() + 1.0 / 24);
+    EXPECT_EQ(g.IntervalSize(), 3601);
+    g.SetStopDate(vk::EncodeDate(2026, 1, 2));
+    EXPECT_EQ(g.IntervalSize(), 86400 + 3601);
+    g.SetStopDateTime(g.StartDateTime() - 1);  // before the start: one second, no division by 0
+    EXPECT_EQ(g.IntervalSize(), 1);
+    g.SetStartDateTime(NaN);
+    EXPECT_EQ(vk::FormatDateTime("hh:nn", g.StartDateTime()), "06:00");
+    g.SetRealInterval(true);
+    EXPECT_TRUE(g.RealInterval());
+    g.SetStartDateTime(Jan1);
+    EXPECT_FALSE(g.RealInterval());
+}
+
+TEST(MonGraph, AutomaticLimits) {
+    TMonGraph g(nullptr);
+    g.SetKeepAutoLimits(true);
+    g.AddPoint(3, 0, 100, false);
+    EXPECT_DOUBLE_EQ(g.AutoYMax(), 110);
+    EXPECT_DOUBLE_EQ(g.AutoYMin(), 0);
+    EXPECT_DOUBLE_EQ(g.YMax(), 110);
+    EXPECT_DOUBLE_EQ(g.NetDY(), 50);  // 110 / 5 = 22: the first step from 22 is 50
+    g.AddPoint(4, 0, -50, false);
+    EXPECT_DOUBLE_EQ(g.AutoYMin(), -45);  // 0.9 of the reading: above it
+    EXPECT_DOUBLE_EQ(g.YMin(), 0);        // YMin follows only when enabled
+    g.SetEnableAutoYMin(true);
+    g.AddPoint(5, 0, -100, false);
+    EXPECT_DOUBLE_EQ(g.YMin(), -90);
+    g.SetAutoYMin(7);  // writes ignored
+    EXPECT_DOUBLE_EQ(g.AutoYMin(), -90);
+
+    TMonGraph h(nullptr);
+    h.SetEnablePresentArray(true);
+    h.SetAutoYLimit(true);  // nothing present
+    EXPECT_DOUBLE_EQ(h.YMin(), 0);
+    EXPECT_DOUBLE_EQ(h.YMax(), 1);
+    h.SetAutoYLimit(false);
+    h.SetPoint(1, 1, 20, 40, false);
+    h.SetPoint(2, 1, 10, 0, false);
+    h.SetAutoYLimit(true);
+    EXPECT_DOUBLE_EQ(h.YMin(), 0);  // the high value 0 of slot 2 counts
+    EXPECT_DOUBLE_EQ(h.YMax(), 40);
+    EXPECT_DOUBLE_EQ(h.NetDY(), 10);
+}
+
+TEST(MonGraph, CursorSecondsSlotsAndKeys) {
+    Probe g;
+    g.SetIntervalSize(1440);  // two seconds a slot
+    int changes = 0, lefts = 0, rights = 0;
+    g.OnChange = [&](TMonGraph*) { ++changes; };
+    g.OnLeftScroll = [&](TMonGraph*) { ++lefts; };
+    g.OnRightScroll = [&](TMonGraph*) { ++rights; };
+    g.SetAbsCursorSecond(5);
+    EXPECT_EQ(g.CursorX(), 3);  // trunc(2.5 + 0.5)
+    EXPECT_DOUBLE_EQ(g.CursorTime(), g.IndexToTime(5));
+    g.SetAbsCursorSecond(100000);
+    EXPECT_EQ(g.AbsCursorSecond(), 1439);
+    EXPECT_EQ(g.Key(39), 0);  // consumed at the end: scrolls
+    EXPECT_EQ(rights, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(g.AbsCursorSecond(), 1439);
+    EXPECT_EQ(g.Key(37), 0);
+    EXPECT_EQ(g.AbsCursorSecond(), 1438);
+    EXPECT_EQ(g.Key(65), 65);  // other keys pass on
+    g.SetAbsCursorSecond(-3);
+    EXPECT_EQ(g.AbsCursorSecond(), 0);
+    EXPECT_EQ(g.Key(37), 0);
+    EXPECT_EQ(lefts, 1);
+    g.SetCursorX(100);
+    EXPECT_EQ(g.AbsCursorSecond(), 200);
+    g.SetCursorX(721);  // outside 0 .. GraphSize
+    g.SetCursorX(-1);
+    EXPECT_EQ(g.CursorX(), 100);
+    g.SetCursorTime(g.IndexToTime(50));
+    EXPECT_EQ(g.AbsCursorSecond(), 50);
+    EXPECT_EQ(g.CursorX(), 25);
+
+    // A press: plot 30 .. 195 over 720 slots.
+    changes = 0;
+    g.CalcRegion();
+    g.Press(mbLeft, 30 + 165 / 2);  // trunc(82 * 720 / 165)
+    EXPECT_EQ(g.CursorX(), 357);
+    EXPECT_EQ(changes, 1);
+    g.Press(mbRight, 40);
+    EXPECT_EQ(g.CursorX(), 357);
+    g.Press(mbLeft, -500);
+    EXPECT_EQ(g.CursorX(), 0);
+    g.Press(mbLeft, 5000);
+    EXPECT_EQ(g.CursorX(), 719);
+    EXPECT_EQ(changes, 3);
+
+    g.SetCursorY(12.5);
+    EXPECT_DOUBLE_EQ(g.GetGraphPoint(0, 719), 12.5);
+    EXPECT_DOUBLE_EQ(g.CursorY(), 12.5);
+}
+
+namespace {
+
+// 10 slots over 100 pixels (plot 10 .. 110 x 10 .. 110), values 0 .. 100 one pixel each.
+struct MonPaint : ::testing::Test {
+    Probe g;
+    vk::TRecordingCanvas rc{120, 120};
+    void SetUp() override {
+        vk::SetDecimalSeparator('.');
+        g.SetBounds(0, 0, 120, 120);
+        g.SetAddX(10);
+        g.SetAddY(10);
+        g.SetAddScale(10);
+        g.SetGraphSize(10);
+        g.SetGraphCount(1);
+        g.SetYMax(100);
+        g.SetViewNet(false);
+        g.CalcRegion();
+    }
+    std::vector<std::string> Curve() {
+        rc.Clear();
+        g.PaintGraphics(rc);
+        return rc.Log();
+    }
+};
+
+}  // namespace
+
+TEST_F(MonPaint, PolylineBreaksAtEmptySlotsAndShowsRanges) {
+    g.SetPoint(1, 0, 20, 0, false);
+    g.SetPoint(2, 0, 30, 60, true);  // a range, alarmed
+    g.SetPoint(3, 0, 40, 0, false);
+    g.SetPoint(5, 0, 150, 0, false);  // above YMax: top edge
+    g.SetAlarmColor(vk::clRed);
+    EXPECT_EQ(Curve(), (std::vector<std::string>{"MoveTo(10,110)", "MoveTo(20,90)", "LineTo(30,80)", "LineTo(30,50)",
+                                                 "LineTo(40,70)", "MoveTo(50,110)", "MoveTo(60,10)", "MoveTo(70,110)",
+                                                 "MoveTo(80,110)", "MoveTo(90,110)", "MoveTo(100,110)"}));
+    EXPECT_EQ(rc.Ops()[2].Pen.Color(), vk::clRed);
+    EXPECT_EQ(rc.Ops()[4].Pen.Color(), vk::clYellow);
+    g.HideGraph(0);
+    EXPECT_TRUE(Curve().empty());
+}
+
+TEST_F(MonPaint, StepsSkipEmptySlotsAndDrawRangesAsBars) {
+    g.SetStepOut(true);
+    g.SetPoint(1, 0, 20, 0, false);
+    g.SetPoint(2, 0, 30, 60, false);
+    g.SetPoint(9, 0, 40, 0, false);
+    EXPECT_EQ(Curve(), (std::vector<std::string>{"MoveTo(20,90)", "LineTo(30,90)", "LineTo(30,80)",  // riser
+                                                 "MoveTo(35,80)", "LineTo(35,50)",                   // the bar
+                                                 "MoveTo(100,70)", "LineTo(110,70)"}));
+    g.SetShowCursor(true);
+    g.SetCursorX(4);
+    rc.Clear();
+    g.PaintCursor(rc);
+    EXPECT_EQ(rc.Log(), (std::vector<std::string>{"MoveTo(55,10)", "LineTo(55,110)"}));  // mid-slot
+    EXPECT_EQ(rc.Ops()[1].Pen.Mode(), vk::pmNotXor);
+}
+
+TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
+    g.SetYMin(50);
+    g.SetYMax(50.0005);
+    g.CalcRegion();
+    EXPECT_EQ(g.YScale, 0.0);
+    EXPECT_EQ(g.YtoScreen(50.0002), 110);
+
+    g.SetViewNet(true);
+    g.SetLabelNet(true);
+    g.SetShowAxis(true);
+    g.SetShowScaleY(true);
+    g.SetShowMiniLabels(true);
+    g.SetAbsPointNet(true);
+    g.SetYMin(-1e300);
+    g.SetYMax(1e300);
+    g.SetNetDY(1e-9);
+    g.SetLabelDY(1e-9);
+    g.SetMiniLabelStep(1e-9);
+    g.SetMiniLabelsTime(2.0 / 86400);
+    g.SetIntervalSize(2000000000);
+    rc.Clear();
+    g.PaintOn(rc);  // finishes; every family is capped
+    EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+    g.SetYMin(NaN);
+    rc.Clear();
+    g.PaintOn(rc);
+}
+
+TEST_F(MonPaint, ScalesLabelsAndTransparency) {
+    g.SetShowScaleY(true);
+    g.SetYMin(-10);
+    g.SetNetDY(25);
+    g.SetShowZero(false);
+    g.SetTransparent(true);
+    rc.Clear();
+    g.PaintOn(rc);
+    const auto texts = rc.OpsNamed("TextOut");
+    std::vector<std::string> got;
+    for (const auto& t : texts) got.push_back(t.ToString());
+    // YMin first, then the multiples of NetDY from YMin on, without 0.
+    EXPECT_EQ(got, (std::vector<std::string>{"TextOut(-13,104,\"-10\")", "TextOut(-6,72,\"25\")",
+                                             "TextOut(-6,49,\"50\")", "TextOut(-6,26,\"75\")"}));
+    EXPECT_EQ(rc.Ops()[0].ToString(), "FillRect(10,10,110,110)");  // only the plot is filled
+
+    // Time labels: a label that would end right of the plot is left out.
+    g.SetShowScaleY(false);
+    g.SetShowScaleX(true);
+    g.SetStartDateTime(Jan1 + 6.0 / 24);
+    g.SetIntervalSize(720);  // lines at 120, 240, ... 600 s: slots 2, 3, 5, 7, 8
+    rc.Clear();
+    g.PaintOn(rc);
+    got.clear();
+    for (const auto& t : rc.OpsNamed("TextOut")) got.push_back(t.ToString());
+    EXPECT_EQ(got, (std::vector<std::string>{"TextOut(13,112,\"06:02\")", "TextOut(23,112,\"06:04\")",
+                                             "TextOut(43,112,\"06:06\")", "TextOut(63,112,\"06:08\")",
+                                             "TextOut(73,112,\"06:10\")"}));
+}
+
+TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
+    vktest::GreenHost host(230, 120);
+    auto* g = new TMonGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    g->SetShowAxis(true);
+    g->SetShowCursor(true);
+    g->SetYMax(100);
+    vk::TPen pen;
+    pen.SetColor(vk::clRed);
+    pen.SetWidth(2);
+    g->SetCurrentGraphPen(&pen);
+    for (int j = 0; j < 720; ++j) g->AddPoint(j, 0, 50 + 40 * std::sin(j / 60.0), j > 600);
+    g->SetAlarmColor(vk::clBlue);
+    g->UpdateChanges();
+    host.Show();
+    QImage img = host.Shot();
+    img.save("/tmp/instr/mongraph.png");
+    img.scaled(690, 360).save("/tmp/instr/mongraph_big.png");
+    EXPECT_EQ(vktest::Rgb(img, 10 + 100, 10 + 77), 0xC0C0C0u);  // the plot
+    EXPECT_GT(vktest::CountColour(img, 40, 25, 205, 90, 0xFF0000u), 100);  // the curve
+    EXPECT_GT(vktest::CountColour(img, 180, 25, 205, 90, 0x0000FFu), 5);   // alarmed part
+    EXPECT_EQ(vktest::Rgb(img, 10 + 30, 10 + 83), 0x000000u);  // the y axis below the plot
+    // The cursor at slot 0 sits on the y axis; moved, it shows as a dark line on the plot.
+    ASSERT_FALSE(g->RedrawMark());
+    g->SetCursorX(360);
+    EXPECT_FALSE(g->RedrawMark());  // XOR on the picture, no rebuild
+    QApplication::processEvents();
+    img = host.Shot();
+    const int x = 10 + g->XtoScreen(360);
+    EXPECT_EQ(vktest::Rgb(img, x, 10 + 20), 0x3F3F3Fu & vktest::Rgb(img, x, 10 + 20));
+    EXPECT_NE(vktest::Rgb(img, x, 10 + 20), 0xC0C0C0u);
+    g->SetCursorX(100);
+    QApplication::processEvents();
+    EXPECT_EQ(vktest::Rgb(host.Shot(), x, 10 + 20), 0xC0C0C0u);  // erased
+}
+
+TEST(MonGraph, ExportKeepsTheCallersBackgroundAndNumbersTheCurves) {
+    TMonGraph g(nullptr);
+    g.SetBounds(0, 0, 210, 100);
+    g.SetStartDateTime(Jan1);
+    g.SetIntervalSize(720);  // time lines at 120, 240, ... s: slots 120, 240, ...
+    g.SetYMax(100);
+    g.SetViewNet(false);
+    g.AddPoint(240, 1, 50, false);
+    g.AddPoint(240, 1, 70, false);  // the high value is numbered
+    vk::TBitmap bmp;
+    bmp.SetSize(210, 100);
+    bmp.Canvas()->Brush()->SetColor(vk::clFuchsia);
+    bmp.Canvas()->FillRect({0, 0, 210, 100});
+    g.ExportImage(bmp, false, true);
+    const QImage img = bmp.Image();
+    EXPECT_EQ(vktest::Rgb(img, 2, 2), 0xFF00FFu);  // no background: the caller's stays
+    const int x = g.XtoScreen(240), y = g.YtoScreen(70);
+    EXPECT_GT(vktest::CountDark(img, x - 6, y, x + 6, y + 14), 3);  // "2" for curve 1
+    g.ExportImage(bmp, true, false);
+    EXPECT_EQ(vktest::Rgb(bmp.Image(), 2, 2), 0xC0C0C0u);
+}
+
+TEST(MonGraph, RepaintIntervalShowsTheStripAndMarksThePicture) {
+    vktest::GreenHost host(230, 120);
+    auto* g = new TMonGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    g->SetYMax(100);
+    g->SetViewNet(false);
+    vk::TPen pen;
+    pen.SetColor(vk::clRed);
+    pen.SetWidth(3);
+    g->SetCurrentGraphPen(&pen);
+    host.Show();
+    ASSERT_FALSE(g->RedrawMark());
+    for (int j = 300; j < 400; ++j) g->AddPoint(j, 0, 50, false);  // no repaint of their own
+    g->RepaintInterval(g->IndexToTime(300), g->IndexToTime(400));
+    EXPECT_TRUE(g->RedrawMark());
+    const int y = g->YtoScreen(50);  // picture coordinates
+    EXPECT_GT(vktest::CountColour(g->Picture().Image(), g->XtoScreen(310), y - 2, g->XtoScreen(390), y + 3, 0xFF0000u),
+              20);
+    g->RepaintInterval(g->IndexToTime(500), g->IndexToTime(100));  // reversed: nothing to copy
+}

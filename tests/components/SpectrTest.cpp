@@ -1,0 +1,361 @@
+// The spectrum display: view window and cursor rules, automatic limits, picks, input, the
+// drawing through the recording canvas, the export, and what it looks like on screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWheelEvent>
+
+#include <limits>
+
+#include "support/ElementTestSupport.h"
+#include "components/Spectr.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/ui/RecordingCanvas.h"
+
+namespace {
+
+class Probe : public TSpectr {
+public:
+    explicit Probe(QWidget* owner = nullptr) : TSpectr(owner) {}
+    void PaintOn(vk::TCanvas& c) { Paint(c); }
+    void Press(TMouseButton b, int x) { MouseDown(b, 0, x, 10); }
+    int Key(int key) {
+        KeyDown(key, 0);
+        return key;
+    }
+};
+
+}  // namespace
+
+TEST(Spectr, FreshControlAndViewWindowRules) {
+    Probe s;
+    EXPECT_EQ(s.Size(), 512);
+    EXPECT_EQ(s.SpectrData.size(), 512u);
+    EXPECT_DOUBLE_EQ(s.EnergyData[256], 1.75);
+    EXPECT_DOUBLE_EQ(s.YMin(), 0);
+    EXPECT_DOUBLE_EQ(s.YMax(), 50);
+    EXPECT_DOUBLE_EQ(s.ScaleYStep(), 10);
+    EXPECT_EQ(s.RightViewLimit(), 511);
+
+    struct Case {
+        int left, right;  // set in this order (-1: leave)
+        int expectLeft, expectRight;
+    };
+    const Case cases[] = {
+        {-1, 10, 0, 511}, {-1, 5, 0, 511}, {600, -1, 0, 511}, {-1, 512, 0, 511},
+        {100, 300, 100, 300},
+        {300, 200, 300, 511},  // a right limit at or before the left one is the last channel
+        {50, 40, 50, 511},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " " << c.right);
+        Probe t;
+        if (c.left != -1) t.SetLeftViewLimit(c.left);
+        if (c.right != -1) t.SetRightViewLimit(c.right);
+        EXPECT_EQ(t.LeftViewLimit(), c.expectLeft);
+        EXPECT_EQ(t.RightViewLimit(), c.expectRight);
+    }
+    int moves = 0;
+    s.OnCursorMove = [&](TSpectr*) { ++moves; };
+    s.SetCursorPosition(400);
+    s.SetRightViewLimit(300);
+    EXPECT_EQ(s.CursorPosition(), 150);
+    EXPECT_EQ(moves, 2);
+    s.SetCursorPosition(5000);  // held to the channels
+    EXPECT_EQ(s.CursorPosition(), 511);
+    s.SetCursorPosition(-3);
+    EXPECT_EQ(s.CursorPosition(), 0);
+    s.OnCursorMove = [](TSpectr*) { throw std::runtime_error("handler"); };
+    s.SetCursorPosition(7);  // swallowed
+    EXPECT_EQ(s.CursorPosition(), 7);
+}
+
+TEST(Spectr, SizeRechecksTheWindowAndTheCursor) {
+    Probe s;
+    s.SetLeftViewLimit(100);
+    s.SetRightViewLimit(400);
+    s.SetCursorPosition(300);
+    s.SetAutoYMax(true);
+    s.SetSize(64);
+    EXPECT_EQ(s.SpectrData.size(), 64u);
+    EXPECT_EQ(s.RightViewLimit(), 63);
+    EXPECT_EQ(s.LeftViewLimit(), 0);
+    EXPECT_EQ(s.CursorPosition(), 63);
+    for (int n : {0, -5, TSpectr::MaxSize + 1}) {
+        s.SetSize(n);
+        EXPECT_EQ(s.Size(), 64) << n;
+    }
+    s.SetSize(1);  // one channel still draws
+    vk::TRecordingCanvas rc(210, 100);
+    s.SetShowCursor(true);
+    s.SetCrossCursor(true);
+    s.SetGistogramMode(true);
+    s.PaintOn(rc);
+    EXPECT_FALSE(rc.OpsNamed("Polygon").empty());
+}
+
+TEST(Spectr, AutomaticLimits) {
+    struct Case {
+        double value;  // every displayed channel
+        double yMin, yMax, step;
+        std::string format;
+    };
+    const Case cases[] = {
+        {7, 5.5, 18.5, 5, "###0"},
+        {0, 0, 11.5, 5, "###0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Probe s;
+        s.SetAutoYMin(true);
+        s.SetAutoYMax(true);
+        s.SetAutoYScale(true);
+        std::fill(s.SpectrData.begin(), s.SpectrData.end(), c.value);
+        s.StyleChanged();
+        EXPECT_DOUBLE_EQ(s.YMin(), c.yMin);
+        EXPECT_DOUBLE_EQ(s.YMax(), c.yMax);
+        EXPECT_DOUBLE_EQ(s.ScaleYStep(), c.step);
+        EXPECT_EQ(s.ScaleYFormat(), c.format);
+    }
+    // 0 .. 40: lo 0 (-6 clipped), hi 46, step 5. A sample that is no number is passed over.
+    Probe s;
+    s.SetAutoYMin(true);
+    s.SetAutoYMax(true);
+    s.SetAutoYScale(true);
+    for (int i = 0; i < 512; ++i) s.SpectrData[i] = i % 41;
+    s.SpectrData[3] = std::numeric_limits<double>::quiet_NaN();
+    s.StyleChanged();
+    EXPECT_DOUBLE_EQ(s.YMin(), 0);
+    EXPECT_DOUBLE_EQ(s.YMax(), 46);
+    EXPECT_DOUBLE_EQ(s.ScaleYStep(), 5);
+    s.SetAutoYMax(false);
+    s.SetYMax(1.5);
+    EXPECT_EQ(s.ScaleYFormat(), "#0.00");
+    s.SetYMax(std::numeric_limits<double>::infinity());
+    s.SetScaleXStep(0);
+    s.SetScaleYStep(-1);
+    EXPECT_DOUBLE_EQ(s.ScaleXStep(), 0.5);
+}
+
+TEST(Spectr, PicksParseSortAndErase) {
+    Probe s;
+    s.SetPicList({"12[34]56", "12[3]45", "[34]56", "12[34]", "a[34]56", " 5[100]3"});
+    struct Case {
+        int n;
+        bool ok;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, false},
+                          Case{5, true}, Case{6, false}, Case{-1, false}}) {
+        SCOPED_TRACE(c.n);
+        int l = -9, m = -9, r = -9;
+        EXPECT_EQ(s.PickLCR(c.n, l, m, r), c.ok);
+        if (c.n == 0) {
+            EXPECT_EQ((std::vector<int>{l, m, r}), (std::vector<int>{12, 34, 56}));
+        }
+        if (!c.ok) {
+            EXPECT_EQ(l, -9);
+        }
+    }
+    EXPECT_EQ(s.PickLeft(0), 12);
+    EXPECT_EQ(s.PickRight(0), 56);
+    EXPECT_EQ(s.PickLeft(1), -1);
+    EXPECT_EQ(s.PickCount(), 6);
+
+    s.PickTable = {{300, 280, 320, "b"}, {100, 90, 110, "a"}, {100.5, 95, 105, "c"}};
+    EXPECT_EQ(s.PointInPick(100), 2);
+    EXPECT_EQ(s.PointInPick(200), 0);
+    s.SortPickList();
+    EXPECT_EQ(s.PicList(), (std::vector<std::string>{"90[100]110", "95[100.5]105", "280[300]320"}));
+    EXPECT_FALSE(s.ErasePick(3));
+    EXPECT_TRUE(s.ErasePick(0));
+    EXPECT_EQ(s.PicList(), (std::vector<std::string>{"95[100.5]105", "280[300]320"}));
+    s.SetPicList({});
+    EXPECT_EQ(s.PointInPick(100), 0);
+}
+
+TEST(Spectr, DemoDataAndItsPicks) {
+    Probe s;
+    s.SetDemoData(true);
+    EXPECT_EQ(s.PicList(), (std::vector<std::string>{"154[179]204", "300[332]364"}));
+    double sum = 0;
+    for (double v : s.SpectrData) sum += v;
+    EXPECT_GT(sum, 5000);
+    EXPECT_GT(s.SpectrData[179], s.SpectrData[20]);
+    s.SetDemoData(false);
+    EXPECT_TRUE(s.PicList().empty());
+    EXPECT_EQ(*std::max_element(s.SpectrData.begin(), s.SpectrData.end()), 0);
+}
+
+TEST(Spectr, MouseKeysAndWheel) {
+    Probe s;
+    s.SetLeftViewLimit(100);
+    s.SetRightViewLimit(230);  // 130 channels over 130 pixels (50 .. 180)
+    s.CalcRegion();
+    int downs = 0;
+    s.OnMouseDown = [&](TMouseButton, TShiftState, int, int) { ++downs; };
+    s.Press(mbLeft, 60);
+    EXPECT_EQ(s.CursorPosition(), 110);
+    s.Press(mbRight, 70);  // not without MoveOnRightClick
+    EXPECT_EQ(s.CursorPosition(), 110);
+    s.SetMoveOnRightClick(true);
+    s.Press(mbRight, 70);
+    EXPECT_EQ(s.CursorPosition(), 120);
+    s.Press(mbLeft, 10);  // left of the plot
+    EXPECT_EQ(s.CursorPosition(), 0);
+    s.Press(mbLeft, 100000);
+    EXPECT_EQ(s.CursorPosition(), 511);
+    EXPECT_EQ(downs, 5);
+    EXPECT_EQ(s.Key(39), 0);  // at the last channel: nothing, still consumed
+    EXPECT_EQ(s.CursorPosition(), 511);
+    EXPECT_EQ(s.Key(37), 0);
+    EXPECT_EQ(s.CursorPosition(), 510);
+    EXPECT_EQ(s.Key(13), 13);
+
+    int wheels = 0;
+    s.OnMouseWheel = [&](TSpectr*) { ++wheels; };
+    QWheelEvent up(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&s, &up);
+    EXPECT_EQ(s.WheelCounter(), 0);  // counted only while a cursor handler is set
+    s.OnCursorMove = [](TSpectr*) {};
+    QApplication::sendEvent(&s, &up);
+    QApplication::sendEvent(&s, &up);
+    EXPECT_EQ(s.WheelCounter(), 240);
+    EXPECT_EQ(wheels, 3);
+}
+
+TEST(Spectr, DrawingGeometry) {
+    vk::SetDecimalSeparator('.');
+    Probe s;
+    s.SetBounds(0, 0, 210, 100);  // plot 50 .. 180 x 10 .. 70
+    s.SetSize(13);
+    s.SetRightViewLimit(12);      // 12 channels over 130 pixels: not accepted (<= 10? no: 12 is)
+    for (int i = 0; i < 13; ++i) s.SpectrData[i] = i * 5;
+    s.SetShowNet(false);
+    s.SetShowScaleX(false);
+    s.SetShowScaleY(false);
+    vk::TRecordingCanvas rc(210, 100);
+    s.PaintOn(rc);
+    const auto polys = rc.OpsNamed("Polygon");
+    ASSERT_EQ(polys.size(), 1u);
+    // XScale 130 / 12; YScale -60 / 50: value v at 70 - 1.2 v, clamped at the top (50 and up).
+    const std::vector<int> expect{50, 70, 50, 70, 60, 64, 71, 58, 82, 52, 93, 46, 104, 40, 115, 34, 125, 28,
+                                  136, 22, 147, 16, 158, 10, 169, 10, 180, 10, 180, 70};
+    EXPECT_EQ(polys[0].Args, expect);
+    EXPECT_EQ(polys[0].Brush.Color(), vk::clYellow);
+    EXPECT_DOUBLE_EQ(s.ViewWindowSum(), 5 * 78);
+
+    // Histogram: the last step ends at PlotRight; outline mode draws a polyline.
+    s.SetGistogramMode(true);
+    s.SetViewMode(1);
+    rc.Clear();
+    s.PaintOn(rc);
+    const auto lines = rc.OpsNamed("Polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& a = lines[0].Args;
+    EXPECT_EQ(std::vector<int>(a.end() - 4, a.end()), (std::vector<int>{180, 10, 180, 70}));
+
+    // Picks: a reversed one is its two base points; letters are skipped; beyond the store
+    // only the channels inside are read.
+    s.SetGistogramMode(false);
+    s.SetViewMode(0);
+    s.SetShowPics(true);
+    s.SetPicList({"5[100]3", "10[20]400", "xx[yy]zz"});
+    rc.Clear();
+    s.PaintOn(rc);
+    const auto picks = rc.OpsNamed("Polygon");
+    ASSERT_EQ(picks.size(), 3u);
+    EXPECT_EQ(picks[1].Args, (std::vector<int>{104, 70, 82, 70}));
+    EXPECT_EQ(picks[1].Brush.Color(), vk::clRed);
+    EXPECT_EQ(picks[2].Args.size(), 2u * (2 + 3));  // channels 10, 11, 12
+    EXPECT_EQ(picks[2].Brush.Color(), vk::clMaroon);
+
+    // YMax = YMin is a range of 10.
+    s.SetYMax(0);
+    s.CalcRegion();
+    EXPECT_DOUBLE_EQ(s.YMax(), 10);
+}
+
+TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
+    vk::SetDecimalSeparator('.');
+    Probe s;
+    s.SetBounds(0, 0, 300, 120);
+    s.SetScaleYStep(1e-9);  // tiny: capped
+    s.SetScaleXStep(1e-12);
+    vk::TRecordingCanvas rc(300, 120);
+    s.PaintOn(rc);
+    EXPECT_LE(rc.OpsNamed("TextOut").size(), 2u * TSpectr::MaxNetLines);
+
+    s.SetScaleYStep(10);
+    s.SetScaleXStep(0.5);
+    s.SetScaleYFormat("0.000000000");  // wide labels push the plot right
+    s.SetAutoSpectrLeft(true);
+    rc.Clear();
+    s.PaintOn(rc);
+    EXPECT_GT(s.SpectrLeft(), 50);
+    // The labels of the last round, after the last background fill.
+    size_t last = 0;
+    for (size_t i = 0; i < rc.Ops().size(); ++i)
+        if (rc.Ops()[i].ToString() == "FillRect(0,0,300,120)") last = i;
+    int leftmost = 1000;
+    for (size_t i = last; i < rc.Ops().size(); ++i) {
+        const auto& t = rc.Ops()[i];
+        if (t.Name == "TextOut" && t.Args[1] < 90) leftmost = std::min(leftmost, t.Args[0]);
+    }
+    EXPECT_GE(leftmost, 0);
+    EXPECT_LE(leftmost, 20);
+
+    // An energy label near the right edge ends 2 pixels before PlotRight.
+    Probe e;
+    e.SetBounds(0, 0, 210, 100);
+    e.SetScaleXStep(1.0);
+    e.SetScaleXFormat("#0.0000");  // 42 wide
+    rc.Clear();
+    e.PaintOn(rc);
+    std::vector<std::string> energies;
+    for (const auto& t : rc.OpsNamed("TextOut"))
+        if (t.Args[1] == 75) energies.push_back(t.ToString());
+    EXPECT_EQ(energies, (std::vector<std::string>{"TextOut(29,75,\"0.0000\")", "TextOut(66,75,\"1.0000\")",
+                                                  "TextOut(103,75,\"2.0000\")",
+                                                  "TextOut(136,75,\"3.0000\")"}));
+}
+
+TEST(Spectr, ExportBlackOnWhite) {
+    Probe s;
+    s.SetBounds(0, 0, 210, 100);
+    s.SetDemoData(true);
+    s.StyleChanged();
+    s.ExportImage(400, 200, true);
+    const QImage img = s.Picture().Image();
+    ASSERT_EQ(img.width(), 400);
+    EXPECT_EQ(vktest::Rgb(img, 1, 100), 0x000000u);    // the frame
+    EXPECT_EQ(vktest::Rgb(img, 5, 5), 0xFFFFFFu);      // white, no plot fill
+    EXPECT_EQ(vktest::Rgb(img, 360, 60), 0xFFFFFFu);
+    EXPECT_GT(vktest::CountColour(img, 50, 10, 370, 170, 0xFFFF00u), 50);  // SpBrush stays
+    EXPECT_TRUE(s.RedrawMark());
+    s.ExportImage(0, 10, true);  // refused
+    EXPECT_EQ(s.Picture().Width(), 400);
+}
+
+TEST(Spectr, OnScreen) {
+    vktest::GreenHost host(320, 180);
+    auto* s = new TSpectr(&host.parent);
+    s->SetBounds(10, 10, 300, 160);
+    s->SetDemoData(true);
+    s->SetAutoYMax(true);
+    s->SetAutoYScale(true);
+    s->SetShowPics(true);
+    s->SetShowCursor(true);
+    s->SetCursorPosition(179);
+    s->StyleChanged();
+    host.Show();
+    const QImage img = host.Shot();
+    img.save("/tmp/instr/spectr.png");
+    img.scaled(960, 540).save("/tmp/instr/spectr_big.png");
+    EXPECT_EQ(vktest::Rgb(img, 12, 12 + 60), 0x808080u);      // the control's grey
+    EXPECT_GT(vktest::CountColour(img, 10 + 50, 10 + 10, 10 + 270, 10 + 60, 0x000080u), 3000);  // the plot's navy
+    const int x = 10 + static_cast<int>(s->IndexToScreen(179));
+    EXPECT_EQ(vktest::Rgb(img, x, 10 + 12), 0xFFFFFFu);  // the cursor, on top of everything
+    EXPECT_GT(vktest::CountColour(img, 60, 20, 280, 130, 0xFF0000u), 50);  // a pick
+    EXPECT_EQ(vktest::Rgb(img, 5, 5), 0x00FF00u);
+}

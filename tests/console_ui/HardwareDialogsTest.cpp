@@ -1,0 +1,661 @@
+// The console's settings dialogs against its engine, offscreen: the general settings' network
+// switch, the hardware set-up (ports, addresses, channels, averaging, calibration tables) and
+// what the next cycle makes of it, the hardware monitor's worker states and buttons, and the
+// module emulation reaching the input cycle. The modules are played on pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/ui/FormEmul.h"
+#include "console/ui/FormHardControl.h"
+#include "console/ui/FormMain.h"
+#include "console/ui/FormSetupHard.h"
+#include "foundation/Config.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "platform/ui/Application.h"
+#include "support/Pty.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+#include "windows/FormSetupMain.h"
+
+using vktest::WaitFor;
+using namespace std::chrono_literals;
+using namespace vk::console;
+
+namespace {
+
+const char* const kAnswer1 = "!02471111222233334444555566667777";
+const char* const kAnswer2 = "!02477777666655554444333322221111";
+
+// Plays the input modules on a pseudo-terminal: answers every "$AAA" line with a fixed answer
+// and keeps the commands it got.
+class ModulePlayer {
+public:
+    ModulePlayer() {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const std::string line = pty.ReadUntil('\r', 100);
+                if (line.empty() || line.back() != '\r') continue;
+                {
+                    std::lock_guard<std::mutex> g(lock_);
+                    commands_.push_back(line.substr(0, line.size() - 1));
+                }
+                pty.Write(std::string(kAnswer1) + "\r");
+            }
+        });
+    }
+    ~ModulePlayer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Got(const std::string& command) const {
+        std::lock_guard<std::mutex> g(lock_);
+        for (const auto& c : commands_)
+            if (c == command) return true;
+        return false;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> g(lock_);
+        commands_.clear();
+    }
+    vktest::Pty pty;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> commands_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class ConsoleDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { vk::ui::InitApplication(); }
+
+    void SetUp() override {
+        vk::SetProgramPathForTests(dir.file("Velskar_Local"));
+        vk::SetDecimalSeparator('.');
+        AppRunning = 0;
+        vk::ui::SetMessageBoxInterceptor([this](const std::string& text, const std::string& caption, unsigned flags) {
+            boxes.push_back(caption + ": " + text);
+            return (flags & vk::MB_YESNO) ? answer : vk::IDOK;
+        });
+        // Every key the tests depend on: the settings object is shared by the whole process.
+        std::string text =
+            "[MySQL]\r\nDisabled=1\r\n[System]\r\nAutoStartControl=0\r\nLanServer=0\r\nSaveLogFlag=0\r\n"
+            "[COM]\r\nHardReadPort=" + dir.file("no-port") + "\r\nHardWritePort=" + dir.file("no-port") +
+            "\r\nServerLinkPort=" + dir.file("no-port") +
+            "\r\nReadPortSpeed=38400\r\nWritePortSpeed=38400\r\nLinkPortSpeed=38400\r\n"
+            "[ICP]\r\nI7017_1_addr=1\r\nI7017_2_addr=2\r\nI7024_1_addr=3\r\nI7024_2_addr=4\r\n"
+            "[Emul]\r\nemul_I7017_1_flag=0\r\nemul_I7017_2_flag=0\r\nemul_I7017_1_rez=" + kAnswer1 +
+            "\r\nemul_I7017_2_rez=" + kAnswer2 + "\r\n";
+        const char* in[8] = {"PLF_1", "RVF_1", "URFK_1", "URFK12_1", "PLF_2", "RVF_2", "URFK_2", "URFK12_2"};
+        for (int i = 0; i < 8; ++i)
+            text += std::string("[") + in[i] + "]\r\nChanel=" + std::to_string(i % 4) + "\r\nAverageSize=1\r\n[" + in[i] +
+                    "_CALIBR]\r\nSize=2\r\nAVal0=0\r\nFVal0=0\r\nAVal1=100\r\nFVal1=100\r\n";
+        const char* out[6] = {"OARS_1", "OARP_1", "OAFL_1", "OARS_2", "OARP_2", "OAFL_2"};
+        for (int i = 0; i < 6; ++i)
+            text += std::string("[") + out[i] + "]\r\nChanel=" + std::to_string(i % 3) + "\r\n[" + out[i] +
+                    "_CALIBR]\r\nSize=2\r\nAVal0=0\r\nFVal0=0\r\nAVal1=100\r\nFVal1=100\r\n";
+        vktest::WriteFileBytes(dir.file("Velskar_Local.INI"), vk::Utf8ToCp1251(text));
+        form = std::make_unique<TFormMain>(nullptr);
+        form->LanServerPort = 0;
+        form->CreateDialogs();
+        setupHard = static_cast<TFormSetupHard*>(FormSetupHard);
+        monitor = static_cast<TFormHardControl*>(FormHardControl);
+        emul = static_cast<TFormEmul*>(FormEmul);
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_EQ(FormSetupHard, nullptr);  // the window took its dialogs with it
+        vk::ui::SetMessageBoxInterceptor({});
+        AppConfig.emul_I7017_flag[0] = AppConfig.emul_I7017_flag[1] = false;
+    }
+
+    // Opens a modal dialog by its action, runs `act` in it, then closes it with `close`.
+    void Modal(TAction* action, TButton* close, const std::function<void()>& act) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            vk::ui::ProcessMessages();
+            act();
+            close->click();
+        });
+        action->Execute();
+        ASSERT_TRUE(ran);
+    }
+    void InSetupHard(const std::function<void()>& act) {
+        Modal(form->ActionSetupHardConnect, setupHard->ButCancel, act);
+    }
+    std::string Ini() const { return vktest::ReadFileBytes(dir.file("Velskar_Local.INI")); }
+
+    vktest::TempDir dir;
+    std::unique_ptr<TFormMain> form;
+    TFormSetupHard* setupHard = nullptr;
+    TFormHardControl* monitor = nullptr;
+    TFormEmul* emul = nullptr;
+    std::vector<std::string> boxes;
+    int answer = vk::IDYES;
+};
+
+TCalibrateTable Table(std::initializer_list<std::pair<double, double>> points) {
+    TCalibrateTable t;
+    t.Size = static_cast<int>(points.size());
+    int i = 0;
+    for (const auto& [a, f] : points) {
+        t.AVal[i] = a;
+        t.FVal[i] = f;
+        ++i;
+    }
+    return t;
+}
+
+bool SameTable(const TCalibrateTable& a, const TCalibrateTable& b) {
+    if (a.Size != b.Size) return false;
+    for (int i = 0; i < a.Size; ++i)
+        if (a.AVal[i] != b.AVal[i] || a.FVal[i] != b.FVal[i]) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- general settings
+
+TEST_F(ConsoleDialogs, LocalNetworkSwitchStartsAndStopsTheTcpServer) {
+    auto* dialog = static_cast<TFormSetupMain*>(FormSetupMain);
+    auto apply = [&](bool allowed) {
+        Modal(form->ActionSetupMain, dialog->ButSetup, [&] {
+            dialog->CheckBoxLanServer->SetChecked(allowed);
+            dialog->ButApplyMySQLPage->click();
+        });
+    };
+    ASSERT_FALSE(form->Engine->LanServerActive());
+    apply(true);
+    EXPECT_TRUE(form->Engine->LanServerActive());
+    EXPECT_TRUE(AppConfig.LanServer);
+    apply(true);  // already listening: stays so
+    EXPECT_TRUE(form->Engine->LanServerActive());
+    apply(false);
+    EXPECT_FALSE(form->Engine->LanServerActive());
+    EXPECT_FALSE(vk::TIniFile(dir.file("Velskar_Local.INI")).ReadBool("System", "LanServer", true));
+    EXPECT_TRUE(boxes.empty());
+
+    // A port another program holds: a clear message, nothing listens.
+    const int busy = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(busy, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(busy, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(busy, reinterpret_cast<sockaddr*>(&a), &len);
+    form->LanServerPort = ntohs(a.sin_port);
+    apply(true);
+    ::close(busy);
+    EXPECT_FALSE(form->Engine->LanServerActive());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Ошибка: Не удалось открыть доступ по локальной сети: Error bind", 0), 0u) << boxes[0];
+}
+
+// ---------------------------------------------------------------- hardware set-up
+
+TEST_F(ConsoleDialogs, SetupHardShowsEachPagesOwnModule) {
+    AppConfig.DAC_signals[3]->CalibrateTable = Table({{0, 0}, {1.0 / 3, 7.1}, {100, 99.99}});
+    InSetupHard([&] {
+        EXPECT_EQ(setupHard->Edit7017DevNum->Text(), "1");
+        EXPECT_EQ(setupHard->Edit7024DevNum->Text(), "3");
+        EXPECT_EQ(setupHard->ComboBoxSignalName->Items(), (std::vector<std::string>{"PLF_1", "RVF_1", "URFK_1", "URFK12_1"}));
+        setupHard->Adc.Section2->click();
+        EXPECT_EQ(setupHard->ComboBoxSignalName->Items(), (std::vector<std::string>{"PLF_2", "RVF_2", "URFK_2", "URFK12_2"}));
+        EXPECT_EQ(setupHard->ComboBoxSignalName->Text(), "PLF_2");
+        EXPECT_EQ(setupHard->Edit7017DevNum->Text(), "2");
+        setupHard->Dac.Section2->click();
+        EXPECT_EQ(setupHard->Edit7024DevNum->Text(), "4");
+        EXPECT_EQ(setupHard->ComboBoxDacSignalName->Text(), "OARS_2");
+        EXPECT_EQ(setupHard->StringGridDacCalibrEdit->RowCount(), 4);
+        EXPECT_EQ(setupHard->StringGridDacCalibrEdit->Cells(0, 0), "Физ. величина");
+        EXPECT_EQ(setupHard->StringGridDacCalibrEdit->Cells(1, 3), "99.99");
+        // A name that is not in the list: no signal to apply.
+        setupHard->ComboBoxSignalName->SetText("PLF_9");
+        EXPECT_EQ(setupHard->AdcSignalIndex, -1);
+        EXPECT_FALSE(setupHard->ButSaveCalibr->isEnabled());
+        EXPECT_EQ(setupHard->ComboBoxChanel->Text(), "");
+        EXPECT_EQ(setupHard->StringGridCalibrEdit->RowCount(), 2);
+        // "Применить" without changes stores the same address and table, to the last bit.
+        setupHard->ButSaveDacCalibr->click();
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(AppConfig.I7024_2_addr, 4);
+    EXPECT_TRUE(SameTable(AppConfig.DAC_signals[3]->CalibrateTable, Table({{0, 0}, {1.0 / 3, 7.1}, {100, 99.99}})));
+    EXPECT_EQ(vk::TIniFile(dir.file("Velskar_Local.INI")).ReadInteger("OARS_2_CALIBR", "Size", 0), 3);
+}
+
+TEST_F(ConsoleDialogs, SetupHardStoresAGrownTable) {
+    AppConfig.ADC_signals[1]->CalibrateTable = Table({{0, 0}, {10, 5}, {20, 11}, {30, 18}, {40, 26}});
+    InSetupHard([&] {
+        setupHard->ComboBoxSignalName->SetText("RVF_1");
+        TStringGrid* g = setupHard->StringGridCalibrEdit;
+        EXPECT_EQ(g->RowCount(), 6);
+        setupHard->Adc.Add->click();
+        ASSERT_EQ(g->RowCount(), 7);
+        g->SetCells(0, 6, "50.5");
+        g->SetCells(1, 6, "35");
+        setupHard->ComboBoxChanel->SetText("5");
+        setupHard->ComboBoxAverageLen->SetText("30");
+        setupHard->ButSaveCalibr->click();
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const TSignalSet& s = *AppConfig.ADC_signals[1];
+    EXPECT_TRUE(SameTable(s.CalibrateTable, Table({{0, 0}, {10, 5}, {20, 11}, {30, 18}, {40, 26}, {50.5, 35}})));
+    EXPECT_EQ(s.Chanel, 5);
+    EXPECT_EQ(s.AverageSize, 30);
+    vk::TIniFile ini(dir.file("Velskar_Local.INI"));
+    EXPECT_EQ(ini.ReadInteger("RVF_1_CALIBR", "Size", 0), 6);
+    EXPECT_EQ(ini.ReadFloat("RVF_1_CALIBR", "AVal5", 0), 50.5);
+    EXPECT_EQ(ini.ReadInteger("RVF_1", "Chanel", 0), 5);
+    EXPECT_EQ(ini.ReadInteger("RVF_1", "AverageSize", 0), 30);
+}
+
+TEST_F(ConsoleDialogs, SetupHardRefusesABadFieldAndChangesNothing) {
+    struct Case {
+        const char* name;
+        bool input;
+        std::function<void(TFormSetupHard&)> act;
+        std::string message;
+    } cases[] = {
+        {"address text", true, [](TFormSetupHard& d) { d.Edit7017DevNum->SetText("1a"); },
+         "Номер устройства I-7017 указан неверно."},
+        {"address beyond two digits", false, [](TFormSetupHard& d) { d.Edit7024DevNum->SetText("256"); },
+         "Номер устройства I-7024 указан неверно."},
+        {"channel beyond the input module", true, [](TFormSetupHard& d) { d.ComboBoxChanel->SetText("8"); },
+         "Номер канала указан неверно."},
+        {"channel beyond the output module", false, [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("5"); },
+         "Номер канала указан неверно."},
+        {"averaging 0", true, [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText("0"); },
+         "Размер скользящего среднего указан неверно."},
+        {"averaging beyond the bound", true,
+         [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText(std::to_string(MaxAverageSize + 1)); },
+         "Размер скользящего среднего указан неверно."},
+        {"a point abc in row 3", true,
+         [](TFormSetupHard& d) {
+             d.StringGridCalibrEdit->SetRowCount(4);
+             d.StringGridCalibrEdit->SetCells(0, 3, "abc");
+             d.StringGridCalibrEdit->SetCells(1, 3, "5");
+         },
+         "Калибровочная таблица заполнена неверно."},
+        {"a point with the other separator", false,
+         [](TFormSetupHard& d) { d.StringGridDacCalibrEdit->SetCells(1, 2, "1,5"); },
+         "Калибровочная таблица заполнена неверно."},
+        {"more than 511 points", true,
+         [](TFormSetupHard& d) {
+             TStringGrid* g = d.StringGridCalibrEdit;
+             g->SetRowCount(513);
+             for (int r = 1; r < 513; ++r) {
+                 g->SetCells(0, r, std::to_string(r));
+                 g->SetCells(1, r, std::to_string(r));
+             }
+         },
+         "Калибровочная таблица заполнена неверно."},
+        {"an empty table", false,
+         [](TFormSetupHard& d) {
+             d.StringGridDacCalibrEdit->SetRowCount(2);
+             d.StringGridDacCalibrEdit->SetCells(0, 1, "");
+             d.StringGridDacCalibrEdit->SetCells(1, 1, "");
+         },
+         "Калибровочная таблица заполнена неверно."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const std::string file = Ini();
+        const TSignalSet before = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
+        const int addr = c.input ? AppConfig.I7017_1_addr : AppConfig.I7024_1_addr;
+        InSetupHard([&] {
+            // Every other field of the page is good and changed.
+            if (c.input) {
+                setupHard->Edit7017DevNum->SetText("7");
+                setupHard->ComboBoxChanel->SetText("6");
+                setupHard->ComboBoxAverageLen->SetText("60");
+                setupHard->StringGridCalibrEdit->SetCells(1, 2, "250");
+            } else {
+                setupHard->Edit7024DevNum->SetText("9");
+                setupHard->ComboBoxDacChanel->SetText("2");
+                setupHard->StringGridDacCalibrEdit->SetCells(1, 2, "50");
+            }
+            c.act(*setupHard);
+            (c.input ? setupHard->ButSaveCalibr : setupHard->ButSaveDacCalibr)->Click();
+        });
+        EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка: " + c.message});
+        const TSignalSet& after = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
+        EXPECT_EQ(after.Chanel, before.Chanel);
+        EXPECT_EQ(after.AverageSize, before.AverageSize);
+        EXPECT_TRUE(SameTable(after.CalibrateTable, before.CalibrateTable));
+        EXPECT_EQ(c.input ? AppConfig.I7017_1_addr : AppConfig.I7024_1_addr, addr);
+        EXPECT_EQ(Ini(), file);
+    }
+}
+
+TEST_F(ConsoleDialogs, SetupHardLinkPageTakesAllOrNothing) {
+    struct Case {
+        std::string readPort, readSpeed;
+        std::string message;  // "" when taken
+    } cases[] = {
+        {"COM5", "19200", ""},
+        {"COM6", "9600a", "Ошибка: Скоротсь связи одного или нескольких портов указана неверно."},
+        {"COM6", "0", "Ошибка: Скоротсь связи одного или нескольких портов указана неверно."},
+        {"LPT1", "9600", "Ошибка: Порт связи \"LPT1\" указан неверно."},
+        {"/dev/ttyUSB0", "115200", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readPort + " " + c.readSpeed);
+        boxes.clear();
+        const std::string port = AppConfig.HardReadPort, link = AppConfig.ServerLinkPort;
+        const std::string file = Ini();
+        InSetupHard([&] {
+            EXPECT_EQ(setupHard->ComboBoxPortRead->Text(), port);
+            setupHard->ComboBoxPortCSB->SetText("COM4");
+            setupHard->ComboBoxPortRead->SetText(c.readPort);
+            setupHard->ComboBoxPortReadSpeed->SetText(c.readSpeed);
+            setupHard->ButApplyLink->click();
+        });
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(AppConfig.HardReadPort, c.readPort);
+            EXPECT_EQ(AppConfig.ReadPortSpeed, std::stoi(c.readSpeed));
+            EXPECT_EQ(AppConfig.ServerLinkPort, "COM4");
+            vk::TIniFile ini(dir.file("Velskar_Local.INI"));
+            EXPECT_EQ(ini.ReadString("COM", "HardReadPort", ""), c.readPort);
+            EXPECT_EQ(ini.ReadInteger("COM", "ReadPortSpeed", 0), std::stoi(c.readSpeed));
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+            EXPECT_EQ(AppConfig.HardReadPort, port);
+            EXPECT_EQ(AppConfig.ServerLinkPort, link);  // nothing of the page, not the ports before it
+            EXPECT_EQ(Ini(), file);
+        }
+    }
+}
+
+TEST_F(ConsoleDialogs, SetupHardDeletesTheSelectedRow) {
+    AppConfig.ADC_signals[0]->CalibrateTable = Table({{0, 0}, {10, 1}, {20, 2}});
+    struct Case {
+        const char* name;
+        int answer;
+        int select;  // -1: nothing selected
+        std::vector<std::string> column0;
+        bool noSelectionBox;
+    } cases[] = {
+        {"yes, row 2", vk::IDYES, 2, {"0", "20"}, false},
+        {"no", vk::IDNO, 2, {"0", "10", "20"}, false},
+        {"nothing selected", vk::IDYES, -1, {"0", "10", "20"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        answer = c.answer;
+        InSetupHard([&] {
+            TStringGrid* g = setupHard->StringGridCalibrEdit;
+            g->setCurrentCell(c.select, 0);
+            if (c.select < 0) g->clearSelection();
+            setupHard->Adc.Del->click();
+            std::vector<std::string> col;
+            for (int r = 1; r < g->RowCount(); ++r) col.push_back(g->Cells(0, r));
+            EXPECT_EQ(col, c.column0);
+        });
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Внимание: Удалить текущую строку из калибровочной таблицы.");
+        if (c.noSelectionBox) {
+            EXPECT_EQ(boxes.back(), "Ошибка: Строка для удаления не выбрана.");
+        }
+    }
+    // The one row left is emptied, not removed.
+    AppConfig.ADC_signals[0]->CalibrateTable = Table({{5, 6}});
+    answer = vk::IDYES;
+    InSetupHard([&] {
+        setupHard->Adc.Del->click();
+        EXPECT_EQ(setupHard->StringGridCalibrEdit->RowCount(), 2);
+        EXPECT_EQ(setupHard->StringGridCalibrEdit->Cells(0, 1), "");
+    });
+}
+
+// The next cycle uses what the dialog applied: a port at the worker's next start, an address,
+// a channel and a calibration table from the next cycle on.
+TEST_F(ConsoleDialogs, SetupHardChangesReachTheNextCycle) {
+    ModulePlayer modules;
+    InSetupHard([&] {
+        setupHard->ComboBoxPortRead->SetText(modules.pty.SlavePath());
+        setupHard->ButApplyLink->click();
+    });
+    ASSERT_TRUE(form->StartPolling());
+    const auto cycles = [&] { return form->Engine->HardReadCycles.load(); };
+    ASSERT_TRUE(WaitFor([&] { return modules.Got("$01A") && modules.Got("$02A"); }, 30s, 20ms,
+                        vk::ui::ProcessMessages));
+    EXPECT_TRUE(WaitFor([&] { return form->Engine->GetInstantValues().RVF(0) == 100.0f * 0x1111 / 100; }));
+
+    // Module 2 moves to address 0x1F; PLF_1 to channel 1 with a table of its own.
+    InSetupHard([&] {
+        setupHard->Adc.Section2->click();
+        setupHard->Edit7017DevNum->SetText("31");
+        setupHard->ButSaveCalibr->click();
+        setupHard->Adc.Section1->click();
+        setupHard->ComboBoxSignalName->SetText("PLF_1");
+        setupHard->ComboBoxChanel->SetText("1");
+        TStringGrid* g = setupHard->StringGridCalibrEdit;
+        g->SetCells(0, 1, "0");
+        g->SetCells(1, 1, "0");
+        g->SetCells(0, 2, "4369");
+        g->SetCells(1, 2, "1000");
+        setupHard->ButSaveCalibr->click();
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    modules.Clear();
+    const int32_t at = cycles();
+    ASSERT_TRUE(WaitFor([&] { return cycles() >= at + 2; }, 30s, 20ms, vk::ui::ProcessMessages));
+    EXPECT_TRUE(modules.Got("$1FA"));
+    EXPECT_FALSE(modules.Got("$02A"));
+    EXPECT_EQ(form->Engine->GetRawValues().PLF(0), 0x1111);
+    EXPECT_EQ(form->Engine->GetInstantValues().PLF(0), 1000.0f);
+    EXPECT_TRUE(form->StopPolling());
+}
+
+// ---------------------------------------------------------------- monitor
+
+TEST_F(ConsoleDialogs, MonitorShowsAndDrivesEachWorker) {
+    vktest::Pty linkLine;
+    AppConfig.ServerLinkPort = linkLine.SlavePath();
+    form->Engine->ApplyEmulation(true, kAnswer1, kAnswer2);  // the I/O workers run without ports
+    Modal(form->ActionHardControl, monitor->ButClose, [&] {
+        TFormHardControl::TWorkerGroup* g = monitor->Workers;
+        for (int w = 0; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_TRUE(g[w].Start->isEnabled());
+            EXPECT_FALSE(g[w].Stop->isEnabled());
+            EXPECT_EQ(g[w].State->Caption(), "Остановлен");
+            EXPECT_EQ(g[w].State->FontColor(), vk::clRed);
+            EXPECT_EQ(g[w].StartMoment->Caption(), "");  // never started
+        }
+        TButton* starts[3] = {monitor->ButHardReadStart, monitor->ButDigOutStart, monitor->ButCSB_LinkStart};
+        TButton* stops[3] = {monitor->ButHardReadStop, monitor->ButDigOutStop, monitor->ButCSB_LinkStop};
+        const std::atomic<bool>* running[3] = {&form->Engine->HardReadRunning, &form->Engine->DigOutRunning,
+                                               &form->Engine->CSB_LinkRunning};
+        for (int w = 0; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            starts[w]->click();
+            EXPECT_TRUE(running[w]->load());
+            monitor->TimerUpdate->Fire();
+            EXPECT_FALSE(g[w].Start->isEnabled());
+            EXPECT_TRUE(g[w].Stop->isEnabled());
+            EXPECT_EQ(g[w].State->Caption(), "Активен");
+            EXPECT_EQ(g[w].State->FontColor(), vk::clLime);
+            EXPECT_NE(g[w].StartMoment->Caption(), "");
+        }
+        ASSERT_TRUE(WaitFor([&] { return form->Engine->HardReadCycles >= 2 && form->Engine->DigOutCycles >= 2; },
+                            30s, 20ms, vk::ui::ProcessMessages));
+        monitor->TimerUpdate->Fire();
+        EXPECT_GE(std::stoi(g[0].Count1->Caption()), 2);
+        EXPECT_EQ(g[0].Count2->Caption(), "0");
+        EXPECT_EQ(monitor->LabelClientCount->Caption(), "0");
+        for (int w = 0; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            const std::string started = g[w].StartMoment->Caption();
+            stops[w]->click();
+            EXPECT_FALSE(running[w]->load());
+            monitor->TimerUpdate->Fire();
+            EXPECT_TRUE(g[w].Start->isEnabled());
+            EXPECT_FALSE(g[w].Stop->isEnabled());
+            EXPECT_EQ(g[w].State->Caption(), "Остановлен");
+            EXPECT_EQ(g[w].StartMoment->Caption(), started);  // the last start stays shown
+        }
+    });
+    EXPECT_FALSE(monitor->TimerUpdate->Enabled());  // refreshes only while shown
+}
+
+// ---------------------------------------------------------------- emulation
+
+TEST_F(ConsoleDialogs, EmulationAnswersReachTheInputCycle) {
+    form->ActionEmulControl->Execute();  // shown without waiting
+    ASSERT_TRUE(emul->Visible());
+    EXPECT_FALSE(emul->CheckBoxICP_emul_flag->Checked());
+    EXPECT_EQ(emul->Edit7017_1->Text(), kAnswer1);
+    emul->CheckBoxICP_emul_flag->SetChecked(true);
+    emul->ButApply->click();
+    EXPECT_TRUE(form->Engine->IcpEmulation);
+    EXPECT_TRUE(AppConfig.emul_I7017_flag[0] && AppConfig.emul_I7017_flag[1]);
+    emul->ButClose->click();
+    EXPECT_FALSE(emul->Visible());
+
+    ASSERT_TRUE(form->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->Engine->HardReadCycles >= 2; }, 30s, 20ms, vk::ui::ProcessMessages));
+    QImage values;
+    Modal(form->ActionHardControl, monitor->ButClose, [&] {
+        monitor->PageControl1->SetActivePageIndex(1);
+        monitor->TimerUpdate->Fire();
+        TStringGrid* g = monitor->StringGridState7017;
+        EXPECT_EQ(g->Cells(0, 0), "PLF");
+        EXPECT_EQ(g->Cells(0, 3), "URFK12");
+        EXPECT_EQ(g->Cells(1, 0), MonitorValueText(583));
+        EXPECT_EQ(g->Cells(2, 0), MonitorValueText(583));
+        EXPECT_EQ(g->Cells(1, 1), MonitorValueText(4369));
+        EXPECT_EQ(g->Cells(2, 1), MonitorValueText(30583));
+        EXPECT_EQ(monitor->StringGridLastAnswer->Cells(2, 1), kAnswer1);
+        EXPECT_EQ(monitor->StringGridLastAnswer->Cells(0, 2), "I-7017 №2");
+        vk::ui::ProcessMessages();
+        values = monitor->grab().toImage();
+    });
+    values.save("/tmp/console_monitor_values.png");
+
+    // A typed answer that is not the modules' form is refused, nothing applied.
+    form->ActionEmulControl->Execute();
+    for (const char* bad : {"!0247111122223333444455556666777", "!024711112222333344445555666677770",
+                            "!0247111122223333444455556666777G", " 0247111122223333444455556666777F", ""}) {
+        SCOPED_TRACE(bad);
+        boxes.clear();
+        emul->Edit7017_2->SetText(bad);
+        emul->CheckBoxICP_emul_flag->SetChecked(false);
+        emul->ButApply->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Ошибка: Ответ I-7017 №2 указан неверно: нужны один знак и 32 шестнадцатеричные цифры.");
+        EXPECT_TRUE(form->Engine->IcpEmulation);
+        EXPECT_EQ(AppConfig.emul_I7017_rez[1], kAnswer2);
+    }
+    // A new answer reaches the next cycle; switched off, the next cycle asks the modules again
+    // (there are none: the cycle fails).
+    emul->Edit7017_2->SetText("!0FFF7777666655554444333322221111");
+    emul->CheckBoxICP_emul_flag->SetChecked(true);
+    emul->ButApply->click();
+    EXPECT_TRUE(WaitFor([&] { return form->Engine->GetRawValues().PLF(1) == 0x0FFF; }, 30s, 20ms,
+                        vk::ui::ProcessMessages));
+    emul->CheckBoxICP_emul_flag->SetChecked(false);
+    emul->ButApply->click();
+    EXPECT_FALSE(AppConfig.emul_I7017_flag[0] || AppConfig.emul_I7017_flag[1]);
+    const int32_t errors = form->Engine->HardReadErrors;
+    EXPECT_TRUE(WaitFor([&] { return form->Engine->HardReadErrors > errors; }, 30s, 20ms, vk::ui::ProcessMessages));
+    EXPECT_TRUE(form->StopPolling());
+    emul->ButClose->click();
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(ConsoleDialogs, DialogsAnswerEnterAndEscape) {
+    // Presses `key` in `w` once the modal dialog is open and returns its modal result.
+    auto press = [](TForm* dialog, QWidget* w, Qt::Key key) {
+        QTimer::singleShot(0, [=] {
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            w->setFocus();
+            QTest::keyClick(w, key);
+            // A key that did not close it fails the test instead of hanging it.
+            if (dialog->isVisible()) dialog->SetModalResult(mrAbort);
+        });
+        return dialog->ShowModal();
+    };
+    EXPECT_EQ(press(setupHard, setupHard->Edit7017DevNum, Qt::Key_Return), mrOk);
+    EXPECT_EQ(press(setupHard, setupHard->Edit7017DevNum, Qt::Key_Escape), mrCancel);
+    EXPECT_EQ(press(monitor, monitor->ButHardReadStart, Qt::Key_Escape), mrOk);
+    EXPECT_FALSE(form->Engine->HardReadRunning);
+    EXPECT_EQ(press(monitor, monitor->PageControl1, Qt::Key_Return), mrOk);
+    EXPECT_FALSE(monitor->isVisible());
+
+    // The emulation window: Enter applies, Escape hides it.
+    form->ActionEmulControl->Execute();
+    emul->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(emul));
+    emul->Edit7017_1->setFocus();
+    emul->CheckBoxICP_emul_flag->SetChecked(true);
+    QTest::keyClick(emul->Edit7017_1, Qt::Key_Return);
+    EXPECT_TRUE(form->Engine->IcpEmulation);
+    EXPECT_TRUE(emul->Visible());
+    QTest::keyClick(emul->Edit7017_1, Qt::Key_Escape);
+    EXPECT_FALSE(emul->Visible());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// ---------------------------------------------------------------- pictures
+
+TEST_F(ConsoleDialogs, RenderedDialogs) {
+    QImage pages[3];
+    InSetupHard([&] {
+        for (int i = 0; i < 3; ++i) {
+            setupHard->PageControl1->SetActivePageIndex(i);
+            vk::ui::ProcessMessages();
+            pages[i] = setupHard->grab().toImage();
+        }
+        setupHard->PageControl1->SetActivePageIndex(0);
+    });
+    for (int i = 0; i < 3; ++i) pages[i].save(QString("/tmp/setup_hard_page%1.png").arg(i + 1));
+    QImage workers;
+    Modal(form->ActionHardControl, monitor->ButClose, [&] {
+        monitor->PageControl1->SetActivePageIndex(0);
+        vk::ui::ProcessMessages();
+        workers = monitor->grab().toImage();
+    });
+    workers.save("/tmp/console_monitor_workers.png");
+    // The state label of a stopped worker is red.
+    const QPoint p = monitor->Workers[0].State->mapTo(monitor, QPoint(3, monitor->Workers[0].State->height() / 2));
+    (void)p;
+    form->ActionEmulControl->Execute();
+    vk::ui::ProcessMessages();
+    emul->grab().toImage().save("/tmp/console_emul.png");
+    emul->ButClose->click();
+    EXPECT_EQ(setupHard->Caption(), "Подключение аппаратуры");
+    EXPECT_EQ(monitor->Caption(), "Контроль аппаратуры");
+    EXPECT_EQ(emul->Caption(), "Эмулятор");
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The start and end all three programs share: the single-instance refusal, the windows around
+// the message loop, and a failure while the windows are made.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Hooks.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Program.h"
+#include "support/GuiEnvironment.h"
+
+namespace {
+
+struct Boxes {
+    Boxes() {
+        vk::ui::SetMessageBoxInterceptor([this](const std::string& t, const std::string& c, unsigned f) {
+            shown.push_back(c + "|" + t + "|" + std::to_string(f));
+            return vk::IDOK;
+        });
+    }
+    ~Boxes() { vk::ui::SetMessageBoxInterceptor({}); }
+    std::vector<std::string> shown;
+};
+
+struct ProgramRun {
+    std::vector<std::string> steps;
+    TForm* form = nullptr;
+    vk::ui::TProgramStart Start(bool anotherCopy, bool failCreating) {
+        vk::ui::TProgramStart s;
+        s.Title = "Тестовая программа";
+        s.ApplicationName = "Velskar_test";
+        s.AnotherCopyRuns = [anotherCopy] { return anotherCopy; };
+        s.AlreadyRunningText = "Программа уже загружена.";
+        s.CreateWindows = [this, failCreating] {
+            steps.push_back("create");
+            form = new TForm();
+            if (failCreating) throw std::runtime_error("Нет окна");
+            form->Show();
+            // The operator closes the program once the loop runs.
+            QTimer::singleShot(50, [] { vk::ui::QuitMessageLoop(); });
+        };
+        s.LoopRunning = [this](bool running) { steps.push_back(running ? "running" : "stopped"); };
+        s.DestroyWindows = [this] {
+            steps.push_back("destroy");
+            delete form;
+            form = nullptr;
+        };
+        return s;
+    }
+};
+
+int argc = 1;
+char arg0[] = "program_test";
+char* argv[] = {arg0, nullptr};
+
+TEST(Program, SecondCopyIsRefusedWithAWarning) {
+    Boxes boxes;
+    ProgramRun run;
+    EXPECT_EQ(vk::ui::RunProgram(argc, argv, run.Start(true, false)), 0);
+    EXPECT_TRUE(run.steps.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0],
+              "Внимание|Программа уже загружена.|" + std::to_string(vk::MB_OK | vk::MB_ICONWARNING));
+}
+
+TEST(Program, WindowsLiveAroundTheMessageLoop) {
+    Boxes boxes;
+    ProgramRun run;
+    EXPECT_EQ(vk::ui::RunProgram(argc, argv, run.Start(false, false)), 0);
+    EXPECT_EQ(run.steps, (std::vector<std::string>{"create", "running", "stopped", "destroy"}));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(vk::ui::ApplicationTitle(), "Тестовая программа");
+}
+
+TEST(Program, FailureWhileCreatingIsShownAndTheWindowsStillGo) {
+    Boxes boxes;
+    ProgramRun run;
+    EXPECT_EQ(vk::ui::RunProgram(argc, argv, run.Start(false, true)), 0);
+    EXPECT_EQ(run.steps, (std::vector<std::string>{"create", "destroy"}));
+    EXPECT_EQ(run.form, nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0], "Тестовая программа|Нет окна|" + std::to_string(vk::MB_OK | vk::MB_ICONERROR));
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// The mimic window offscreen: section colouring by the averaged pulp flow, the concentrate
+// tanks' fixed colour, the mode display, the manual-mode visibility rule, the blinking link
+// panel, a damaged value block, and the console's control-log lines on a section change.
+// The values reach the window as the main window hands them over: a copy of the block the
+// receiving thread fills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "GuiMain.h"
+#include "support/Events.h"
+#include "support/TempDir.h"
+#include "foundation/Config.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Process.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
+#include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
+#include "windows/OperatorForms.h"
+
+using namespace vk::windows;
+using vk::windows::EditMode;
+
+namespace {
+
+class Mnemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vk::SetProgramPathForTests(dir.file("Velskar"));
+        form = std::make_unique<TFormMnemo>(nullptr, nullptr);
+        form->TimerUpdate->SetEnabled(false);
+        // As the receiving thread fills the block: under its lock, read as a copy.
+        form->ValuesSource = [this] {
+            std::lock_guard<std::mutex> g(lock);
+            return values;
+        };
+        form->LinkAlive = [this] { return alive; };
+    }
+    void SetValues(const std::function<void(TStateValues&)>& f) {
+        std::lock_guard<std::mutex> g(lock);
+        f(values);
+    }
+    TColor ArrowColor(const char* name) { return form->Find<TArrow>(name)->Color(); }
+
+    vktest::TempDir dir;
+    std::mutex lock;
+    TStateValues values;
+    bool alive = true;
+    std::unique_ptr<TFormMnemo> form;
+};
+
+TEST_F(Mnemo, SectionColoursFollowThePulpFlowStrictly) {
+    const TColor on = AppConfig.OnColors[0], off = AppConfig.OffColors[0];
+    ASSERT_NE(on, off);
+    struct Case {
+        float rvf1, rvf2;
+        bool forced;
+        TColor pulp1, pulp2;
+    };
+    const float limit = static_cast<float>(AppConfig.MIN_RVF);
+    for (const Case c : {Case{0, 0, true, off, off}, Case{limit, 0, false, off, off},
+                         Case{limit + 0.5f, 0, false, on, off}, Case{0, 80, false, off, on},
+                         Case{NAN, 80, false, off, on}}) {
+        SCOPED_TRACE(testing::Message() << c.rvf1 << " " << c.rvf2);
+        SetValues([&](TStateValues& v) {
+            v.RVF(0) = c.rvf1;
+            v.RVF(1) = c.rvf2;
+        });
+        form->UpdateSectionColors(c.forced);
+        EXPECT_EQ(ArrowColor("ArrowPulp1_1"), c.pulp1);
+        EXPECT_EQ(ArrowColor("ArrowPulp2_1"), c.pulp2);
+        EXPECT_EQ(form->Find<TConusBox>("ConusBoxPulp1")->WaterColor(), c.pulp1);
+        const bool run1 = c.pulp1 == on;
+        EXPECT_EQ(ArrowColor("ArrowTRRS1"), run1 ? AppConfig.OnColors[1] : AppConfig.OffColors[1]);
+        EXPECT_EQ(ArrowColor("ArrowFlok1_1"), run1 ? AppConfig.OnColors[5] : AppConfig.OffColors[5]);
+        EXPECT_EQ(form->Find<TValve>("ValveTRRP1")->Pen()->Color(),
+                  run1 ? AppConfig.OnColors[2] : AppConfig.OffColors[2]);
+        // The tanks keep the concentrate's "on" colour, whatever the sections do.
+        for (const char* tank : {"ConusBoxURFK12", "ConusBoxURFK1", "ConusBoxURFK2"})
+            EXPECT_EQ(form->Find<TConusBox>(tank)->WaterColor(), AppConfig.OnColors[3]);
+    }
+}
+
+TEST_F(Mnemo, ModeTable) {
+    struct Case {
+        bool a, m;
+        const char* text;
+        TColor brush, font;
+    };
+    for (const Case c : {Case{true, false, "АВТОМАТ", vk::clSkyBlue, vk::clNavy},
+                         Case{false, true, "РУЧНОЙ", vk::clLime, vk::clBlack},
+                         Case{false, false, "ВЫКЛ", vk::clRed, vk::clBlack},
+                         Case{true, true, "  ", vk::clYellow, vk::clBlack}}) {
+        SCOPED_TRACE(c.text);
+        SetValues([&](TStateValues& v) {
+            v.F2AFL = c.a;
+            v.F2RFL = c.m;
+        });
+        form->TimerUpdateTimer();
+        auto* f = form->Find<TOutField>("OutField_F_mode2");
+        EXPECT_EQ(f->OutFormat(), c.text);
+        EXPECT_EQ(f->Brush()->Color(), c.brush);
+        EXPECT_EQ(f->Font()->Color(), c.font);
+        EXPECT_EQ(TFormMnemo::ModeText(c.a, c.m), c.text);
+    }
+}
+
+TEST_F(Mnemo, ManualModeHidesTheSpecificConsumptionAndAutomaticShowsItAgain) {
+    form->Show();
+    for (const bool manual : {true, false}) {
+        SCOPED_TRACE(manual);
+        SetValues([&](TStateValues& v) {
+            v.F1RR = manual;
+            v.F2RFL = manual;
+        });
+        form->TimerUpdateTimer();
+        for (const char* name : {"OutFieldZRRS1", "OutFieldZRRP1", "LabelZRRS1", "LabelZRRP1", "ArrowZRRP1_1",
+                                 "ArrowZRRP1_2", "OutFieldZRFL2", "LabelZRFL2", "ArrowZRFL2_1", "ArrowZRFL2_2"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(form->Find<QWidget>(name)->isHidden(), manual);
+        }
+        EXPECT_FALSE(form->Find<QWidget>("OutFieldZRRS2")->isHidden());  // section 2's collector is not manual
+        EXPECT_FALSE(form->Find<QWidget>("OutFieldZRFL1")->isHidden());
+    }
+}
+
+TEST_F(Mnemo, TheLinkPanelBlinksOnceASecondWhileTheLinkIsStale) {
+    form->Show();
+    const vk::TDateTime t = vk::EncodeDateTime(2026, 12, 14, 10, 0, 0, 0);
+    form->UpdateFromValues(values, true, t);
+    EXPECT_TRUE(form->PanelLinkError->isHidden());
+    for (int sec = 0; sec < 4; ++sec) {
+        SCOPED_TRACE(sec);
+        form->UpdateFromValues(values, false, t + sec / 86400.0);
+        EXPECT_FALSE(form->PanelLinkError->isHidden());
+        const bool odd = sec % 2 == 1;
+        EXPECT_EQ(form->PanelLinkError->Color(), odd ? vk::clRed : vk::clWhite);
+        EXPECT_EQ(form->PanelLinkError->FontColor(), odd ? vk::clWhite : vk::clRed);
+    }
+    EXPECT_EQ(form->PanelLinkError->Caption(), "Сбой связи");
+}
+
+TEST_F(Mnemo, ValuesReachTheirFieldsAndDamagedOnesDoNotStopTheTimer) {
+    SetValues([](TStateValues& v) {
+        v.TRRS[0] = 31;
+        v.ZRFL[1] = 12;
+        v.In[0][SlotURFK12] = 55.7f;
+        v.In[1][SlotURFK] = 42;
+    });
+    form->TimerUpdateTimer();
+    EXPECT_EQ(form->Find<TOutField>("OutFieldTRRS1")->OutValue(), 31);
+    EXPECT_EQ(form->Find<TOutField>("OutFieldZRFL2")->OutValue(), 12);
+    EXPECT_FLOAT_EQ(form->Find<TOutField>("OutFieldURFK12")->OutValue(), 55.7f);
+    EXPECT_EQ(form->Find<TConusBox>("ConusBoxURFK12")->WaterH(), 55);
+    EXPECT_EQ(form->Find<TConusBox>("ConusBoxURFK2")->WaterH(), 42);
+
+    SetValues([](TStateValues& v) {
+        v.TRRS[0] = NAN;
+        v.In[0][SlotURFK12] = INFINITY;
+        v.In[1][SlotURFK] = -INFINITY;
+        v.RVF(0) = NAN;
+    });
+    form->Show();
+    form->TimerUpdateTimer();
+    form->grab();  // the fields format and paint what they got
+    EXPECT_TRUE(std::isnan(form->Find<TOutField>("OutFieldTRRS1")->OutValue()));
+    EXPECT_EQ(form->Find<TConusBox>("ConusBoxURFK12")->WaterH(), 55);  // kept
+}
+
+TEST_F(Mnemo, ANotForcedChangeIsReportedOnce) {
+    std::vector<std::pair<int, bool>> changes;
+    form->OnSectionChange = [&](int s, bool r) { changes.push_back({s, r}); };
+    form->UpdateSectionColors(true);
+    SetValues([](TStateValues& v) { v.RVF(1) = 90; });
+    form->UpdateSectionColors(false);
+    form->UpdateSectionColors(false);
+    SetValues([](TStateValues& v) { v.RVF(1) = 0; });
+    form->UpdateSectionColors(true);  // forced: follows the state without a report
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, true}}));
+}
+
+// Pictures for a person to look at: VK_SHOT_DIR=/tmp renders the mimic with live-looking
+// values at both screen sizes.
+TEST_F(Mnemo, RendersForALook) {
+    const char* out = std::getenv("VK_SHOT_DIR");
+    if (out == nullptr) GTEST_SKIP() << "VK_SHOT_DIR not set";
+    SetValues([](TStateValues& v) {
+        v.RVF(0) = 412;
+        v.PLF(0) = 318;
+        v.RGF[0] = 162;
+        v.TRRS[0] = 29;
+        v.TRRP[0] = 68;
+        v.TRFL[0] = 11;
+        v.ZRRS[0] = 41;
+        v.ZRRP[0] = 88;
+        v.ZRFL[0] = 9;
+        v.F1AR = 1;
+        v.F1AFL = 1;
+        v.In[0][SlotURFK] = 63.4f;
+        v.In[0][SlotURFK12] = 47.2f;
+        v.RVF(1) = 12;
+        v.F2RR = 1;
+        v.In[1][SlotURFK] = 18.9f;
+    });
+    alive = false;
+    form->UpdateSectionColors(true);
+    for (const auto& [w, h] : {std::pair{1280, 900}, std::pair{1920, 1000}}) {
+        form->SetClientSize(w, h);
+        form->Show();
+        form->TimerUpdateTimer();
+        form->grab().save(QString::fromStdString(std::string(out) + "/mnemo_" + std::to_string(w) + ".png"));
+    }
+    auto shot = [out](TForm& f, const char* name) {
+        f.Show();
+        f.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+        f.Hide();
+    };
+    TFormColorConfig colours(nullptr, nullptr);
+    shot(colours, "colours");
+    TFormAbout about(nullptr);
+    shot(about, "about");
+    CreateEditorDialogs(nullptr);
+    shot(*FormArrowEdit, "edit_arrow");
+    shot(*FormOutFieldEdit, "edit_outfield");
+    shot(*FormEditPoligon, "edit_poligon");
+    shot(*FormEditBarrel, "edit_barrel");
+    QObject owner;
+    std::array<TAction*, TFormMainMenu::RowCount> actions{};
+    const char* captions[] = {"Мнемосхема  обогащения  флотацией", "Графики параметров флотации секции 1",
+                              "Графики параметров флотации секции 2", "Графики расхода флокулянта",
+                              "Графики изменения уровней", "Задания режимов управления", "Сводная таблица"};
+    for (int i = 0; i < TFormMainMenu::RowCount; ++i) {
+        actions[i] = new TAction(&owner);
+        actions[i]->SetCaption(captions[i]);
+    }
+    TFormMainMenu menu(nullptr, actions, nullptr);
+    menu.SetClientSize(1200, 760);
+    shot(menu, "mainmenu");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
+    FormMnemo = form.get();
+    WindowHooks.UpdateSectionColors = [this](bool f) { form->UpdateSectionColors(f); };
+    const TColor saved[6] = {AppConfig.OnColors[0], AppConfig.OnColors[1], AppConfig.OnColors[2],
+                             AppConfig.OnColors[3], AppConfig.OnColors[4], AppConfig.OnColors[5]};
+    SetValues([](TStateValues& v) { v.RVF(0) = 300; });
+    form->UpdateSectionColors(true);
+
+    vk::TIniFile ini(dir.file("Velskar.INI"));
+    TFormColorConfig dialog(nullptr, [&ini] { return &ini; });
+    dialog.FormShow();
+    EXPECT_EQ(dialog.OutFieldOn[0]->Brush()->Color(), AppConfig.OnColors[0]);
+    const auto oldPick = PickColor;
+    PickColor = [](TColor, TColor& c) {
+        c = 0x123456;
+        return true;
+    };
+    dialog.OnColorConfigClick(dialog.OutFieldOn[0]);
+    PickColor = oldPick;
+    EXPECT_NE(ArrowColor("ArrowPulp1_1"), 0x123456);  // nothing applied yet
+    dialog.ButApplyNewColorsClick();
+    EXPECT_EQ(AppConfig.OnColors[0], 0x123456);
+    EXPECT_EQ(ArrowColor("ArrowPulp1_1"), 0x123456);
+    EXPECT_NE(ArrowColor("ArrowPulp2_1"), 0x123456);  // section 2 stopped
+    EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadInteger("OnColors", "Pulpa", 0), 0x123456);
+
+    for (int i = 0; i < 6; ++i) AppConfig.OnColors[i] = saved[i];
+    WindowHooks.UpdateSectionColors = nullptr;
+    FormMnemo = nullptr;
+}
+
+TEST_F(Mnemo, EditModeOnAndOffHooksAndUnhooksAndReloadsTheLooks) {
+    FormMnemo = form.get();
+    TFormColorConfig dialog(nullptr, nullptr);
+    auto* arrow = form->Find<TArrow>("ArrowTRRS1");
+    auto* label = form->Find<TLabel>("LabelTRRS1");
+    auto* field = form->Find<TOutField>("OutFieldTRRS1");
+    dialog.ButColorConfigOnClick();
+    EXPECT_TRUE(EditMode);
+    EXPECT_TRUE(arrow->OnClick && label->OnClick && field->OnClick);
+    EXPECT_EQ(arrow->cursor().shape(), Qt::CrossCursor);
+    EXPECT_EQ(arrow->ConfigName(), form->ConfigFile);
+
+    // A look stored while editing is what the element shows after edit mode ends.
+    arrow->SetArrowWidth(9);
+    ASSERT_TRUE(arrow->SaveConfig());
+    arrow->SetArrowWidth(4);
+    dialog.ButColorConfigOffClick();
+    EXPECT_FALSE(EditMode);
+    EXPECT_FALSE(arrow->OnClick || label->OnClick || field->OnClick);
+    EXPECT_EQ(arrow->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(arrow->ArrowWidth(), 9);
+    FormMnemo = nullptr;
+}
+
+TEST(About, FadesInFromZeroEachTimeItShows) {
+    TFormAbout about(nullptr);
+    about.UseFade = true;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        about.Show();
+        EXPECT_EQ(about.Alpha, 0);
+        int ticks = 0;
+        while (about.TimerShow->Enabled() && ticks < 50) {
+            about.TimerShowTimer();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 13);
+        EXPECT_EQ(about.Alpha, 255);
+        about.Hide();
+    }
+    EXPECT_EQ(about.Memo1->Caption().find("Версия  Q409.01.21K от 28.07.2008") != std::string::npos, true);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The client's receiving side without a window: the loop on a worker follows the state row of
+// the database, and a refused connection ends it with its event.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "platform/core/Worker.h"
+#include "support/Events.h"
+#include "support/TestDb.h"
+#include "support/Wait.h"
+#include "windows/client/StateReceiver.h"
+
+using namespace std::chrono_literals;
+using vktest::WaitFor;
+
+namespace {
+
+class StateReceiverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vktest::TestDbConfigured());
+        vktest::ResetTestDb();
+        vktest::DrainEventTexts();
+    }
+    std::vector<std::string> Params(const std::string& host) {
+        vk::windows::TDbConnection c;
+        vk::windows::SetConnectionParam("HostName", host, c);
+        vk::windows::SetConnectionParam("User_Name", "fnvr_llxcqk", c);
+        vk::windows::SetConnectionParam("Password", "", c);
+        return c.Params();
+    }
+    bool Start(const std::string& host) {
+        return worker.Start([this, params = Params(host)] { receiver.Run(params, stop, cycles); });
+    }
+
+    vk::client::TStateReceiver receiver;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> cycles{0};
+    vk::TWorker worker{running, stop};
+};
+
+TEST_F(StateReceiverTest, FollowsTheStateRow) {
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment='2026-03-04 05:06:07', PLF2=33, F2AFL=1"));
+    ASSERT_TRUE(Start(vktest::TestDbHostSetting()));
+    ASSERT_TRUE(WaitFor([&] { return receiver.CurrentRecordMoment() != 0; }, 20s));
+    EXPECT_EQ(receiver.CurrentRecordMoment(), vk::EncodeDateTime(2026, 3, 4, 5, 6, 7, 0));
+    EXPECT_FLOAT_EQ(receiver.GetStateValues().PLF(1), 33.0f);
+    EXPECT_EQ(receiver.GetCurrentRecord().Values.F2AFL, 1);
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET PLF2=44"));
+    EXPECT_TRUE(WaitFor([&] { return receiver.GetStateValues().PLF(1) == 44.0f; }, 20s));
+    EXPECT_GE(cycles.load(), 2);
+    EXPECT_TRUE(worker.Stop(2000ms));
+    EXPECT_EQ(worker.Result(), 1);
+    EXPECT_FALSE(receiver.Connection.Connected());
+}
+
+TEST_F(StateReceiverTest, RefusedConnectionEndsTheLoopWithItsEvent) {
+    ASSERT_TRUE(Start("127.0.0.1:1"));
+    ASSERT_TRUE(WaitFor([&] { return !running; }, 20s));
+    EXPECT_EQ(cycles.load(), 0);
+    const auto events = vktest::DrainEventTexts();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Поток приема: Не могу подключиться к SQL серверу."), events.end());
+}
+
+}  // namespace

@@ -1,0 +1,447 @@
+#include "windows/FormMnemo.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "components/ActionLabel.h"
+#include "components/ActionPanel.h"
+#include "foundation/Config.h"
+#include "foundation/Eventlog.h"
+#include "platform/core/Process.h"
+#include "windows/ElementStyle.h"
+#include "windows/MainFormBase.h"
+#include "windows/WindowRoutines.h"
+
+namespace vk::windows {
+
+namespace {
+
+constexpr int TagPulp = 500, TagCollector = 600, TagFrother = 700, TagConc = 800, TagTails = 900, TagFlok = 1000;
+
+void SetFontOf(TOutField* f, int px, TColor color, bool bold = true) {
+    vk::TFont font;
+    font.Assign(*f->Font());
+    font.SetName("Times New Roman");
+    font.SetHeight(-px);
+    font.SetStyle(bold ? vk::fsBold : 0u);
+    font.SetColor(color);
+    f->SetFont(&font);
+}
+
+}  // namespace
+
+TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDIChild) {
+    SetName("FormMnemo");
+    SetCaption("Мнемосхема ");
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(0);
+    SetColor(vk::clBlack);
+    SetFont("Times New Roman", -16, true);
+    SetFontColor(vk::clYellow);
+    ConfigFile = vk::ProgramDir() + "/config/" + Name() + ".INI";
+    std::error_code ec;
+    std::filesystem::create_directories(vk::ProgramDir() + "/config", ec);
+    if (main != nullptr) {
+        ValuesSource = [main] { return main->GetStateValues(); };
+        LinkAlive = [main] { return main->PufLinkAlive.load(); };
+    }
+
+    AddLabel(Client(), "LabelTitle", "Мнемосхема обогащения методом флотации", 420, 4, 24);
+    BuildSection(0, 40);
+    BuildSection(1, 470);
+    BuildTanks();
+
+    PanelLinkError = Place(new TPanel(Client()), "PanelLinkError", 1170, 4, 220, 34);
+    PanelLinkError->SetCaption("Сбой связи");
+    PanelLinkError->SetColor(vk::clRed);
+    PanelLinkError->SetFont("Times New Roman", -20, true);
+    PanelLinkError->SetFontColor(vk::clWhite);
+    design_[PanelLinkError].fontPx = 20;
+    PanelLinkError->SetVisible(false);
+
+    TimerUpdate = new TTimer(this, 500, true);
+    TimerUpdate->SetName("TimerUpdate");
+    TimerUpdate->OnTimer = [this] { TimerUpdateTimer(); };
+    SetClientSize(1260, 810);
+}
+
+template <class T>
+T* TFormMnemo::Place(T* w, const std::string& name, int x, int y, int width, int height) {
+    w->SetName(name);
+    w->SetBounds(x, y, width, height);
+    design_[w] = {QRect(x, y, width, height), 0};
+    byName_[name] = w;
+    return w;
+}
+
+TLabel* TFormMnemo::AddLabel(QWidget* parent, const std::string& name, const std::string& caption, int x, int y,
+                             int fontPx, TColor color) {
+    auto* l = new TLabel(parent);
+    l->SetAutoSize(false);
+    SetLabelFont(l, "Times New Roman", fontPx * 72 / 96, color);
+    l->SetFont("Times New Roman", -fontPx, true);
+    l->SetCaption(caption);
+    const int w = l->fontMetrics().horizontalAdvance(l->text()) + 6;
+    Place(l, name, x, y, w, fontPx + 8);
+    design_[l].fontPx = fontPx;
+    return l;
+}
+
+TOutField* TFormMnemo::AddField(const std::string& name, const std::string& mask, int x, int y, int w, int h) {
+    auto* f = Place(new TOutField(Client()), name, x, y, w, h);
+    f->SetOutFormat(mask);
+    SetBrushColorOf(f, vk::clBlack);
+    SetPenColorOf(f, vk::clGray);
+    SetFontOf(f, 18, vk::clLime);
+    design_[f].fontPx = 18;
+    return f;
+}
+
+TArrow* TFormMnemo::AddLine(const std::string& name, int tag, int x1, int y1, int x2, int y2, int width) {
+    // The arrow draws centred in a square-free box: the long side is the line, 14 px across.
+    auto* a = new TArrow(Client());
+    if (y1 == y2) {
+        Place(a, name, std::min(x1, x2), y1 - 7, std::abs(x2 - x1), 14);
+        a->SetAngle(x2 >= x1 ? 0 : 180);
+    } else {
+        Place(a, name, x1 - 7, std::min(y1, y2), 14, std::abs(y2 - y1));
+        a->SetAngle(y2 >= y1 ? 270 : 90);
+    }
+    a->SetArrowWidth(width);
+    a->SetEdgeLength(10);
+    a->Tag = tag;
+    return a;
+}
+
+TValve* TFormMnemo::AddValve(const std::string& name, int tag, int x, int y, bool vertical) {
+    auto* v = Place(new TValve(Client()), name, x, y, vertical ? 20 : 30, vertical ? 30 : 20);
+    v->SetVertMode(vertical);
+    v->Tag = tag;
+    return v;
+}
+
+void TFormMnemo::BuildSection(int s, int y0) {
+    const std::string n = std::to_string(s + 1);
+    AddLabel(Client(), "LabelSection" + n, "Секция " + n, 10, y0, 22, vk::clWhite);
+
+    // Pulp feed: the cone, its values, the line into the conditioning tank (АКП).
+    auto* pulp = Place(new TConusBox(Client()), "ConusBoxPulp" + n, 14, y0 + 150, 120, 150);
+    pulp->SetConusH(45);
+    pulp->SetDownW(20);
+    pulp->SetWaterH(75);
+    pulp->SetHalfConus(true);
+    auto* src1 = new TActionLabel(pulp);
+    auto* src2 = new TActionLabel(pulp);
+    for (auto* l : {src1, src2}) {
+        l->SetFont("Times New Roman", -16, true);
+        l->SetFontColor(vk::clNavy);
+    }
+    src1->SetCaption("Исходная");
+    src2->SetCaption("пульпа");
+    Place(src1, "ActionLabelPulpA" + n, 14, 44, 96, 22);
+    Place(src2, "ActionLabelPulpB" + n, 22, 66, 80, 22);
+    design_[src1].fontPx = design_[src2].fontPx = 16;
+    AddLabel(Client(), "LabelPLF" + n, "Плотность", 10, y0 + 312);
+    AddField("OutFieldPLF" + n, "###0 г/л", 120, y0 + 310, 110);
+    AddLabel(Client(), "LabelRVF" + n, "Расход", 10, y0 + 342);
+    AddField("OutFieldRVF" + n, "###0 м3/ч", 120, y0 + 340, 110);
+    AddLabel(Client(), "LabelRGF" + n, "Нагрузка", 10, y0 + 372);
+    AddField("OutFieldRGF" + n, "###0 т/ч", 120, y0 + 370, 110);
+    AddLine("ArrowPulp" + n + "_1", TagPulp + s, 130, y0 + 294, 372, y0 + 294);
+
+    auto* akp = Place(new TConusBox(Client()), "ConusBox" + n, 372, y0 + 230, 130, 160);
+    akp->SetConusH(35);
+    akp->SetDownW(25);
+    akp->SetWaterH(75);
+    akp->SetHalfConus(true);
+    akp->Tag = TagPulp + s;
+    SetPenColorOf(akp, vk::clSilver);
+    SetPenWidthOf(akp, 2);
+    auto* akpLabel = AddLabel(akp, "LabelAKP" + n, "АКП", 42, 50, 20, vk::clBlack);
+    (void)akpLabel;
+
+    // Collector (left line) and frother (right line) dosed into the conditioning tank.
+    AddLabel(Client(), "LabelModeP" + n, "Режим управления", 620, y0 + 40);
+    auto* modeP = AddField("OutField_P_mode" + n, "ВЫКЛ", 620, y0 + 64, 150, 28);
+    SetPenColorOf(modeP, vk::clWhite);
+    const int rotated = 18 + 2 * s;  // OutField18..21: frother 1, frother 2, collector 1, collector 2
+    auto* rotC = AddField("OutField" + std::to_string(rotated + 2), "Собиратель", 372, y0 + 40, 24, 130);
+    auto* rotP = AddField("OutField" + std::to_string(rotated), "Вспениватель", 476, y0 + 40, 24, 130);
+    for (auto* r : {rotC, rotP}) {
+        r->SetAlpha(900);
+        r->SetTransparent(true);
+        SetFontOf(r, 16, vk::clYellow);
+        design_[r].fontPx = 16;
+    }
+    AddLine("ArrowTRRS" + n, TagCollector + s, 410, y0 + 36, 410, y0 + 244);
+    AddValve("ValveTRRS" + n, TagCollector + s, 400, y0 + 186, true);
+    AddLabel(Client(), "LabelTRRS" + n, "Текущий расход ", 200, y0 + 40);
+    AddField("OutFieldTRRS" + n, "###0 л/ч", 200, y0 + 64, 140);
+    AddLabel(Client(), "LabelZRRS" + n, "Удельный расход", 200, y0 + 100);
+    AddField("OutFieldZRRS" + n, "###0 мл/т", 200, y0 + 124, 140);
+
+    AddLine("ArrowTRRP" + n, TagFrother + s, 464, y0 + 36, 464, y0 + 244);
+    AddValve("ValveTRRP" + n, TagFrother + s, 454, y0 + 186, true);
+    AddLabel(Client(), "LabelTRRP" + n, "Текущий расход ", 510, y0 + 104);
+    AddField("OutFieldTRRP" + n, "###0 л/ч", 510, y0 + 128, 140);
+    AddLabel(Client(), "LabelZRRP" + n, "Удельный расход", 510, y0 + 160);
+    AddField("OutFieldZRRP" + n, "###0 мл/т", 510, y0 + 184, 140);
+    // The specific-consumption control acts on the frother valve.
+    AddLine("ArrowZRRP" + n + "_1", TagFrother + s, 508, y0 + 197, 484, y0 + 197, 2);
+    AddLine("ArrowZRRP" + n + "_2", TagFrother + s, 484, y0 + 190, 484, y0 + 204, 2);
+
+    // Flotation machine: four cells fed from the conditioning tank.
+    AddLine("ArrowPulp" + n + "_2", TagPulp + s, 500, y0 + 384, 580, y0 + 384);
+    for (int c = 0; c < 4; ++c) {
+        auto* cell = Place(new TPoligon(Client()), "Poligon" + n + "_" + std::to_string(c + 1), 580 + c * 76, y0 + 300,
+                           70, 92);
+        cell->SetPointList({"0; 0", "0; 99", "99; 99", "99; 0"});
+        vk::TBrush b;
+        b.SetColor(vk::clYellow);
+        cell->SetBrush(&b);
+        vk::TPen p;
+        p.SetColor(vk::clRed);
+        p.SetWidth(2);
+        cell->SetPen(&p);
+    }
+    // Concentrate: up from the froth and across to the section's tank.
+    AddLine("ArrowConc" + n + "_1", TagConc + s, 700, y0 + 298, 700, y0 + 262);
+    AddLine("ArrowConc" + n + "_2", TagConc + s, 700, y0 + 262, 1268, y0 + 262);
+    AddLabel(Client(), "LabelConc" + n, "Флотоконцентрат", 720, y0 + 234);
+    // Tailings: from the last cell to the vacuum filters, the flocculant joining them.
+    AddLine("ArrowTails" + n + "_1", TagTails + s, 884, y0 + 350, 1040, y0 + 350);
+    AddLine("ArrowTails" + n + "_2", TagTails + s, 1040, y0 + 350, 1040, y0 + 414);
+    AddLabel(Client(), "LabelFilters" + n, "На вакуум-фильтры", 1050, y0 + 392);
+    AddLabel(Client(), "LabelFlok" + n, "Флокулянт", 900, y0 + 40);
+    AddLabel(Client(), "LabelModeF" + n, "Режим управления", 900, y0 + 66);
+    auto* modeF = AddField("OutField_F_mode" + n, "ВЫКЛ", 1070, y0 + 64, 150, 28);
+    SetPenColorOf(modeF, vk::clWhite);
+    AddLabel(Client(), "LabelTRFL" + n, "Текущий расход ", 900, y0 + 104);
+    AddField("OutFieldTRFL" + n, "###0 л/ч", 900, y0 + 128, 140);
+    AddLabel(Client(), "LabelZRFL" + n, "Удельный расход", 1070, y0 + 104);
+    AddField("OutFieldZRFL" + n, "###0 мл/т", 1070, y0 + 128, 140);
+    // Flocculant: fed from the right through its valve, dropping into the tailings.
+    AddLine("ArrowFlok" + n + "_1", TagFlok + s, 1250, y0 + 200, 1040, y0 + 200);
+    AddValve("ValveTRFL" + n, TagFlok + s, 1130, y0 + 190, false);
+    AddLine("ArrowFlok" + n + "_2", TagFlok + s, 1040, y0 + 200, 1040, y0 + 346);
+    AddLine("ArrowZRFL" + n + "_1", TagFlok + s, 1145, y0 + 156, 1145, y0 + 172, 2);
+    AddLine("ArrowZRFL" + n + "_2", TagFlok + s, 1145, y0 + 172, 1145, y0 + 190, 2);
+    auto* dot = Place(new TShape(Client()), "ShapeFlok" + n, 1034, y0 + 344, 12, 12);
+    dot->SetShape(stCircle);
+    dot->Tag = TagFlok + s;
+}
+
+void TFormMnemo::BuildTanks() {
+    const struct {
+        const char* cone;
+        const char* field;
+        int y;
+    } tanks[] = {{"ConusBoxURFK1", "OutFieldURFK1", 230}, {"ConusBoxURFK12", "OutFieldURFK12", 470},
+                 {"ConusBoxURFK2", "OutFieldURFK2", 660}};
+    for (const auto& t : tanks) {
+        auto* cone = Place(new TConusBox(Client()), t.cone, 1268, t.y, 124, 150);
+        cone->SetConusH(30);
+        cone->SetDownW(20);
+        SetPenColorOf(cone, vk::clSilver);
+        SetPenWidthOf(cone, 2);
+        auto* f = AddField(t.field, "#0.#%", 1286, t.y + 40, 88, 26);
+        SetBrushColorOf(f, vk::clBlack);
+    }
+    AddLine("ArrowConc12_1", TagConc, 1330, 380, 1330, 470);
+    AddLine("ArrowConc12_2", TagConc + 1, 1330, 660, 1330, 620);
+}
+
+void TFormMnemo::ScaleToClient() {
+    const int cw = Client()->width(), ch = Client()->height();
+    if (cw <= 0 || ch <= 0) return;
+    scale_ = std::min(static_cast<double>(cw) / DesignWidth, static_cast<double>(ch) / DesignHeight);
+    const int dx = static_cast<int>((cw - DesignWidth * scale_) / 2);
+    for (auto& [w, d] : design_) {
+        const bool top = w->parentWidget() == Client();
+        const double k = scale_;
+        const int x = static_cast<int>(d.rect.x() * k) + (top ? dx : 0);
+        const int y = static_cast<int>(d.rect.y() * k);
+        w->setGeometry(x, y, std::max(1, static_cast<int>(d.rect.width() * k)),
+                       std::max(1, static_cast<int>(d.rect.height() * k)));
+        if (d.fontPx <= 0) continue;
+        const int px = std::max(8, static_cast<int>(std::lround(d.fontPx * k)));
+        if (auto* f = dynamic_cast<TOutField*>(w)) {
+            vk::TFont font;
+            font.Assign(*f->Font());
+            font.SetHeight(-px);
+            f->SetFont(&font);
+        } else {
+            QFont qf = w->font();
+            qf.setPixelSize(px);
+            w->setFont(qf);
+        }
+    }
+}
+
+void TFormMnemo::resizeEvent(QResizeEvent* e) {
+    TForm::resizeEvent(e);
+    ScaleToClient();
+}
+
+// --- mode display ---------------------------------------------------------------------------------
+
+std::string TFormMnemo::ModeText(bool a, bool m) {
+    if (a && m) return "  ";
+    if (a) return "АВТОМАТ";
+    if (m) return "РУЧНОЙ";
+    return "ВЫКЛ";
+}
+
+TColor TFormMnemo::ModeBrushColor(bool a, bool m) {
+    if (a && m) return vk::clYellow;
+    if (a) return vk::clSkyBlue;
+    if (m) return vk::clLime;
+    return vk::clRed;
+}
+
+TColor TFormMnemo::ModeFontColor(bool a, bool m) { return a && !m ? vk::clNavy : vk::clBlack; }
+
+// --- section colours ----------------------------------------------------------------------------------
+
+void TFormMnemo::UpdateSectionColors(bool forced) {
+    const TStateValues v = ValuesSource ? ValuesSource() : TStateValues{};
+    for (int s = 0; s < 2; ++s) {
+        // Strict: a flow equal to the limit is a stopped section (and NaN never runs).
+        const bool running = v.RVF(s) > AppConfig.MIN_RVF;
+        if (running == SectionRunning[s] && !forced) continue;
+        if (running != SectionRunning[s] && !forced && OnSectionChange) OnSectionChange(s, running);
+        SectionRunning[s] = running;
+        const TColor* colours = running ? AppConfig.OnColors : AppConfig.OffColors;
+        for (int i = 0; i < 5; ++i) SetColorByTag(this, 500 + 100 * i + s, colours[i]);
+        SetColorByTag(this, 1000 + s, colours[5]);
+        if (auto* pulp = Find<TConusBox>("ConusBoxPulp" + std::to_string(s + 1))) {
+            pulp->SetWaterColor(colours[0]);
+            SetPenColorOf(pulp, colours[0]);
+        }
+    }
+    for (const char* tank : {"ConusBoxURFK12", "ConusBoxURFK1", "ConusBoxURFK2"})
+        if (auto* c = Find<TConusBox>(tank)) c->SetWaterColor(AppConfig.OnColors[3]);
+}
+
+// --- the update ----------------------------------------------------------------------------------------
+
+void TFormMnemo::TimerUpdateTimer() {
+    try {
+        UpdateSectionColors(false);
+        UpdateFromValues(ValuesSource ? ValuesSource() : TStateValues{}, LinkAlive && LinkAlive(), vk::Now());
+    } catch (const std::exception& e) {
+        EventPost(std::string("Ошибка в TFormMnemo::TimerUpdateTimer: ") + e.what(), 0);
+    } catch (...) {
+        EventPost("Ошибка в TFormMnemo::TimerUpdateTimer", 0);
+    }
+}
+
+void TFormMnemo::UpdateFromValues(const TStateValues& v, bool linkAlive, vk::TDateTime now) {
+    if (linkAlive) {
+        PanelLinkError->SetVisible(false);
+    } else {
+        PanelLinkError->SetVisible(true);
+        const bool odd = vk::DecodeDateTime(now).second % 2 == 1;
+        PanelLinkError->SetColor(odd ? vk::clRed : vk::clWhite);
+        PanelLinkError->SetFontColor(odd ? vk::clWhite : vk::clRed);
+    }
+    if (auto* f = Find<TOutField>("OutFieldURFK12")) f->SetOutValue(v.In[0][SlotURFK12]);
+    for (int s = 0; s < 2; ++s) {
+        const std::string n = std::to_string(s + 1);
+        const std::pair<const char*, float> values[] = {
+            {"TRRS", v.TRRS[s]}, {"TRRP", v.TRRP[s]}, {"ZRRS", v.ZRRS[s]}, {"ZRRP", v.ZRRP[s]},
+            {"PLF", v.PLF(s)},   {"RGF", v.RGF[s]},   {"RVF", v.RVF(s)},   {"TRFL", v.TRFL[s]},
+            {"ZRFL", v.ZRFL[s]}, {"URFK", v.In[s][SlotURFK]}};
+        for (const auto& [name, value] : values)
+            if (auto* f = Find<TOutField>(std::string("OutField") + name + n)) f->SetOutValue(value);
+    }
+    // Cone heights in whole per cent; a value that is no number leaves the cone as it was.
+    const std::pair<const char*, float> cones[] = {{"ConusBoxURFK12", v.In[0][SlotURFK12]},
+                                                   {"ConusBoxURFK1", v.In[0][SlotURFK]},
+                                                   {"ConusBoxURFK2", v.In[1][SlotURFK]}};
+    for (const auto& [name, value] : cones)
+        if (auto* c = Find<TConusBox>(name); c != nullptr && std::isfinite(value) && std::fabs(value) < 1e6)
+            c->SetWaterH(static_cast<int>(value));
+
+    const struct {
+        const char* field;
+        uint8_t a, m;
+    } modes[] = {{"OutField_P_mode1", v.F1AR, v.F1RR},
+                 {"OutField_P_mode2", v.F2AR, v.F2RR},
+                 {"OutField_F_mode1", v.F1AFL, v.F1RFL},
+                 {"OutField_F_mode2", v.F2AFL, v.F2RFL}};
+    for (const auto& md : modes) {
+        auto* f = Find<TOutField>(md.field);
+        if (f == nullptr) continue;
+        const bool a = md.a != 0, m = md.m != 0;
+        f->SetOutFormat(ModeText(a, m));
+        SetBrushColorOf(f, ModeBrushColor(a, m));
+        vk::TFont font;
+        font.Assign(*f->Font());
+        font.SetColor(ModeFontColor(a, m));
+        f->SetFont(&font);
+    }
+
+    // Manual mode: the specific consumption does not apply; its field, label and arrows go.
+    const struct {
+        const char* field;
+        const char* label;
+        const char* arrow;
+        bool visible;
+    } rules[] = {{"OutFieldZRRP1", "LabelZRRP1", "ArrowZRRP1", v.F1RR == 0},
+                 {"OutFieldZRRS1", "LabelZRRS1", nullptr, v.F1RR == 0},
+                 {"OutFieldZRRP2", "LabelZRRP2", "ArrowZRRP2", v.F2RR == 0},
+                 {"OutFieldZRRS2", "LabelZRRS2", nullptr, v.F2RR == 0},
+                 {"OutFieldZRFL1", "LabelZRFL1", "ArrowZRFL1", v.F1RFL == 0},
+                 {"OutFieldZRFL2", "LabelZRFL2", "ArrowZRFL2", v.F2RFL == 0}};
+    for (const auto& r : rules) {
+        if (auto* f = Find<TOutField>(r.field)) f->SetVisible(r.visible);
+        if (auto* l = Find<TLabel>(r.label)) l->SetVisible(r.visible);
+        if (r.arrow != nullptr)
+            for (const char* part : {"_1", "_2"})
+                if (auto* a = Find<TArrow>(std::string(r.arrow) + part)) a->SetVisible(r.visible);
+    }
+}
+
+// --- edit mode -----------------------------------------------------------------------------------------
+
+void TFormMnemo::RouteElementClick(QWidget* sender) { vk::windows::RouteElementClick(this, sender); }
+
+void TFormMnemo::WireElements() {
+    for (QWidget* w : ComponentsOf(this)) {
+        const std::string cls = ClassNameOf(w);
+        auto hook = [&](auto* e) {
+            if (EditMode) {
+                e->OnClick = [this, e] { RouteElementClick(e); };
+                e->setProperty("vkRouted", true);
+                e->setCursor(Qt::CrossCursor);
+            } else if (e->property("vkRouted").toBool()) {
+                e->OnClick = nullptr;
+                e->setProperty("vkRouted", false);
+                e->setCursor(Qt::ArrowCursor);
+            }
+        };
+        if (cls == "TArrow" || cls == "TOutField") {
+            if (cls == "TArrow") {
+                auto* a = static_cast<TArrow*>(w);
+                a->SetConfigName(ConfigFile);
+                hook(a);
+                a->LoadConfig("");
+            } else {
+                auto* f = static_cast<TOutField*>(w);
+                f->SetConfigName(ConfigFile);
+                hook(f);
+                f->LoadConfig("");
+            }
+        } else if (cls == "TLabel") {
+            auto* l = static_cast<TLabel*>(w);
+            hook(l);
+            LoadFont(l);
+        }
+    }
+}
+
+}  // namespace vk::windows

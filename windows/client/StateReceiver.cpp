@@ -1,0 +1,99 @@
+#include "windows/client/StateReceiver.h"
+
+#include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "foundation/Eventlog.h"
+#include "foundation/StateColumns.h"
+#include "foundation/Utils.h"
+#include "platform/core/Hooks.h"
+#include "platform/core/Tick.h"
+
+namespace vk::client {
+
+const char* const StateQuerySql = "select * from puf_state where RecMoment > '2008-01-01' order by RecMoment";
+
+namespace {
+// Above normal where the system lets us; an unprivileged process keeps its priority.
+void RaiseThreadPriority() {
+    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5);
+}
+}  // namespace
+
+TStateValues TStateReceiver::GetStateValues() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return stateValues_;
+}
+
+TMinuteRecord TStateReceiver::GetCurrentRecord() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return currentRecord_;
+}
+
+vk::TDateTime TStateReceiver::CurrentRecordMoment() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return currentRecord_.RecMoment;
+}
+
+void TStateReceiver::ReadStateRow(const vk::TSqlResult& result) {
+    TStateValues v = GetStateValues();
+    auto cell = [&result](const std::string& column) -> const vk::TSqlValue& {
+        if (result.ColumnIndex(column) < 0) throw std::runtime_error("Field '" + column + "' not found");
+        return result.Cell(0, column);
+    };
+    auto real = [&cell](const std::string& column) { return static_cast<float>(cell(column).AsDouble()); };
+    vk::TDateTime moment = 0;
+    try {
+        for (const TStateColumn& c : StateColumns) {
+            if (c.IsFlag())
+                StateColumnFlag(v, c) = static_cast<uint8_t>(cell(c.Name).AsInt());
+            else
+                StateColumnValue(v, c) = real(c.Name);
+        }
+        moment = cell("RecMoment").AsDateTime();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        stateValues_ = v;  // what was read before the failure stays
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    stateValues_ = v;
+    currentRecord_.RecMoment = moment;
+    currentRecord_.Values = v;
+    currentRecord_.Saved = 1;
+}
+
+void TStateReceiver::Run(const std::vector<std::string>& params, const std::atomic<bool>& stop,
+                         std::atomic<int32_t>& cycles) {
+    Connection.Close();
+    Connection.SetParams(params);
+    if (!Connection.Open()) {
+        EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
+        return;
+    }
+    RaiseThreadPriority();
+    while (!stop) {
+        const uint32_t t0 = vk::GetTickCount();
+        ++cycles;
+        try {
+            vk::TSqlResult r;
+            if (!Connection.Sql().Query(StateQuerySql, {}, r)) throw std::runtime_error(Connection.LastErrorText());
+            if (r.Empty()) {
+                EventPost("Поток приема: таблица puf_state пуста.", 0);
+                break;
+            }
+            ReadStateRow(r);
+        } catch (...) {
+            vk::MessageBeep(0xFFFFFFFFu);
+        }
+        vk::Sleep(50);
+        WaitUntil(t0, 980, &stop);
+    }
+    Connection.Close();
+}
+
+}  // namespace vk::client
