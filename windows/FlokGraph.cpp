@@ -6,7 +6,6 @@
 #include "platform/core/Process.h"
 #include "windows/GraphFtPoint.h"
 #include "windows/WebPrint.h"
-#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -105,14 +104,7 @@ TFormFlokGraph::~TFormFlokGraph() {
 }
 
 void TFormFlokGraph::ApplyComponentConfig() {
-    for (QWidget* w : ComponentsOf(this)) {
-        if (auto* arrow = dynamic_cast<TArrow*>(w)) {
-            arrow->SetConfigName(ConfigFile);
-            arrow->LoadConfig("");
-        } else if (auto* label = dynamic_cast<TLabel*>(w)) {
-            LoadFont(label);
-        }
-    }
+    LoadComponentLooks();
     SetGraphPens();
 }
 

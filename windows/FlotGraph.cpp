@@ -8,7 +8,6 @@
 #include "platform/core/Process.h"
 #include "windows/GraphFlPoint.h"
 #include "windows/WebPrint.h"
-#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -137,8 +136,7 @@ TFormFlotGraph::TFormFlotGraph(QWidget* owner, const std::string& /*text*/, int 
 TFormFlotGraph::~TFormFlotGraph() { SaveLimits(); }
 
 void TFormFlotGraph::ApplyComponentConfig() {
-    for (QWidget* w : ComponentsOf(this))
-        if (auto* label = dynamic_cast<TLabel*>(w)) LoadFont(label);
+    LoadComponentLooks();
     for (int i = 0; Graphs[i] != nullptr; ++i) Graphs[i]->SetBackColor(SectionColor);
     PanelTop->SetColor(SectionColor);
     PanelTopRight->SetColor(SectionColor);

@@ -7,7 +7,6 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Process.h"
 #include "windows/WebPrint.h"
-#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -125,14 +124,7 @@ TFormGraphBakLevel::TFormGraphBakLevel(QWidget* owner, TGraphDataSource source) 
 TFormGraphBakLevel::~TFormGraphBakLevel() { SaveLimits(); }
 
 void TFormGraphBakLevel::ApplyComponentConfig() {
-    for (QWidget* w : ComponentsOf(this)) {
-        if (auto* arrow = dynamic_cast<TArrow*>(w)) {
-            arrow->SetConfigName(ConfigFile);
-            arrow->LoadConfig("");
-        } else if (auto* label = dynamic_cast<TLabel*>(w)) {
-            LoadFont(label);
-        }
-    }
+    LoadComponentLooks();
     SetGraphPens();
 }
 

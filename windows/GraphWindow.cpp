@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "components/Arrow.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
 #include "platform/core/IniFile.h"
@@ -222,6 +223,17 @@ void TGraphWindow::FinishSetup() {
     LoadLimits();
     SetPickerDate(vk::Date());
     ForceReload = true;
+}
+
+void TGraphWindow::LoadComponentLooks() {
+    for (QWidget* w : ComponentsOf(this)) {
+        if (auto* arrow = dynamic_cast<TArrow*>(w)) {
+            arrow->SetConfigName(ConfigFile);
+            arrow->LoadConfig("");
+        } else if (auto* label = dynamic_cast<TLabel*>(w)) {
+            LoadFont(label);
+        }
+    }
 }
 
 int TGraphWindow::GraphCount() const {

@@ -199,6 +199,8 @@ protected:
     // places its charts, fills Graphs and Sources, and runs FinishSetup.
     void BuildCommon(const std::string& title);
     void FinishSetup();
+    // The looks of the window's flow lines (from ConfigFile) and the fonts of its labels.
+    void LoadComponentLooks();
     // A chart with the design values the graph windows share.
     TLevelGraph* MakeChart(const std::string& name, QWidget* parent);
 
