@@ -226,12 +226,33 @@ void TGraphWindow::FinishSetup() {
 }
 
 void TGraphWindow::LoadComponentLooks() {
+    // In edit mode a click on a flow line or label opens its editor, and a right press on a
+    // chart its scale dialog; outside it, only what this routine hooked is unhooked again.
+    auto route = [this](auto* e) {
+        if (EditMode) {
+            e->OnClick = [this, e] { RouteElementClick(this, e); };
+            e->setProperty("vkRouted", true);
+            e->setCursor(Qt::CrossCursor);
+        } else if (e->property("vkRouted").toBool()) {
+            e->OnClick = nullptr;
+            e->setProperty("vkRouted", false);
+            e->setCursor(Qt::ArrowCursor);
+        }
+    };
     for (QWidget* w : ComponentsOf(this)) {
         if (auto* arrow = dynamic_cast<TArrow*>(w)) {
             arrow->SetConfigName(ConfigFile);
+            route(arrow);
             arrow->LoadConfig("");
         } else if (auto* label = dynamic_cast<TLabel*>(w)) {
+            route(label);
             LoadFont(label);
+        } else if (auto* chart = dynamic_cast<TLevelGraph*>(w)) {
+            chart->OnMouseDown = nullptr;
+            if (EditMode)
+                chart->OnMouseDown = [chart](TMouseButton, TShiftState shift, int, int) {
+                    if ((shift & ssRight) != 0) EditGraphSettings(chart);
+                };
         }
     }
 }

@@ -27,6 +27,7 @@
 #include "windows/FlotGraph.h"
 #include "windows/GraphBakLevel.h"
 #include "windows/GraphFtPoint.h"
+#include "windows/OperatorForms.h"
 #include "windows/GraphFlPoint.h"
 
 using namespace vk::windows;
@@ -597,4 +598,15 @@ TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
     EXPECT_TRUE(w->Zoomed[1]);
     EXPECT_TRUE(w->LevelGraphRP->Visible());
     QImage(QString::fromStdString(dir + "/FL_pic3.bmp")).save("/tmp/graphs_print_rs.png");
+}
+
+TEST_F(Fixture, EditModeHooksLabelsAndChartsAndUnhooksThem) {
+    EditMode = true;
+    auto w = Make();
+    EXPECT_TRUE(static_cast<bool>(w->LabelTop->OnClick));
+    EXPECT_TRUE(static_cast<bool>(w->LevelGraphRS->OnMouseDown));
+    EditMode = false;
+    w->ApplyComponentConfig();
+    EXPECT_FALSE(static_cast<bool>(w->LabelTop->OnClick));
+    EXPECT_FALSE(static_cast<bool>(w->LevelGraphRS->OnMouseDown));
 }
