@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "foundation/StateColumns.h"
 #include "platform/core/Cp1251.h"
 #include "service/LinkAnswer.h"
 #include "service/ServiceEngine.h"
@@ -21,7 +22,7 @@ void CheckItems(const std::vector<TStateItem>& items, const std::string& text)
 {
     for (size_t i = 0; i < items.size(); ++i) {
         const TStateItem& it = items[i];
-        VK_FUZZ_CHECK(it.isMoment ? it.column == "RecMoment" : IsStateColumn(it.column), it.column);
+        VK_FUZZ_CHECK(it.isMoment ? it.column == "RecMoment" : FindStateColumn(it.column) != nullptr, it.column);
         VK_FUZZ_CHECK(vkfuzz::Finite(it.number) && vkfuzz::Finite(it.moment), text);
         for (size_t k = 0; k < i; ++k) VK_FUZZ_CHECK(items[k].column != it.column, it.column);
     }
@@ -47,17 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bytes += TServiceEngine::CommandChecksum(vk::Cp1251ToUtf8(bytes));
     const std::string line = vk::Cp1251ToUtf8(bytes);  // as the link hands it over
 
-    std::string data;
-    const TAnswerCheck check = CheckAnswerFrame(bytes, vk::Utf8ToCp1251(name), data);
+    std::string answerData;
+    const TAnswerCheck check = CheckAnswerFrame(bytes, vk::Utf8ToCp1251(name), answerData);
     if (check == TAnswerCheck::Accepted) {
         VK_FUZZ_CHECK(bytes.find(vk::Utf8ToCp1251(name)) != std::string::npos, line);
     } else if (check == TAnswerCheck::ErrorAnswer) {
         // A refusal of the content names the command and its error.
-        VK_FUZZ_CHECK(data.empty() || data.find("_Error:") != std::string::npos, data);
+        VK_FUZZ_CHECK(answerData.empty() || answerData.find("_Error:") != std::string::npos, answerData);
     } else {
-        VK_FUZZ_CHECK(data.empty(), data);
+        VK_FUZZ_CHECK(answerData.empty(), answerData);
     }
-    const std::string answer = check == TAnswerCheck::Accepted ? vk::Cp1251ToUtf8(data) : std::string();
+    const std::string answer = check == TAnswerCheck::Accepted ? vk::Cp1251ToUtf8(answerData) : std::string();
     // Every reader also sees the raw line, not only data that passed the frame checks.
     for (const std::string& text : {answer, line}) {
         CheckItems(ParseStateItems(text), text);

@@ -13,6 +13,8 @@
 #include "console/PufLink.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
+#include "foundation/StateColumns.h"
+#include "service/LinkAnswer.h"
 #include "service/ServiceEngine.h"
 
 namespace {
@@ -37,14 +39,15 @@ void CheckAnswerText(const std::string& text)
     const std::string name = text.substr(0, ok);
     const std::string framed = kPrefix + ":" + text;
     std::string data;
-    const std::string line = vk::Cp1251ToUtf8(vk::Utf8ToCp1251(framed) + CommandChecksum(vk::Utf8ToCp1251(framed)));
-    VK_FUZZ_CHECK(CheckPufAnswer(line, name, data) == TPufAnswerCheck::Accepted, line);
+    const std::string frame = vk::Utf8ToCp1251(framed) + CommandChecksum(vk::Utf8ToCp1251(framed));
+    const std::string line = vk::Cp1251ToUtf8(frame);
+    VK_FUZZ_CHECK(CheckAnswerFrame(frame, vk::Utf8ToCp1251(name), data) == TAnswerCheck::Accepted, line);
     const std::string sent = text.substr(ok + 4);
-    VK_FUZZ_CHECK(data == (sent.empty() ? "OK" : sent), line);
+    VK_FUZZ_CHECK(vk::Cp1251ToUtf8(data) == sent, line);
 
     if (name == "GetStateRec" || name == "GetUnsavedRecord") {
         const std::vector<TStateItem> items = ParseStateItems(sent);
-        VK_FUZZ_CHECK(items.size() == StateColumnNames().size() + 1, sent);
+        VK_FUZZ_CHECK(items.size() == static_cast<size_t>(StateColumnCount) + 1, sent);
         for (const TStateItem& it : items) VK_FUZZ_CHECK(vkfuzz::Finite(it.number), sent);
     }
     if (name == "GetUnsavedRecord") {

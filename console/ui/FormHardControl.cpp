@@ -61,13 +61,13 @@ TFormHardControl::TFormHardControl(TFormMain* mainForm) : TForm(mainForm), main_
 void TFormHardControl::BuildWorkerPage() {
     TTabSheet* sheet = PageControl1->AddPage("Контроль потоков");
     sheet->SetName("TabSheetWorkers");
-    struct Spec {
+    struct WorkerRow {
         const char* caption;
         const char* start;
         const char* stop;
         const char* count1;
         const char* count2;
-    } specs[3] = {
+    } rows[3] = {
         {"Чтение АЦП:", "ButHardReadStart", "ButHardReadStop", "Количество циклов чтения:", "Количество ошибок:"},
         {"Запись в ЦАП:", "ButDigOutStart", "ButDigOutStop", "Количество циклов записи:", "Количество ошибок:"},
         {"Связь с главным компьютером:", "ButCSB_LinkStart", "ButCSB_LinkStop", "Обслужено запросов:", nullptr},
@@ -75,20 +75,20 @@ void TFormHardControl::BuildWorkerPage() {
     for (int w = 0; w < 3; ++w) {
         TWorkerGroup& g = Workers[w];
         g.Box = new TGroupBox(sheet);
-        g.Box->SetCaption(specs[w].caption);
+        g.Box->SetCaption(rows[w].caption);
         g.Box->SetFontColor(vk::clNavy);
         g.Box->SetBounds(8, 6 + w * 112, 516, 106);
-        g.Start = MakeButton(g.Box, specs[w].start, "Пуск", 12, 22, 80);
-        g.Stop = MakeButton(g.Box, specs[w].stop, "Стоп", 12, 54, 80);
+        g.Start = MakeButton(g.Box, rows[w].start, "Пуск", 12, 22, 80);
+        g.Stop = MakeButton(g.Box, rows[w].stop, "Стоп", 12, 54, 80);
         MakeNavyLabel(g.Box, "Состояние: ", 110, 24);
         g.State = MakeNavyLabel(g.Box, "", 290, 24);
         g.State->SetFont("MS Sans Serif", -11, true);
         MakeNavyLabel(g.Box, "Момент последнего запуска:", 110, 46);
         g.StartMoment = MakeNavyLabel(g.Box, "", 290, 46);
-        MakeNavyLabel(g.Box, specs[w].count1, 110, 68);
+        MakeNavyLabel(g.Box, rows[w].count1, 110, 68);
         g.Count1 = MakeNavyLabel(g.Box, "0", 290, 68);
-        if (specs[w].count2 != nullptr) MakeNavyLabel(g.Box, specs[w].count2, 110, 86);
-        g.Count2 = MakeNavyLabel(g.Box, "", specs[w].count2 != nullptr ? 290 : 340, specs[w].count2 != nullptr ? 86 : 68);
+        if (rows[w].count2 != nullptr) MakeNavyLabel(g.Box, rows[w].count2, 110, 86);
+        g.Count2 = MakeNavyLabel(g.Box, "", rows[w].count2 != nullptr ? 290 : 340, rows[w].count2 != nullptr ? 86 : 68);
     }
     ButHardReadStart = Workers[WorkerRead].Start;
     ButHardReadStop = Workers[WorkerRead].Stop;
