@@ -601,6 +601,7 @@ TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
 TEST_F(ClientMain, FirstTickWithoutAutoStartLeavesTheThreadAlone) {
     Settings(vktest::TestDbHostSetting(), true, 5, false);
     Make();
+    form->TimerGetLog->SetEnabled(false);  // fired by the test alone, as above
     AppRunning = 1;
     form->TimerGetLog->Fire();
     EXPECT_EQ(form->GetLogTicks(), 1);
