@@ -37,13 +37,9 @@ void TLevelGraph::Register() { vk::elements::RegisterElement<TLevelGraph>(); }
 
 // --- setters ------------------------------------------------------------------------------
 
-void TLevelGraph::AssignPen(TPen& own, const TPen& p) {
-    if (&own != &p) own.Assign(p);  // the pen's change notification repaints
-}
-
 void TLevelGraph::AssignFont(vk::TFont& own, const vk::TFont& f) {
     if (&own == &f) return;
-    own.Assign(f);
+    CopyStyle(own, &f);
     // The legend font has no change handler of its own, but a new legend font shows at once.
     if (&own == &legendFont_) UpdateChanges();
 }

@@ -53,7 +53,7 @@ public:
 
     // --- frame, colours, layout -------------------------------------------------------------
     vk::TPen* BorderPen() { return &borderPen_; }
-    void SetBorderPen(const vk::TPen& p) { AssignPen(borderPen_, p); }
+    void SetBorderPen(const vk::TPen& p) { CopyStyle(borderPen_, &p); }
     VK_CHART_PROPERTY(vk::TColor, BackColor, backColor_)
     VK_CHART_PROPERTY(vk::TColor, GraphBackColor, graphBackColor_)
     VK_CHART_PROPERTY(int, GraphTop, graphTop_)
@@ -73,7 +73,7 @@ public:
     // The pen of a curve; a curve outside 0..15 gives the pen of CurrentGraph (curve 0 when
     // that is outside too).
     vk::TPen* GetGraphPen(int curve);
-    void SetGraphPen(int curve, const vk::TPen& p) { AssignPen(*GetGraphPen(curve), p); }
+    void SetGraphPen(int curve, const vk::TPen& p) { CopyStyle(*GetGraphPen(curve), &p); }
     vk::TPen* GraphPen() { return GetGraphPen(currentGraph_); }
     void SetGraphPen(const vk::TPen& p) { SetGraphPen(currentGraph_, p); }
     VK_CHART_PROPERTY(bool, EnablePresentArray, enablePresentArray_)
@@ -116,7 +116,7 @@ public:
     VK_CHART_PROPERTY(bool, MinXLabel, minXLabel_)
     VK_CHART_PROPERTY(bool, MaxXLabel, maxXLabel_)
     vk::TPen* LabelNetPen() { return &labelNetPen_; }
-    void SetLabelNetPen(const vk::TPen& p) { AssignPen(labelNetPen_, p); }
+    void SetLabelNetPen(const vk::TPen& p) { CopyStyle(labelNetPen_, &p); }
     vk::TFont* XScaleFont() { return &xScaleFont_; }
     void SetXScaleFont(const vk::TFont& f) { AssignFont(xScaleFont_, f); }
     vk::TFont* YScaleFont() { return &yScaleFont_; }
@@ -149,13 +149,13 @@ public:
     // current, else marks it for redrawing; raises no OnChange.
     void SetCursorTime(vk::TDateTime t);
     vk::TPen* CursorPen() { return &cursorPen_; }
-    void SetCursorPen(const vk::TPen& p) { AssignPen(cursorPen_, p); }
+    void SetCursorPen(const vk::TPen& p) { CopyStyle(cursorPen_, &p); }
     VK_CHART_PROPERTY(vk::TDateTime, WinLeftLimit, winLeftLimit_)
     VK_CHART_PROPERTY(vk::TDateTime, WinRightLimit, winRightLimit_)
     VK_CHART_PROPERTY(bool, WinLeftLimitOK, winLeftLimitOK_)
     VK_CHART_PROPERTY(bool, WinRightLimitOK, winRightLimitOK_)
     vk::TPen* WinLimitsPen() { return &winLimitsPen_; }
-    void SetWinLimitsPen(const vk::TPen& p) { AssignPen(winLimitsPen_, p); }
+    void SetWinLimitsPen(const vk::TPen& p) { CopyStyle(winLimitsPen_, &p); }
     const std::string& IniName() const { return iniName_; }
     // A changed name is stored; a name that is not empty then loads the pens file.
     void SetIniName(const std::string& name);
@@ -174,7 +174,7 @@ public:
     VK_CHART_PROPERTY(vk::TDateTime, SecondNetStepX, secondNetStepX_)
     VK_CHART_PROPERTY(double, SecondNetStepY, secondNetStepY_)
     vk::TPen* SecondNetPen() { return &secondNetPen_; }
-    void SetSecondNetPen(const vk::TPen& p) { AssignPen(secondNetPen_, p); }
+    void SetSecondNetPen(const vk::TPen& p) { CopyStyle(secondNetPen_, &p); }
     VK_CHART_STORED(bool, ShowSecondNet, showSecondNet_)
     VK_CHART_PROPERTY(bool, AutoXScaleFormat, autoXScaleFormat_)
     VK_CHART_STORED(bool, AutoRecalcScaleK, autoRecalcScaleK_)
@@ -266,7 +266,6 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
-    void AssignPen(vk::TPen& own, const vk::TPen& p);
     void AssignFont(vk::TFont& own, const vk::TFont& f);
     void DrawCursorLine(vk::TCanvas& c, int x);
     // The geometry, the limits, the geometry for the new limits, then the background (or, for
