@@ -124,7 +124,7 @@ TEST(ActionControls, PictureLooks) {
     panel->SetAction(&action);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_action.png");
+    vktest::SaveShot(img, "elements_action.png");
     EXPECT_EQ(vktest::Rgb(img, 30, 30), 0x0000FFu);  // the picture, stretched
     EXPECT_EQ(vktest::Rgb(img, 56, 56), 0x0000FFu);
     EXPECT_GT(vktest::CountDark(img, 70, 25, 170, 45), 10);  // the label's text

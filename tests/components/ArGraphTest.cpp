@@ -192,7 +192,6 @@ TEST(ArGraph, OnScreen) {
     g->SetNetDY(50);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/instr/argraph.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 100, 10 + 20), 0xC0C0C0u);  // the plot (clSilver)
     EXPECT_EQ(vktest::Rgb(img, 10 + 33, 10 + 73), 0x000000u);   // a fine grid line (y = 1750)
     EXPECT_EQ(vktest::Rgb(img, 10 + 30, 10 + 50), 0x000000u);   // the y axis

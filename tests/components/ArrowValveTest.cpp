@@ -263,7 +263,7 @@ TEST(Valve, HeldBrushRecolourShowsOnlyWhenInvalidated) {
     EXPECT_EQ(v->Brush(), &state);
     host.Show();
     QImage img = host.Shot();
-    img.save("/tmp/elements_valve.png");
+    vktest::SaveShot(img, "elements_valve.png");
     EXPECT_EQ(vktest::Rgb(img, 15, 30), 0x0000FFu);  // left triangle blue
     EXPECT_EQ(vktest::Rgb(img, 30, 14), 0x00FF00u);                  // the parent above the waist
     const int before = v->Paints;
@@ -283,7 +283,7 @@ TEST_F(ArrowTest, OnScreenOverItsParent) {
     a->SetAngle(-90);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_arrow.png");
+    vktest::SaveShot(img, "elements_arrow.png");
     EXPECT_EQ(vktest::Rgb(img, 35, 30), 0xFF0000u);  // the shaft, pointing down
     EXPECT_EQ(vktest::Rgb(img, 35, 57), 0xFF0000u);  // the head near the tip
     EXPECT_EQ(vktest::Rgb(img, 15, 15), 0x00FF00u);  // the parent beside it

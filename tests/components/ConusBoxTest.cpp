@@ -106,7 +106,7 @@ TEST(ConusBox, OnScreen) {
     c->SetBackColor(vk::clWhite);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_conusbox.png");
+    vktest::SaveShot(img, "elements_conusbox.png");
     EXPECT_EQ(vktest::Rgb(img, 20 + 74, 20 + 65), 0x00FFFFu);  // aqua liquid low in the cone
     EXPECT_EQ(vktest::Rgb(img, 20 + 74, 20 + 8), 0x000000u);   // the empty cylinder, black
     EXPECT_EQ(vktest::Rgb(img, 20 + 5, 20 + 70), 0xFFFFFFu);   // background beside the cone

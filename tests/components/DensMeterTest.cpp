@@ -235,7 +235,6 @@ TEST_F(DensMeterTest, OnScreen) {
     m->SetOutBrush(&white);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/instr/densmeter.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 20, 10 + 25), 0x00FF00u);  // cell 0: lime
     EXPECT_EQ(vktest::Rgb(img, 10 + 45, 10 + 25), 0xFFFF00u);  // cell 1 before the value
     EXPECT_EQ(vktest::Rgb(img, 10 + 58, 10 + 25), 0x000000u);  // after it: the bar's black

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "support/GuiEnvironment.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "components/LevelGraph.h"
 #include "platform/core/Hooks.h"
@@ -736,7 +737,7 @@ TEST(LevelChartPixels, ADayWithTheRightScale) {
     }
     chart->UpdateChanges();
     const QImage img = Render(*chart, 1000, 300);
-    if (const char* out = std::getenv("VELSKAR_SCREENSHOT_DIR")) img.save(QString::fromUtf8(out) + "/level_graph_day.png");
+    vktest::SaveShot(img, "level_graph_day.png");
     // Right-scale labels stand right of the plot at the net lines: ink in the right margin.
     const int y = TruncPixel(chart->YToScreen(30));
     int ink = 0;

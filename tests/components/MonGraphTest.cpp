@@ -378,6 +378,7 @@ TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
     g->SetShowAxis(true);
     g->SetShowCursor(true);
     g->SetYMax(100);
+    g->SetStartDateTime(Jan1);  // the time net lines stand where this moment puts them
     vk::TPen pen;
     pen.SetColor(vk::clRed);
     pen.SetWidth(2);
@@ -387,24 +388,23 @@ TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
     g->UpdateChanges();
     host.Show();
     QImage img = host.Shot();
-    img.save("/tmp/instr/mongraph.png");
-    img.scaled(690, 360).save("/tmp/instr/mongraph_big.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 100, 10 + 77), 0xC0C0C0u);  // the plot
     EXPECT_GT(vktest::CountColour(img, 40, 25, 205, 90, 0xFF0000u), 100);  // the curve
     EXPECT_GT(vktest::CountColour(img, 180, 25, 205, 90, 0x0000FFu), 5);   // alarmed part
     EXPECT_EQ(vktest::Rgb(img, 10 + 30, 10 + 83), 0x000000u);  // the y axis below the plot
     // The cursor at slot 0 sits on the y axis; moved, it shows as a dark line on the plot.
     ASSERT_FALSE(g->RedrawMark());
+    const int x = 10 + g->XtoScreen(360);
+    const int y = 10 + 20;
+    const QRgb before = vktest::Rgb(img, x, y);
     g->SetCursorX(360);
     EXPECT_FALSE(g->RedrawMark());  // XOR on the picture, no rebuild
     QApplication::processEvents();
-    img = host.Shot();
-    const int x = 10 + g->XtoScreen(360);
-    EXPECT_EQ(vktest::Rgb(img, x, 10 + 20), 0x3F3F3Fu & vktest::Rgb(img, x, 10 + 20));
-    EXPECT_NE(vktest::Rgb(img, x, 10 + 20), 0xC0C0C0u);
+    // The black not-XOR pen inverts whatever lies under it, net line or plot.
+    EXPECT_EQ(vktest::Rgb(host.Shot(), x, y), ~before & 0xFFFFFFu);
     g->SetCursorX(100);
     QApplication::processEvents();
-    EXPECT_EQ(vktest::Rgb(host.Shot(), x, 10 + 20), 0xC0C0C0u);  // erased
+    EXPECT_EQ(vktest::Rgb(host.Shot(), x, y), before);  // erased
 }
 
 TEST(MonGraph, ExportKeepsTheCallersBackgroundAndNumbersTheCurves) {

@@ -209,7 +209,7 @@ TEST_F(OutFieldTest, OnScreenFrameFillAndText) {
     f->SetOutValue(125.5);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_outfield.png");
+    vktest::SaveShot(img, "elements_outfield.png");
     EXPECT_EQ(vktest::Rgb(img, 10, 10), 0x000000u);  // frame
     EXPECT_EQ(vktest::Rgb(img, 89, 39), 0x000000u);
     EXPECT_EQ(vktest::Rgb(img, 12, 12), 0xFFFFFFu);  // fill
@@ -232,7 +232,7 @@ TEST_F(OutFieldTest, TransparentFieldNeverLeavesTheOldTextBehind) {
     f->SetOutValue(1);
     QApplication::processEvents();
     img = host.Shot();
-    img.save("/tmp/elements_outfield_transparent.png");
+    vktest::SaveShot(img, "elements_outfield_transparent.png");
     EXPECT_EQ(vktest::CountDark(img, 10, 10, 40, 40), 0);  // nothing left of them
     EXPECT_GT(vktest::CountDark(img, 50, 10, 70, 40), 3);   // the new "1"
 }
@@ -245,7 +245,7 @@ TEST_F(OutFieldTest, UpwardTextOnScreen) {
     f->SetOutFormat("Секция 1");
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_outfield_up.png");
+    vktest::SaveShot(img, "elements_outfield_up.png");
     // The text stands in the middle of the field's height, not at its ends.
     EXPECT_GT(vktest::CountDark(img, 12, 40, 30, 90), 20);
     EXPECT_EQ(vktest::CountDark(img, 12, 12, 30, 25), 0);

@@ -173,7 +173,7 @@ TEST(PlantElements2, OnScreen) {
     lift->SetBladeCount(4);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_plants2.png");
+    vktest::SaveShot(img, "elements_plants2.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 20, 10 + 20), 0xFFFFFFu);       // the white circle
     EXPECT_EQ(vktest::Rgb(img, 60 + 50, 10 + 70), 0xFFFFFFu);       // the slurry
     EXPECT_EQ(vktest::Rgb(img, 180 + 5, 10 + 5), 0x000000u);        // the elevator's black background

@@ -168,7 +168,7 @@ TEST(Machines, OnScreen) {
     fan->SetBounds(340, 10, 90, 90);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_machines.png");
+    vktest::SaveShot(img, "elements_machines.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 50, 10 + 12), 0xFFFFFFu);   // the wheel's white background between lines
     EXPECT_EQ(vktest::Rgb(img, 120 + 20, 10 + 40), 0x00FFFFu);  // the mixer's liquid
     EXPECT_EQ(vktest::Rgb(img, 120 + 20, 10 + 10), 0xFFFFFFu);  // above the surface

@@ -168,7 +168,7 @@ TEST(Transporter, BodyPulleysAndHubs) {
     auto* shown = new TTransporter(&host.parent);
     shown->SetBounds(20, 20, 100, 20);
     host.Show();
-    host.Shot().save("/tmp/elements_transporter.png");
+    vktest::SaveShot(host.Shot(), "elements_transporter.png");
     EXPECT_FALSE(shown->RedrawMark());
     shown->SetR1Persent(30);  // stored only: shows at the next repaint something else causes
     EXPECT_FALSE(shown->RedrawMark());
@@ -239,7 +239,7 @@ TEST(PlantElements, OnScreen) {
     meo->SetWaterBrush(&water);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_plants.png");
+    vktest::SaveShot(img, "elements_plants.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 80, 10 + 50), 0xFFFF00u);   // the chute's yellow body
     EXPECT_EQ(vktest::Rgb(img, 120 + 30, 10 + 100), 0x00FFFFu);  // the funnel, always full
     EXPECT_EQ(vktest::Rgb(img, 120 + 30, 10 + 30), 0x000000u);   // the empty tank above the level

@@ -173,7 +173,7 @@ TEST_F(PoligonTest, OnScreenOverItsParent) {
     p->SetBounds(20, 10, 100, 100);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_poligon.png");
+    vktest::SaveShot(img, "elements_poligon.png");
     EXPECT_EQ(vktest::Rgb(img, 70, 80), 0xFFFF00u);  // yellow inside
     EXPECT_EQ(vktest::Rgb(img, 25, 15), 0x00FF00u);  // the parent beside the apex
     EXPECT_EQ(vktest::Rgb(img, 70, 10), 0xFF0000u);  // red outline at the apex

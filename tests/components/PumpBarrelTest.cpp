@@ -46,7 +46,7 @@ TEST(Pump, OnScreen) {
     p->SetBounds(10, 10, 50, 50);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_pump.png");
+    vktest::SaveShot(img, "elements_pump.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 35, 10 + 40), 0xFFFF00u);  // the yellow body
     EXPECT_EQ(vktest::Rgb(img, 10 + 42, 10 + 10), 0xFFFF00u);  // the discharge pipe
     EXPECT_EQ(vktest::Rgb(img, 10 + 10, 10 + 35), 0xFFFF00u);  // the suction pipe
@@ -173,7 +173,7 @@ TEST(Barrel, NoRangeKeepsTheRedrawMarkForTheNextPaint) {
     b->SetWaterLevel(5);
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_barrel.png");
+    vktest::SaveShot(img, "elements_barrel.png");
     EXPECT_EQ(vktest::Rgb(img, 30, 209), 0x000080u);  // navy at the bottom
     EXPECT_EQ(vktest::Rgb(img, 30, 30), vk::ToQColor(b->Color()).rgb() & 0xFFFFFFu);  // the panel above
     EXPECT_FALSE(b->RedrawMark());

@@ -175,7 +175,7 @@ TEST(Separator, OnScreen) {
     }
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/elements_separator.png");
+    vktest::SaveShot(img, "elements_separator.png");
     EXPECT_EQ(vktest::Rgb(img, 10 + 100, 10 + 80), 0x0000FFu);  // water
     EXPECT_EQ(vktest::Rgb(img, 10 + 198, 10 + 100), 0xFFFF00u);  // the yellow back wall
     EXPECT_EQ(vktest::Rgb(img, 10 + 80, 10 + 60), 0xC0C0C0u);    // the rock ball

@@ -350,8 +350,6 @@ TEST(Spectr, OnScreen) {
     s->StyleChanged();
     host.Show();
     const QImage img = host.Shot();
-    img.save("/tmp/instr/spectr.png");
-    img.scaled(960, 540).save("/tmp/instr/spectr_big.png");
     EXPECT_EQ(vktest::Rgb(img, 12, 12 + 60), 0x808080u);      // the control's grey
     EXPECT_GT(vktest::CountColour(img, 10 + 50, 10 + 10, 10 + 270, 10 + 60, 0x000080u), 3000);  // the plot's navy
     const int x = 10 + static_cast<int>(s->IndexToScreen(179));

@@ -159,7 +159,6 @@ TEST(TermoScale, OnScreen) {
     s->SetTextBrush(&box);
     host.Show();
     QImage img = host.Shot();
-    img.save("/tmp/instr/termoscale.png");
     EXPECT_EQ(vktest::Rgb(img, 20 + 2, 20 + 20), 0xFFFFFFu);   // background
     EXPECT_EQ(vktest::Rgb(img, 20 + 19, 20 + 47), 0xFFFF00u);  // the middle box
     EXPECT_EQ(vktest::Rgb(img, 20 + 2, 20 + 50), 0x000000u);   // the line through its middle

@@ -34,6 +34,7 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 #include "support/Pty.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 #include "windows/FormSetupMain.h"
@@ -558,7 +559,7 @@ TEST_F(ConsoleDialogs, EmulationAnswersReachTheInputCycle) {
         vk::ui::ProcessMessages();
         values = monitor->grab().toImage();
     });
-    values.save("/tmp/console_monitor_values.png");
+    vktest::SaveShot(values, "console_monitor_values.png");
 
     // A typed answer that is not the modules' form is refused, nothing applied.
     form->ActionEmulControl->Execute();
@@ -645,13 +646,13 @@ TEST_F(ConsoleDialogs, RenderedDialogs) {
         vk::ui::ProcessMessages();
         workers = monitor->grab().toImage();
     });
-    workers.save("/tmp/console_monitor_workers.png");
+    vktest::SaveShot(workers, "console_monitor_workers.png");
     // The state label of a stopped worker is red.
     const QPoint p = monitor->Workers[0].State->mapTo(monitor, QPoint(3, monitor->Workers[0].State->height() / 2));
     (void)p;
     form->ActionEmulControl->Execute();
     vk::ui::ProcessMessages();
-    emul->grab().toImage().save("/tmp/console_emul.png");
+    vktest::SaveShot(emul->grab(), "console_emul.png");
     emul->ButClose->click();
     EXPECT_EQ(setupHard->Caption(), "Подключение аппаратуры");
     EXPECT_EQ(monitor->Caption(), "Контроль аппаратуры");

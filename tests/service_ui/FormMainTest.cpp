@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include "support/Events.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
@@ -400,7 +401,7 @@ TEST_F(ServiceWindow, LostSetPointDatabaseIsShownAndReopened) {
     EXPECT_EQ(f->LabelLastMessage->Caption(), "Нет связи с сервером базы данных: задания не передаются на ПУФ.");
     EXPECT_EQ(f->LabelLastMessage->FontColor(), vk::clRed);
     f->Show();
-    f->grab().save("/tmp/faults-service-nodb.png");
+    vktest::SaveShot(f->grab(), "faults-service-nodb.png");
     f->Hide();
 
     ASSERT_TRUE(vktest::WaitFor([&] {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/GuiEnvironment.h"
+#include "support/Screenshot.h"
 #include "platform/core/Hooks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"

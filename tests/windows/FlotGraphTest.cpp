@@ -16,6 +16,7 @@
 
 #include "GuiMain.h"
 #include "support/Events.h"
+#include "support/Screenshot.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "platform/core/DateTime.h"
@@ -415,10 +416,10 @@ TEST_F(Fixture, DayPictureOfBothSections) {
             w->CmdShowSatelliteClick();
             w->Satellite->Timer1->Fire();
             vk::ui::ProcessMessages();
-            EXPECT_TRUE(w->Satellite->grab().save("/tmp/graphs_flpoint.png"));
+            vktest::SaveShot(w->Satellite->grab(), "graphs_flpoint.png");
             w->InverseZoom(3);
             vk::ui::ProcessMessages();
-            EXPECT_TRUE(w->grab().save("/tmp/graphs_flot1_zoom.png"));
+            vktest::SaveShot(w->grab(), "graphs_flot1_zoom.png");
             lastShown = nullptr;
         }
     }
@@ -506,7 +507,7 @@ TEST_F(Fixture, FlocculantDayPicture) {
     Load(w);
     w.FormResize();
     vk::ui::ProcessMessages();
-    EXPECT_TRUE(w.grab().save("/tmp/graphs_flok.png"));
+    vktest::SaveShot(w.grab(), "graphs_flok.png");
 }
 
 namespace {
@@ -569,7 +570,7 @@ TEST_F(Fixture, TankLevelDayPicture) {
     w.LevelGraphBakLevelChange();
     w.FormResize();
     vk::ui::ProcessMessages();
-    EXPECT_TRUE(w.grab().save("/tmp/graphs_levels.png"));
+    vktest::SaveShot(w.grab(), "graphs_levels.png");
 }
 
 TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
@@ -597,7 +598,7 @@ TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
     // Printing lays out all charts but keeps the zoom flag.
     EXPECT_TRUE(w->Zoomed[1]);
     EXPECT_TRUE(w->LevelGraphRP->Visible());
-    QImage(QString::fromStdString(dir + "/FL_pic3.bmp")).save("/tmp/graphs_print_rs.png");
+    vktest::SaveShot(QImage(QString::fromStdString(dir + "/FL_pic3.bmp")), "graphs_print_rs.png");
 }
 
 TEST_F(Fixture, EditModeHooksLabelsAndChartsAndUnhooksThem) {
