@@ -378,7 +378,8 @@ TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
     g->SetShowAxis(true);
     g->SetShowCursor(true);
     g->SetYMax(100);
-    g->SetStartDateTime(Jan1);  // the time net lines stand where this moment puts them
+    g->SetStartDateTime(Jan1);  // a fixed day: the time net lines stand where it puts them
+    g->SetStopDateTime(Jan1 + 1);
     vk::TPen pen;
     pen.SetColor(vk::clRed);
     pen.SetWidth(2);
