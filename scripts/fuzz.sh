@@ -24,7 +24,7 @@ cmake --build build-fuzz --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-4}"
 
 # Every target the build made (the appearance reader only where Qt is installed), or those named.
 targets=(fuzz_link_request fuzz_console_answer fuzz_module_answer fuzz_ini_file fuzz_cp1251 fuzz_float_text
-         fuzz_settings fuzz_data_set fuzz_appearance)
+         fuzz_settings fuzz_data_set fuzz_archive fuzz_appearance)
 [ $# -gt 0 ] && targets=("$@")
 built=()
 for t in "${targets[@]}"; do
