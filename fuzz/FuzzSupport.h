@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Eventlog.h"
+#include "platform/core/Hooks.h"
 
 namespace vkfuzz {
 
@@ -48,6 +49,16 @@ inline void WriteScratch(const uint8_t* data, size_t size)
     if (!f) Fail("cannot write the scratch file", ScratchFile());
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
+}
+
+// A refusal's message box answers at once, as if the operator pressed OK (set once per process).
+inline void AnswerMessageBoxesOk()
+{
+    static const bool once = [] {
+        vk::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return vk::IDOK; });
+        return true;
+    }();
+    (void)once;
 }
 
 // Events posted while an input ran: taken off the ring so it never fills.

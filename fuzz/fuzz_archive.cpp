@@ -20,7 +20,6 @@
 #include "foundation/ArcManager.h"
 #include "foundation/HimArcMan.h"
 #include "platform/core/DateTime.h"
-#include "platform/core/Hooks.h"
 
 namespace {
 
@@ -125,11 +124,7 @@ void Exercise(const std::vector<uint8_t>& header, Record written, bool calibrate
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool once = [] {
-        vk::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return vk::IDOK; });
-        return true;
-    }();
-    (void)once;
+    vkfuzz::AnswerMessageBoxesOk();
     if (size > 65536) return 0;
     const bool him = size > 9 && data[9] == THimArcManager::RecordSize;
     if (him) {

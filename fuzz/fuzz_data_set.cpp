@@ -12,7 +12,6 @@
 #include "FuzzSupport.h"
 #include "foundation/IniDataSet.h"
 #include "platform/core/DateTime.h"
-#include "platform/core/Hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -42,11 +41,7 @@ std::string FileBytes(const std::string& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool once = [] {
-        vk::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return vk::IDOK; });
-        return true;
-    }();
-    (void)once;
+    vkfuzz::AnswerMessageBoxesOk();
     if (size > 16384) return 0;
     const std::string root = PrepareRoot(data, size);
     const std::string file = root + "/2024_03_15.QVD/Data10.QVD";
