@@ -1,5 +1,6 @@
 #include "windows/FormMnemo.h"
 
+#include <QFontInfo>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "platform/core/Process.h"
+#include "platform/ui/Graphics.h"
 #include "windows/ElementStyle.h"
 #include "windows/MainFormBase.h"
 #include "windows/WindowRoutines.h"
@@ -267,7 +269,7 @@ void TFormMnemo::ScaleToClient() {
         w->setGeometry(x, y, std::max(1, static_cast<int>(d.rect.width() * k)),
                        std::max(1, static_cast<int>(d.rect.height() * k)));
         if (d.fontPx <= 0) continue;
-        const int px = std::max(8, static_cast<int>(std::lround(d.fontPx * k)));
+        const int px = ScaledFontPx(d.fontPx);
         if (auto* f = dynamic_cast<TOutField*>(w)) {
             vk::TFont font;
             font.Assign(*f->Font());
@@ -278,6 +280,19 @@ void TFormMnemo::ScaleToClient() {
             qf.setPixelSize(px);
             w->setFont(qf);
         }
+    }
+}
+
+int TFormMnemo::ScaledFontPx(double designPx) const {
+    return std::max(8, static_cast<int>(std::lround(designPx * scale_)));
+}
+
+void TFormMnemo::AdoptFontSizes() {
+    for (auto& [w, d] : design_) {
+        if (d.fontPx <= 0) continue;
+        const auto* f = dynamic_cast<TOutField*>(w);
+        const int shown = QFontInfo(f != nullptr ? vk::ToQFont(*f->Font()) : w->font()).pixelSize();
+        if (shown > 0 && shown != ScaledFontPx(d.fontPx)) d.fontPx = shown / scale_;
     }
 }
 
@@ -408,7 +423,10 @@ void TFormMnemo::UpdateFromValues(const TStateValues& v, bool linkAlive, vk::TDa
 
 // --- edit mode -----------------------------------------------------------------------------------------
 
-void TFormMnemo::RouteElementClick(QWidget* sender) { vk::windows::RouteElementClick(this, sender); }
+void TFormMnemo::RouteElementClick(QWidget* sender) {
+    vk::windows::RouteElementClick(this, sender);
+    AdoptFontSizes();
+}
 
 void TFormMnemo::WireElements() {
     for (QWidget* w : ComponentsOf(this)) {
@@ -442,6 +460,7 @@ void TFormMnemo::WireElements() {
             LoadFont(l);
         }
     }
+    AdoptFontSizes();
 }
 
 }  // namespace vk::windows

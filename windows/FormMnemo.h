@@ -84,10 +84,14 @@ private:
     void BuildSection(int s, int y0);
     void BuildTanks();
     void ScaleToClient();
+    // A font shown at another size than the scaling gives (chosen in an editor or loaded from
+    // a saved look) becomes the size the window scales from, so a resize keeps it.
+    void AdoptFontSizes();
+    int ScaledFontPx(double designPx) const;
 
     struct TDesign {
         QRect rect;
-        int fontPx = 0;
+        double fontPx = 0;  // at the design size of the window; 0: the font is not scaled
     };
     std::map<QWidget*, TDesign> design_;
     std::map<std::string, QWidget*> byName_;

@@ -102,7 +102,25 @@ std::vector<std::string> RunningExecutables() {
     return result;
 }
 
+namespace {
+std::function<bool(TDateTime, std::string&)>& ClockStandIn() {
+    static std::function<bool(TDateTime, std::string&)> f;
+    return f;
+}
+}  // namespace
+
+void SetSystemClockForTests(std::function<bool(TDateTime localMoment, std::string& error)> standIn) {
+    std::lock_guard<std::mutex> lock(PathMutex());
+    ClockStandIn() = std::move(standIn);
+}
+
 bool SetSystemClock(TDateTime localMoment, std::string& error) {
+    std::function<bool(TDateTime, std::string&)> standIn;
+    {
+        std::lock_guard<std::mutex> lock(PathMutex());
+        standIn = ClockStandIn();
+    }
+    if (standIn) return standIn(localMoment, error);
     const int64_t ms = DateTimeToUnixMs(localMoment);
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(ms / 1000);

@@ -1,6 +1,7 @@
 #pragma once
 // Process and system services: where the program lies, which programs run, the clock and
 // shutting down. Refusals are reported, never fatal.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ std::vector<std::string> RunningExecutables();
 
 // Sets the system clock to a local moment; false with a reason when refused (no privilege).
 bool SetSystemClock(TDateTime localMoment, std::string& error);
+// Puts a stand-in in place of the clock change (tests never set the machine's clock); an empty
+// function restores the real one.
+void SetSystemClockForTests(std::function<bool(TDateTime localMoment, std::string& error)> standIn);
 
 // Asks the system to shut down without powering off and without forcing (fixed argument list,
 // no shell: DefaultShutdownCommand) and waits for the command; false with a reason when it

@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        vk::SetSystemClockForTests(nullptr);
         FormControlSet = nullptr;
         AppRunning = 0;
     }
@@ -77,19 +78,21 @@ protected:
         ini.WriteBool("System", "ShutdownOnExit", false);
     }
     TFormMain* Make() {
+        // The clock rule's PC side is the test's (the form may connect while it is made): no
+        // test sets the machine's clock.
+        vk::SetSystemClockForTests([this](vk::TDateTime t, std::string& error) {
+            clockSetTo.push_back(t);
+            error = "Operation not permitted";
+            return false;
+        });
         form = std::make_unique<TFormMain>(nullptr);
         return form.get();
     }
-    // A form that has not connected yet, with the clock rule's PC side under the test's control.
+    // A form that has not connected yet.
     TFormMain* MakeUnconnected() {
         Settings(vktest::TestDbHostSetting(), true);
         Make();
         AppConfig.Disabled = false;
-        form->SetPcClock = [this](vk::TDateTime t, std::string& error) {
-            clockSetTo.push_back(t);
-            error = "Operation not permitted";
-            return false;
-        };
         return form.get();
     }
 

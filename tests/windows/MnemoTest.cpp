@@ -5,6 +5,9 @@
 // receiving thread fills.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +20,9 @@
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Process.h"
+#include "platform/ui/Graphics.h"
 #include "windows/EditorDialogs.h"
+#include "windows/WindowRoutines.h"
 #include "windows/FormColorConfig.h"
 #include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
@@ -299,6 +304,41 @@ TEST_F(Mnemo, EditModeOnAndOffHooksAndUnhooksAndReloadsTheLooks) {
     EXPECT_FALSE(arrow->OnClick || label->OnClick || field->OnClick);
     EXPECT_EQ(arrow->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(arrow->ArrowWidth(), 9);
+    FormMnemo = nullptr;
+}
+
+TEST_F(Mnemo, AFontChosenWhileEditingKeepsItsSizeThroughAResize) {
+    FormMnemo = form.get();
+    const vktest::CurrentFolder here(dir.path());  // the label fonts file is .\config\FormMnemo.INI
+    TFormColorConfig dialog(nullptr, nullptr);
+    auto* label = form->Find<TLabel>("LabelTRRS1");
+    auto* field = form->Find<TOutField>("OutFieldTRRS1");
+    const auto px = [](const QFont& f) { return QFontInfo(f).pixelSize(); };
+    form->SetClientSize(TFormMnemo::DesignWidth / 2, TFormMnemo::DesignHeight / 2);
+    form->Show();
+    QApplication::processEvents();
+    const int designLabel = px(label->font()), designField = px(vk::ToQFont(*field->Font()));
+
+    // While editing, the operator gives the label a 32-pixel (24-point) font and the field a 25-pixel one,
+    // as the editors do; the label's is stored and loaded again when editing ends.
+    dialog.ButColorConfigOnClick();
+    vk::windows::SetLabelFont(label, "Times New Roman", 24, label->FontColor());
+    ASSERT_TRUE(vk::windows::SaveFont(label));
+    vk::TFont font;
+    font.Assign(*field->Font());
+    font.SetHeight(-25);
+    field->SetFont(&font);
+    form->RouteElementClick(nullptr);  // what follows an editor's answer
+    dialog.ButColorConfigOffClick();
+    ASSERT_EQ(px(label->font()), 32);
+
+    // Twice the window: twice the chosen sizes, not the design's.
+    form->SetClientSize(TFormMnemo::DesignWidth, TFormMnemo::DesignHeight);
+    QApplication::processEvents();
+    EXPECT_EQ(px(label->font()), 64);
+    EXPECT_EQ(px(vk::ToQFont(*field->Font())), 50);
+    EXPECT_NE(px(label->font()), 2 * designLabel);
+    EXPECT_NE(px(vk::ToQFont(*field->Font())), 2 * designField);
     FormMnemo = nullptr;
 }
 

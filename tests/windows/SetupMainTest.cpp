@@ -46,6 +46,10 @@ protected:
         ini.WriteBool("MySQL", "Disabled", true);
         ini.WriteBool("System", "AutoStartControl", false);
         ini.WriteBool("System", "SaveLogFlag", false);
+        vk::SetSystemClockForTests([](vk::TDateTime, std::string& error) {  // never the machine's
+            error = "Operation not permitted";
+            return false;
+        });
         main = std::make_unique<TFormMain>(nullptr);
         dialog = new TFormSetupMain(main.get());
         ShiftStartHour = 7;
@@ -53,6 +57,7 @@ protected:
     }
     void TearDown() override {
         main.reset();
+        vk::SetSystemClockForTests(nullptr);
         ::setenv("HOME", oldHome_.c_str(), 1);
         vk::SetDecimalSeparator('.');
         ShiftStartHour = 7;
