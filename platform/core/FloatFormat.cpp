@@ -187,6 +187,12 @@ MaskInfo ScanMask(const std::string& s) {
 }
 
 std::string ApplySection(const std::string& s, const MaskInfo& m, Decimal d, bool writeMinus, char sep) {
+    // A section without digit places is its text alone (a negative value written as a blank, a
+    // mode shown as its word): no digits and no sign are added to it.
+    if (m.intPlaces == 0 && m.fracPlaces == 0 && !m.hasPoint && !m.scientific) {
+        d.digits.clear();
+        writeMinus = false;
+    }
     std::string intDigits, fracDigits;
     int exponent = 0;
     if (m.scientific) {

@@ -106,6 +106,14 @@ TEST(FormatFloat, Masks) {
         {"0.0;;'-'", 0, "-"},
         {"0.0;;'-'", -1.25, "-1,3"},   // empty negative section: the first one with a sign
         {"0%", 12, "12%"},
+        // A section without digit places is its text alone: the charts' "no value" (-1) is a
+        // blank, a mode's word shows no number.
+        {"##0.0 %; ;  ", -1, " "},
+        {"##0.0 %; ;  ", 0, "  "},
+        {"##0.0 %; ;  ", 45.25, "45,3 %"},
+        {"# ### ##0.0; ;  ", -1, " "},
+        {"'auto'", 3, "auto"},
+        {"abc", -3, "abc"},
         {"", 1.5, "1,5"},
     };
     for (const Case& c : cases) EXPECT_EQ(vk::FormatFloat(c.mask, c.v), c.text) << c.mask << " " << c.v;
