@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <cstdlib>
@@ -164,6 +165,11 @@ void TCustomControl::SetCaption(const std::string& c) {
 }
 
 void TCustomControl::Paint(vk::TCanvas&) {}
+
+void TCustomControl::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    vk::ui::RealignChildren(this);
+}
 
 void TCustomControl::paintEvent(QPaintEvent* e) {
     if (picture_.Width() != width() || picture_.Height() != height()) {

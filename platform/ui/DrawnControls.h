@@ -121,6 +121,8 @@ protected:
     void LeaveScreenAsItWas() { leaveScreen_ = true; }
 
     void paintEvent(QPaintEvent* e) override;
+    // A windowed control lays out its aligned children again (a panel at its bottom stays there).
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 

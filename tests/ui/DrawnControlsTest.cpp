@@ -14,6 +14,7 @@
 
 #include "support/ElementTestSupport.h"
 #include "platform/core/Hooks.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DrawnControls.h"
 #include "platform/ui/Property.h"
 #include "platform/ui/RecordingCanvas.h"
@@ -128,6 +129,23 @@ TEST(CustomControl, ResizeRedrawsAtTheNewSize) {
     EXPECT_EQ(box->Picture().Width(), 80);
     EXPECT_EQ(box->Picture().Height(), 50);
     EXPECT_EQ(At(h.parent.grab().toImage(), 75, 45), 0xFF0000u);
+}
+
+TEST(CustomControl, AlignedChildrenFollowAResize) {
+    Host h;
+    auto* box = new TTestBox(&h.parent);
+    box->SetBounds(0, 0, 100, 80);
+    auto* bottom = new TPanel(box);
+    bottom->SetHeight(20);
+    bottom->SetAlign(alBottom);
+    auto* left = new TPanel(box);
+    left->SetWidth(10);
+    left->SetAlign(alLeft);
+    h.Show();
+    box->SetBounds(0, 0, 160, 110);
+    QApplication::processEvents();
+    EXPECT_EQ(bottom->geometry(), QRect(0, 90, 160, 20));
+    EXPECT_EQ(left->geometry(), QRect(0, 0, 10, 90));
 }
 
 TEST(CustomControl, FailedPaintBeepsKeepsTheMarkAndDrawsNextTime) {
