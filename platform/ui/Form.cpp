@@ -109,7 +109,8 @@ void TForm::SetClientSize(int w, int h) {
     } else {
         resize(s);
     }
-    if (borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow) setFixedSize(s);
+    fixedSize_ = s;
+    if (borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow) ApplySizeRule();
     client_->resize(w, h);
 }
 
@@ -148,8 +149,15 @@ void TForm::ApplyWindowFlags() {
 void TForm::SetBorderStyle(TFormBorderStyle s) {
     borderStyle_ = s;
     ApplyWindowFlags();
-    if (s == bsDialog || s == bsSingle || s == bsToolWindow) {
-        setFixedSize(size());
+    fixedSize_ = size();
+    ApplySizeRule();
+}
+
+void TForm::ApplySizeRule() {
+    const bool fixedBorder = borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
+    const bool maximisedChild = subWindow_ != nullptr && (subWindow_->windowState() & Qt::WindowMaximized);
+    if (fixedBorder && !maximisedChild) {
+        setFixedSize(fixedSize_);
     } else {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -201,6 +209,9 @@ void TForm::SetWindowState(TWindowState s) {
     if (s == wsMinimized) st |= Qt::WindowMinimized;
     if (s == wsMaximized) st |= Qt::WindowMaximized;
     w->setWindowState(st);
+    // A maximised MDI child with a fixed border is freed to fill its frame, and fixed again
+    // when it returns to normal.
+    if (subWindow_ != nullptr && fixedSize_.isValid()) ApplySizeRule();
 }
 
 bool TForm::Visible() const { return subWindow_ != nullptr ? subWindow_->isVisible() && isVisible() : isVisible(); }

@@ -109,6 +109,9 @@ private:
     // The visible, enabled button of this form (not of a form inside it) with the flag asked for.
     TButton* FindButton(bool cancel) const;
     void ApplyWindowFlags();
+    // A fixed border keeps the form at its size, except a maximised MDI child, which fills its
+    // frame's client area as the class library's does.
+    void ApplySizeRule();
     void PlaceOnFirstShow();
     QWidget* Frame() const;  // the window that carries the geometry (subwindow for MDI children)
 
@@ -123,4 +126,5 @@ private:
     TColor color_ = vk::clBtnFace;
     int modalResult_ = 0;
     bool placed_ = false;
+    QSize fixedSize_;  // the size a fixed border keeps (the last one set)
 };

@@ -229,6 +229,28 @@ TEST(Form, MdiChildLivesInTheFrame) {
     EXPECT_TRUE(child->Visible());
 }
 
+TEST(Form, AMaximisedChildWithAFixedBorderFillsTheFrame) {
+    TForm frame(nullptr, fsMDIForm);
+    frame.SetClientSize(600, 400);
+    auto* child = new TForm(&frame, fsMDIChild);
+    child->SetBorderStyle(bsSingle);
+    child->SetBorderIcons(0);
+    child->SetClientSize(900, 700);  // designed larger than the frame's client area
+    frame.Show();
+    child->SetWindowState(wsMaximized);
+    child->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(child->MdiSubWindow()->size(), frame.MdiArea()->viewport()->size());
+    EXPECT_LE(child->width(), 600);
+
+    // Back to normal it keeps the size it was designed with.
+    child->SetWindowState(wsNormal);
+    QApplication::processEvents();
+    EXPECT_EQ(child->size(), child->minimumSize());
+    EXPECT_EQ(child->size(), child->maximumSize());
+    EXPECT_GE(child->width(), 900);
+}
+
 TEST(MessageBox, WorkerBoxesAreQueuedToTheWindowThread) {
     Boxes boxes;
     std::atomic<int> result{-1};
