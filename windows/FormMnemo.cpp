@@ -279,6 +279,11 @@ void TFormMnemo::ScaleToClient() {
             QFont qf = w->font();
             qf.setPixelSize(px);
             w->setFont(qf);
+            // Text does not shrink exactly with its pixel size: a label keeps room for all of it.
+            if (auto* l = dynamic_cast<TLabel*>(w)) {
+                const int need = l->fontMetrics().horizontalAdvance(l->text()) + 2;
+                if (l->width() < need) l->resize(need, l->height());
+            }
         }
     }
 }

@@ -342,6 +342,19 @@ TEST_F(Mnemo, AFontChosenWhileEditingKeepsItsSizeThroughAResize) {
     FormMnemo = nullptr;
 }
 
+TEST_F(Mnemo, EveryLabelHasRoomForItsTextAtAnySize) {
+    form->Show();
+    for (const auto& [w, h] : {std::pair{700, 450}, std::pair{853, 620}, std::pair{1280, 900}, std::pair{1920, 1000}}) {
+        form->SetClientSize(w, h);
+        QApplication::processEvents();
+        for (auto* l : form->findChildren<TLabel*>()) {
+            if (l->isHidden() || l->text().isEmpty()) continue;
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                << l->Name() << " at " << w << "x" << h;
+        }
+    }
+}
+
 TEST(About, FadesInFromZeroEachTimeItShows) {
     TFormAbout about(nullptr);
     about.UseFade = true;
