@@ -1,7 +1,6 @@
 #include "windows/EditorDialogs.h"
 
 #include <QColorDialog>
-#include <QFontDialog>
 
 #include "windows/ElementStyle.h"
 #include "windows/WindowRoutines.h"
@@ -247,14 +246,14 @@ TFormOutFieldEdit::TFormOutFieldEdit(QWidget* owner)
                                     [p](TColor c) { SetPenColorOf(p, c); });
     ButFont = Button(this, "ButFont", "Шрифт", 180, nextButtonTop_, 160);
     ButFont->OnClick = [this, p] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, vk::ToQFont(*p->Font()), this);
-        if (!ok) return;
+        TChosenFont f;
+        if (!ChooseFont(this, vk::ToQFont(*p->Font()), p->Font()->Name(), 0, f)) return;
         vk::TFont font;
         font.Assign(*p->Font());
-        font.SetName(f.family().toStdString());
-        if (f.pointSize() > 0) font.SetSize(f.pointSize());
-        font.SetStyle((f.bold() ? vk::fsBold : 0u) | (f.italic() ? vk::fsItalic : 0u));
+        font.SetName(f.name);
+        if (f.points > 0) font.SetSize(f.points);  // 0: the size was left as it was
+        font.SetStyle((font.Style() & ~(vk::fsBold | vk::fsItalic)) | (f.bold ? vk::fsBold : 0u) |
+                      (f.italic ? vk::fsItalic : 0u));
         p->SetFont(&font);
     };
 }

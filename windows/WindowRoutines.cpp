@@ -278,17 +278,32 @@ bool EditBarrel(QWidget* element, QWidget*) {
     return FormEditBarrel->ShowModal() == mrOk;
 }
 
+bool ChooseFont(QWidget* parent, const QFont& shown, const std::string& ownName, int ownPoints, TChosenFont& out) {
+    // The dialog finds neither a typeface it does not list nor a size in pixels: it starts
+    // from the typeface and point size the screen really uses.
+    const QFontInfo info(shown);
+    QFont start(info.family());
+    start.setPointSize(std::max(1, info.pointSize()));
+    start.setBold(shown.bold());
+    start.setItalic(shown.italic());
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, start, parent);
+    if (!ok) return false;
+    out.name = chosen.family() == start.family() ? ownName : chosen.family().toStdString();
+    out.points = chosen.pointSize() > 0 && chosen.pointSize() != start.pointSize() ? chosen.pointSize() : ownPoints;
+    out.bold = chosen.bold();
+    out.italic = chosen.italic();
+    return true;
+}
+
 bool EditLabelFont(QWidget* element, QWidget* window) {
     auto* label = dynamic_cast<TLabel*>(element);
     if (label == nullptr) return false;
     try {
-        bool ok = false;
-        QFont start = label->font();
-        const QFont chosen = QFontDialog::getFont(&ok, start, window);
-        if (!ok) return true;
-        const int size = chosen.pointSize() > 0 ? chosen.pointSize() : LabelFontSize(label);
-        label->SetFont(chosen.family().toStdString(), -size * 96 / 72, chosen.bold(), chosen.italic());
-        label->setProperty("vkFontName", chosen.family());
+        TChosenFont f;
+        if (!ChooseFont(window, label->font(), LabelFontName(label), LabelFontSize(label), f)) return true;
+        label->SetFont(f.name, -f.points * 96 / 72, f.bold, f.italic);
+        label->setProperty("vkFontName", vk::ui::QStr(f.name));
         if (!SaveFont(label)) ReportUnsavedLook(FontFileOf(label));
         return true;
     } catch (...) {

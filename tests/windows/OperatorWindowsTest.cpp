@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QTimer>
 
 #include <filesystem>
@@ -214,6 +216,45 @@ TEST_F(LabelFonts, AnUnwritableFileGivesFalse) {
     auto* label = new TLabel(form.Client());
     label->SetName("Label1");
     EXPECT_FALSE(SaveFont(label));
+}
+
+// The font dialog starts from the font the label shows; OK with nothing changed keeps the
+// label's own typeface name and size, a changed size is taken.
+TEST_F(LabelFonts, TheFontDialogStartsFromTheShownFontAndKeepsWhatWasNotChanged) {
+    TForm form;
+    form.SetName("FormMnemo");
+    auto* label = new TLabel(form.Client());
+    label->SetName("LabelTRRS1");
+    SetLabelFont(label, "Times New Roman", 12, vk::clYellow);  // 16 pixels
+    struct Case {
+        int pointsChosen;  // 0: leave the dialog as it opened
+        std::string name;
+        int size;
+    } cases[] = {{0, "Times New Roman", 12}, {18, "Times New Roman", 18}};
+    for (const Case& c : cases) {
+        SetLabelFont(label, "Times New Roman", 12, vk::clYellow);
+        QFont opened;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            opened = d->currentFont();
+            if (c.pointsChosen > 0) {
+                QFont f = opened;
+                f.setPointSize(c.pointsChosen);
+                d->setCurrentFont(f);
+            }
+            d->accept();
+        });
+        EXPECT_TRUE(EditLabelFont(label, &form));
+        EXPECT_EQ(opened.family(), QFontInfo(QFont(QStringList{"Times New Roman", "Liberation Serif"})).family());
+        EXPECT_EQ(opened.family(), QFontInfo(label->font()).family());
+        EXPECT_EQ(opened.pointSize(), 12);
+        EXPECT_EQ(LabelFontName(label), c.name);
+        EXPECT_EQ(LabelFontSize(label), c.size);
+        vk::TIniFile ini("config/FormMnemo.INI");
+        EXPECT_EQ(ini.ReadString("LabelTRRS1", "FontName", ""), c.name);
+        EXPECT_EQ(ini.ReadInteger("LabelTRRS1", "FontSize", 0), c.size);
+    }
 }
 
 // The editors over a window of output fields, two of Tag 600.
