@@ -218,8 +218,7 @@ TEST_F(DataWindows, SummaryPrintListsEveryValueCellAfterTheDate) {
 TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
     Seed("2026-03-15 07:00:00", 720, "RVF1", "600");
     vktest::TempDir dir;
-    const auto oldDir = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    const vktest::CurrentFolder here(dir.path());
     TemplateDir = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template";
     TFormWebPrint print(nullptr);
     FormWebPrint = &print;
@@ -238,7 +237,6 @@ TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
     });
     t.PrintTable();
     FormWebPrint = nullptr;
-    std::filesystem::current_path(oldDir);
     const std::string text = print.CppWebBrowser1->toPlainText().toStdString();
     EXPECT_NE(text.find("Таблица сводных параметров процесса флотации за 15.03.2026"), std::string::npos) << text;
     EXPECT_NE(text.find("7 200.0"), std::string::npos);

@@ -41,14 +41,9 @@ namespace {
 // Runs the test in a folder of its own (the appearance files are relative to it).
 class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        std::filesystem::create_directories("config");
-    }
-    void TearDown() override { std::filesystem::current_path(old_); }
+    void SetUp() override { std::filesystem::create_directories("config"); }
     vktest::TempDir dir;
-    std::filesystem::path old_;
+    vktest::CurrentFolder here{dir.path()};
 };
 
 TEST(MainMenu, RowsShareTheHeightAndTheTableRowFollowsDisabled) {

@@ -21,15 +21,8 @@ namespace {
 
 class WebPrint : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path());
-        form = std::make_unique<TFormWebPrint>(nullptr);
-    }
-    void TearDown() override {
-        form.reset();
-        std::filesystem::current_path(old_);
-    }
+    void SetUp() override { form = std::make_unique<TFormWebPrint>(nullptr); }
+    void TearDown() override { form.reset(); }
     std::string Template(const std::string& utf8) {
         const std::string path = dir.file("t.html");
         vktest::WriteFileBytes(path, vk::Utf8ToCp1251(utf8));
@@ -48,7 +41,7 @@ protected:
 
     vktest::TempDir dir;
     std::unique_ptr<TFormWebPrint> form;
-    std::filesystem::path old_;
+    vktest::CurrentFolder here{dir.path()};
 };
 
 TEST_F(WebPrint, ReplacesTheFirstOccurrenceOfEachTagInOrder) {
