@@ -183,6 +183,15 @@ if place Velskar_Local; then
   set_ini "$ini" System LanServer 1
   set_ini "$ini" System ShutdownOnExit 0
   set_ini "$ini" System ReplaceShell 0
+  # The output modules as 4-20 mA outputs: each flow's full scale ([CONST] MAX_TRRS 300 l/h,
+  # MAX_TRRP and MAX_TRFL 150 l/h) gives 20 mA, no flow 4 mA, so every dosed flow is written
+  # within the module's range.
+  for s in 1 2; do
+    for out in OARS:300 OARP:150 OAFL:150; do
+      sec=${out%%:*}_${s}_CALIBR
+      set_ini "$ini" "$sec" Size 2 "$sec" AVal0 0 "$sec" FVal0 4 "$sec" AVal1 "${out#*:}" "$sec" FVal1 20
+    done
+  done
 fi
 # The service: the bridge's other end, TCP to the console as the fall-back, the database.
 if place Velskar_service; then

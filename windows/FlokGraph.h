@@ -28,7 +28,7 @@ public:
     TArrow* ArrowLegendURS = nullptr;
     TLabel* LabelLegendURS = nullptr;
 
-    void ApplyComponentConfig();
+    void ApplyComponentConfig() override;
     void SetGraphPens();
     void CmdShowSatelliteClick();
     void FormResize();

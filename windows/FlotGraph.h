@@ -36,7 +36,7 @@ public:
     TColor SectionColor = 0;
     TFormGraphFLPoint* Satellite = nullptr;
 
-    void ApplyComponentConfig();
+    void ApplyComponentConfig() override;
     void SetGraphPens();
     void SButLevelGraphZoomClick(int tag) { InverseZoom(tag); }
     void CmdShowSatelliteClick();

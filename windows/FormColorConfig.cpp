@@ -8,6 +8,7 @@
 #include "windows/EditorDialogs.h"
 #include "windows/FormMnemo.h"
 #include "windows/OperatorForms.h"
+#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -23,10 +24,10 @@ TLabel* Heading(QWidget* parent, const char* text, int x, int y, int w) {
     return l;
 }
 
-// Edit mode on or off: the mimic hooks or unhooks its elements and reloads their looks.
+// Edit mode on or off: every open window hooks or unhooks its elements and reloads their looks.
 void SwitchEditMode(bool on) {
     EditMode = on;
-    if (auto* mnemo = dynamic_cast<TFormMnemo*>(FormMnemo)) mnemo->WireElements();
+    RewireEditMode();
 }
 
 }  // namespace

@@ -169,14 +169,33 @@ void TFormMnemo::BuildSection(int s, int y0) {
     AddLabel(Client(), "LabelModeP" + n, "Режим управления", 620, y0 + 40);
     auto* modeP = AddField("OutField_P_mode" + n, "ВЫКЛ", 620, y0 + 64, 150, 28);
     SetPenColorOf(modeP, vk::clWhite);
-    const int rotated = 18 + 2 * s;  // OutField18..21: frother 1, frother 2, collector 1, collector 2
-    auto* rotC = AddField("OutField" + std::to_string(rotated + 2), "Собиратель", 372, y0 + 40, 24, 130);
-    auto* rotP = AddField("OutField" + std::to_string(rotated), "Вспениватель", 476, y0 + 40, 24, 130);
+    // OutField18..21: frother of section 1 and 2, then collector of section 1 and 2; each has
+    // a look section of its own in the appearance file.
+    auto* rotC = AddField("OutField" + std::to_string(20 + s), "Собиратель", 372, y0 + 40, 24, 130);
+    auto* rotP = AddField("OutField" + std::to_string(18 + s), "Вспениватель", 476, y0 + 40, 24, 130);
     for (auto* r : {rotC, rotP}) {
         r->SetAlpha(900);
         r->SetTransparent(true);
         SetFontOf(r, 16, vk::clYellow);
         design_[r].fontPx = 16;
+    }
+    // The reagent funnel the collector and frother lines come from: a yellow funnel in a red
+    // panel on a purple one.
+    auto* funnelBack = Place(new TActionPanel(Client()), "ActionPanelFunnel" + n, 398, y0 + 2, 78, 36);
+    funnelBack->SetColor(vk::clPurple);
+    funnelBack->SetBevelOuter(bvNone);
+    auto* funnelPanel = Place(new TActionPanel(funnelBack), "ActionPanelFunnelIn" + n, 4, 4, 70, 28);
+    funnelPanel->SetColor(vk::clRed);
+    funnelPanel->SetBevelOuter(bvNone);
+    auto* funnel = Place(new TPoligon(funnelPanel), "PoligonYellow" + n, 2, 2, 66, 24);
+    funnel->SetPointList({"0; 0", "0; 25", "50; 100", "100; 25", "100; 0"});
+    {
+        vk::TBrush b;
+        b.SetColor(vk::clYellow);
+        funnel->SetBrush(&b);
+        vk::TPen p;
+        p.SetColor(vk::clRed);
+        funnel->SetPen(&p);
     }
     AddLine("ArrowTRRS" + n, TagCollector + s, 410, y0 + 36, 410, y0 + 244);
     AddValve("ValveTRRS" + n, TagCollector + s, 400, y0 + 186, true);
@@ -334,14 +353,22 @@ void TFormMnemo::UpdateSectionColors(bool forced) {
         if (running == SectionRunning[s] && !forced) continue;
         if (running != SectionRunning[s] && !forced && OnSectionChange) OnSectionChange(s, running);
         SectionRunning[s] = running;
-        const TColor* colours = running ? AppConfig.OnColors : AppConfig.OffColors;
-        for (int i = 0; i < 5; ++i) SetColorByTag(this, 500 + 100 * i + s, colours[i]);
-        SetColorByTag(this, 1000 + s, colours[5]);
-        if (auto* pulp = Find<TConusBox>("ConusBoxPulp" + std::to_string(s + 1))) {
-            pulp->SetWaterColor(colours[0]);
-            SetPenColorOf(pulp, colours[0]);
-        }
+        ApplySectionColors(s);
     }
+    ApplyTankColors();
+}
+
+void TFormMnemo::ApplySectionColors(int s) {
+    const TColor* colours = SectionRunning[s] ? AppConfig.OnColors : AppConfig.OffColors;
+    for (int i = 0; i < 5; ++i) SetColorByTag(this, 500 + 100 * i + s, colours[i]);
+    SetColorByTag(this, 1000 + s, colours[5]);
+    if (auto* pulp = Find<TConusBox>("ConusBoxPulp" + std::to_string(s + 1))) {
+        pulp->SetWaterColor(colours[0]);
+        SetPenColorOf(pulp, colours[0]);
+    }
+}
+
+void TFormMnemo::ApplyTankColors() {
     for (const char* tank : {"ConusBoxURFK12", "ConusBoxURFK1", "ConusBoxURFK2"})
         if (auto* c = Find<TConusBox>(tank)) c->SetWaterColor(AppConfig.OnColors[3]);
 }
@@ -431,6 +458,7 @@ void TFormMnemo::UpdateFromValues(const TStateValues& v, bool linkAlive, vk::TDa
 void TFormMnemo::RouteElementClick(QWidget* sender) {
     vk::windows::RouteElementClick(this, sender);
     AdoptFontSizes();
+    ScaleToClient();  // a label given a larger font gets room for its text at once
 }
 
 void TFormMnemo::WireElements() {
@@ -466,6 +494,11 @@ void TFormMnemo::WireElements() {
         }
     }
     AdoptFontSizes();
+    ScaleToClient();
+    // The looks just loaded are the saved ones; the lines show their section's state again, as
+    // the state was last seen (a change since is the timer's to log and colour).
+    for (int s = 0; s < 2; ++s) ApplySectionColors(s);
+    ApplyTankColors();
 }
 
 }  // namespace vk::windows

@@ -84,6 +84,9 @@ private:
     void BuildSection(int s, int y0);
     void BuildTanks();
     void ScaleToClient();
+    // The colours of section s's groups for its last known state, and the concentrate tanks'.
+    void ApplySectionColors(int s);
+    void ApplyTankColors();
     // A font shown at another size than the scaling gives (chosen in an editor or loaded from
     // a saved look) becomes the size the window scales from, so a resize keeps it.
     void AdoptFontSizes();

@@ -29,7 +29,7 @@ public:
     TOutField* OutFieldCursorValM = nullptr;
     TArrow* ArrowLegend[3] = {};
 
-    void ApplyComponentConfig();
+    void ApplyComponentConfig() override;
     void SetGraphPens();
     // The value fields at the chart's cursor.
     void LevelGraphBakLevelChange();

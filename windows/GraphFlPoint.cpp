@@ -1,5 +1,12 @@
 #include "windows/GraphFlPoint.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QScreen>
+
+#include <algorithm>
+
 #include "platform/core/DateTime.h"
 #include "windows/FlotGraph.h"
 #include "windows/GraphWindow.h"
@@ -19,6 +26,39 @@ TGraphPointBase::TGraphPointBase(TGraphWindow* owner, int clientWidth, int clien
     Timer1 = new TTimer(this, 100);
     Timer1->SetName("Timer1");
     Timer1->OnTimer = [this] { Timer1Timer(); };
+    OnShow = [this] { PlaceClearOfBars(); };
+}
+
+void TGraphPointBase::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        e->accept();
+        Close();
+        return;
+    }
+    TForm::keyPressEvent(e);
+}
+
+void TGraphPointBase::PlaceClearOfBars() {
+    if (placedClear_) return;
+    placedClear_ = true;
+    // The frame's client area on the screen: below the menu and tool bar.
+    QRect area;
+    TForm* main = TForm::MainForm();
+    if (main != nullptr && main->MdiArea() != nullptr && main->isVisible())
+        area = QRect(main->MdiArea()->mapToGlobal(QPoint(0, 0)), main->MdiArea()->size());
+    else if (QScreen* sc = QGuiApplication::primaryScreen())
+        area = sc->availableGeometry();
+    if (!area.isValid()) return;
+    const QSize size = frameGeometry().size().expandedTo(this->size());
+    int x = Left(), y = Top();
+    if (!OwnPlace) {
+        constexpr int TitleStrip = 41, Margin = 8, ZoomButtons = 60;
+        x = area.right() + 1 - size.width() - ZoomButtons;
+        y = area.top() + TitleStrip + Margin;
+    }
+    x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
+    y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
+    move(x, y);
 }
 
 TOutField* TGraphPointBase::AddRow(const std::string& caption, const std::string& name, int y, int fieldLeft,

@@ -35,6 +35,14 @@ public:
 
 protected:
     TGraphPointBase(TGraphWindow* owner, int clientWidth, int clientHeight);
+    // Escape closes the window (it has no button that would take the key).
+    void keyPressEvent(QKeyEvent* e) override;
+    // On its first showing the window goes where it covers neither the main window's menu nor
+    // its tool bar: a window placed at the screen centre stays there, one without a place of
+    // its own goes to the top right of the frame's client area, below the graph window's title
+    // strip. Later showings keep where the operator put it.
+    void PlaceClearOfBars();
+    bool OwnPlace = false;  // placed by its Position (the screen centre)
     struct TPointRow {
         TOutField* Field;
         TLevelGraph* Chart;
@@ -52,6 +60,9 @@ protected:
     TLevelGraph* CursorChart = nullptr;     // the cursor moment shown
     TLevelGraph* StepChart = nullptr;       // its step and interval bound the stepping
     std::vector<TLevelGraph*> Stepped;      // the charts whose cursor a step moves
+
+private:
+    bool placedClear_ = false;
 };
 
 class TFormGraphFLPoint : public TGraphPointBase {

@@ -158,6 +158,10 @@ public:
     void LoadLimits();
     void SaveLimits();
 
+    // Hooks or unhooks edit mode on the window's elements and charts and reloads their looks;
+    // run when the window is built and again whenever edit mode is switched.
+    virtual void ApplyComponentConfig() { LoadComponentLooks(); }
+
     // Fills the window's print template with its chart pictures and opens the print window
     // (client only: the console has no print actions). Refused while a load runs.
     void PrintGraphs();

@@ -334,7 +334,10 @@ void TMainFormBase::ActionTimeSetExecute() {
         if (arg != nullptr) args << QString::fromUtf8(arg);
         if (QProcess::startDetached(QString::fromUtf8(program), args)) return;
     }
-    EventPost("Не удалось открыть установку даты и времени: на компьютере нет окна её настройки.", 0);
+    // The operator asked for a window: say why none comes, and keep the line in the daily log.
+    const std::string text = "Не удалось открыть установку даты и времени: на компьютере нет окна её настройки.";
+    EventPost(text, 0);
+    vk::ui::ShowMessageBox(text, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
 }
 
 void TMainFormBase::ActionSetupMainExecute() { FormSetupMain->ShowModal(); }

@@ -1,5 +1,6 @@
 #include "windows/WindowRoutines.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -32,6 +33,8 @@
 #include "windows/EditorDialogs.h"
 #include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
+#include "windows/FormMnemo.h"
+#include "windows/GraphWindow.h"
 
 namespace vk::windows {
 
@@ -171,7 +174,13 @@ std::string FontFileOf(QWidget* control) {
 
 void SetLabelFont(TLabel* label, const std::string& name, int size, TColor color) {
     const bool bold = label->font().bold();
-    label->SetFont(name, -size * 96 / 72, bold);
+    // Whole points cannot name every pixel size (11, 15, 19 px ... lie between two): a label
+    // that already shows the size asked for keeps its pixels, so saving and loading its font
+    // never changes it.
+    const int shownPx = label->font().pixelSize();
+    const int px = shownPx > 0 && LabelFontSize(label) == size ? shownPx
+                                                                : static_cast<int>(std::lround(size * 96.0 / 72.0));
+    label->SetFont(name, -px, bold);
     label->setProperty("vkFontName", vk::ui::QStr(name));
     label->SetFontColor(color);
 }
@@ -218,6 +227,13 @@ bool LoadFont(TLabel* label) {
 }
 
 void ReportUnsavedLook(const std::string& what) { EventPost("Не удалось записать файл оформления: " + what, 0); }
+
+void RewireEditMode() {
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* mnemo = dynamic_cast<TFormMnemo*>(w)) mnemo->WireElements();
+        else if (auto* graph = dynamic_cast<TGraphWindow*>(w)) graph->ApplyComponentConfig();
+    }
+}
 
 // --- editor entries ------------------------------------------------------------------------------
 

@@ -35,6 +35,10 @@ TForm* FormOf(QWidget* w);
 // does not count): what takes the colour is the class's state colour.
 void SetColorByTag(QWidget* form, int tag, TColor color);
 
+// After edit mode was switched: every open window of the program (the mimic, the graph
+// windows) hooks or unhooks its elements for the editors and reloads their looks.
+void RewireEditMode();
+
 void DrawLegends(TLevelGraph* graph, QWidget* owner);
 
 // The label fonts file of a control: ./config/<name of its window>.INI.

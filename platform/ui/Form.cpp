@@ -43,6 +43,30 @@ bool TakesEnter(QWidget* focus, const QWidget* form) {
     }
     return false;
 }
+
+// The class library's frame keeps its children maximised: the child that comes up is shown
+// maximised when it was, whatever the subwindows did meanwhile (the area keeps only its
+// active subwindow maximised and lays the others back in their normal places).
+const char* const kMaximisedWish = "vkMaximised";
+
+// The close action caMinimize of a shown MDI child: it becomes an icon and the child shown
+// before it comes up; the other children keep the state they had.
+void MinimiseMdiChild(QMdiSubWindow* child) {
+    QMdiArea* area = child->mdiArea();
+    QMdiSubWindow* next = nullptr;
+    if (area != nullptr) {
+        for (QMdiSubWindow* s : area->subWindowList(QMdiArea::ActivationHistoryOrder)) {
+            if (s != child && s->isVisible() && !s->isMinimized()) next = s;  // the latest comes last
+        }
+    }
+    child->showMinimized();
+    child->lower();
+    if (next != nullptr) {
+        next->raise();
+        area->setActiveSubWindow(next);
+    }
+}
+
 }  // namespace
 
 TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle_(style) {
@@ -58,6 +82,10 @@ TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle
     if (formStyle_ == fsMDIForm) {
         mdiArea_ = new QMdiArea(this);
         client_ = mdiArea_;
+        QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, mdiArea_, [](QMdiSubWindow* s) {
+            if (s == nullptr || s->isMinimized() || s->isMaximized() || !s->property(kMaximisedWish).toBool()) return;
+            if (auto* f = dynamic_cast<TForm*>(s->widget())) f->SetWindowState(wsMaximized);
+        });
     } else {
         client_ = new QWidget(this);
     }
@@ -198,6 +226,8 @@ void TForm::SetFontColor(TColor c) {
 
 TWindowState TForm::WindowState() const {
     const Qt::WindowStates s = Frame()->windowState();
+    if (subWindow_ != nullptr && !(s & Qt::WindowMinimized) && subWindow_->property(kMaximisedWish).toBool())
+        return wsMaximized;
     if (s & Qt::WindowMinimized) return wsMinimized;
     if (s & Qt::WindowMaximized) return wsMaximized;
     return wsNormal;
@@ -205,6 +235,21 @@ TWindowState TForm::WindowState() const {
 
 void TForm::SetWindowState(TWindowState s) {
     QWidget* w = Frame();
+    // An icon keeps the state it is brought back to.
+    if (subWindow_ != nullptr && s != wsMinimized) subWindow_->setProperty(kMaximisedWish, s == wsMaximized);
+    if (subWindow_ != nullptr && subWindow_->isVisible()) {
+        // A shown MDI child changes state through the subwindow's own steps: setting the state
+        // flags of a minimised child to maximised leaves it the size of its minimised title bar.
+        if (s == wsMinimized) {
+            if (!subWindow_->isMinimized()) subWindow_->showMinimized();
+        } else {
+            if (subWindow_->isMinimized()) subWindow_->showNormal();
+            if (s == wsMaximized && !subWindow_->isMaximized()) subWindow_->showMaximized();
+            if (s == wsNormal && subWindow_->isMaximized()) subWindow_->showNormal();
+        }
+        if (fixedSize_.isValid()) ApplySizeRule();
+        return;
+    }
     Qt::WindowStates st = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (s == wsMinimized) st |= Qt::WindowMinimized;
     if (s == wsMaximized) st |= Qt::WindowMaximized;
@@ -236,14 +281,25 @@ void TForm::PlaceOnFirstShow() {
 void TForm::Show() {
     PlaceOnFirstShow();
     if (subWindow_ != nullptr) {
+        const bool maximised =
+            (subWindow_->windowState() & Qt::WindowMaximized) != 0 || subWindow_->property(kMaximisedWish).toBool();
         QMainWindow::show();
+        if (subWindow_->isMinimized()) subWindow_->showNormal();  // brought back from its icon
         subWindow_->show();
-        if (WindowState() == wsMaximized) subWindow_->showMaximized();
+        if (maximised) subWindow_->showMaximized();
+        if (fixedSize_.isValid()) ApplySizeRule();
         subWindow_->raise();
         if (auto* area = subWindow_->mdiArea()) area->setActiveSubWindow(subWindow_);
         return;
     }
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (windowState() & Qt::WindowMaximized) {
+        // Maximised means the screen's available area. Without a window manager nobody else
+        // makes it so (the session "Заменять собой оболочку" starts has none), and a window
+        // manager that does maximise it starts from the same rectangle.
+        QScreen* sc = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        if (sc != nullptr) setGeometry(sc->availableGeometry());
+    }
     show();
     raise();
     activateWindow();
@@ -328,7 +384,10 @@ void TForm::closeEvent(QCloseEvent* e) {
         return;
     }
     switch (action) {
-    case caMinimize: SetWindowState(wsMinimized); break;
+    case caMinimize:
+        if (subWindow_ != nullptr && subWindow_->isVisible()) MinimiseMdiChild(subWindow_);
+        else SetWindowState(wsMinimized);
+        break;
     case caFree: Hide(); deleteLater(); break;
     default: Hide(); break;
     }

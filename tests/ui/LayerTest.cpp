@@ -394,3 +394,51 @@ TEST(Shape, PaintsItsBrushInsideItsPen) {
     EXPECT_EQ(img.pixelColor(7, 7), QColor(0, 255, 0));
     EXPECT_EQ(img.pixelColor(7, 0), QColor(0, 0, 0));
 }
+
+// Closing a maximised MDI child (the × of the menu bar) minimises it as the class library does
+// for an MDI child; the child that comes up keeps the frame filled, the others keep their state,
+// and showing the closed child maximised brings it back whole on the first call.
+TEST(Form, ClosingAMaximisedChildKeepsTheOthersAndComesBackWhole) {
+    TForm frame(nullptr, fsMDIForm);
+    frame.SetClientSize(900, 700);
+    frame.Show();
+    auto makeChild = [&](const char* caption, bool fixed) {
+        auto* c = new TForm(&frame, fsMDIChild);
+        c->SetCaption(caption);
+        if (fixed) {
+            c->SetBorderStyle(bsSingle);
+            c->SetBorderIcons(0);
+        }
+        c->SetClientSize(600, 500);
+        return c;
+    };
+    TForm* menu = makeChild("Главное меню", true);
+    TForm* mnemo = makeChild("Мнемосхема ", true);
+    TForm* graph = makeChild("Графики параметров процесса флотации", false);
+    for (TForm* c : {menu, mnemo, graph}) {
+        c->SetWindowState(wsMaximized);
+        c->Show();
+        QApplication::processEvents();
+    }
+    const QSize full = frame.MdiArea()->viewport()->size();
+    ASSERT_EQ(graph->MdiSubWindow()->size(), full);
+
+    graph->MdiSubWindow()->close();  // the close box of the maximised child
+    QApplication::processEvents();
+    EXPECT_EQ(graph->WindowState(), wsMinimized);
+    EXPECT_EQ(menu->WindowState(), wsMaximized);
+    EXPECT_EQ(mnemo->WindowState(), wsMaximized);
+    TForm* active = frame.ActiveMDIChild();
+    ASSERT_NE(active, nullptr);
+    EXPECT_NE(active, graph);
+    EXPECT_EQ(active->MdiSubWindow()->size(), full);
+
+    graph->SetWindowState(wsMaximized);
+    graph->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(graph->WindowState(), wsMaximized);
+    EXPECT_EQ(graph->MdiSubWindow()->size(), full);
+    EXPECT_EQ(frame.ActiveMDIChild(), graph);
+    EXPECT_EQ(menu->WindowState(), wsMaximized);
+    EXPECT_EQ(mnemo->WindowState(), wsMaximized);
+}

@@ -3,11 +3,13 @@
 // over puf_state, the link lamp, the control log, the first tick and the settings it keeps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include <QMenu>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -809,4 +811,33 @@ TEST_F(ClientMain, RendersForTheOperator) {
     EXPECT_EQ(img.pixelColor(clock.left() + 2, clock.top() + 2), QColor(0, 0, 0));
     EXPECT_FALSE(form->SpeedButtonTryConnect->isHidden());
     DrainEventTexts();
+}
+
+// Where no date-and-time panel of the desktop can be started the operator is told so in a box,
+// not only in the daily log.
+TEST_F(ClientMain, TimeSetWithoutADesktopPanelSaysSo) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath != nullptr ? oldPath : "";
+    setenv("PATH", dir.path().c_str(), 1);  // a folder with no such program
+    BoxRecorder boxes(vk::IDOK);
+    form->ActionTimeSet->Execute();
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("установку даты и времени"), std::string::npos);
+    EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(boxes.boxes[0].flags, vk::MB_OK | vk::MB_ICONERROR);
+}
+
+// The main window is maximised: with no window manager to do it (the session "Заменять собой
+// оболочку" makes has none) it takes the screen's available area itself.
+TEST_F(ClientMain, MaximisedMainWindowFillsTheScreen) {
+    Settings(vktest::TestDbHostSetting(), true);
+    Make();
+    form->SetWindowState(wsMaximized);
+    form->Show();
+    QApplication::processEvents();
+    const QRect avail = form->screen()->availableGeometry();
+    EXPECT_EQ(form->frameGeometry().size(), avail.size());
 }

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QMdiArea>
+#include <QTest>
+#include <QToolBar>
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +33,7 @@
 #include "windows/GraphFtPoint.h"
 #include "windows/OperatorForms.h"
 #include "windows/GraphFlPoint.h"
+#include "windows/FormColorConfig.h"
 
 using namespace vk::windows;
 using vktest::WaitFor;
@@ -610,4 +614,56 @@ TEST_F(Fixture, EditModeHooksLabelsAndChartsAndUnhooksThem) {
     w->ApplyComponentConfig();
     EXPECT_FALSE(static_cast<bool>(w->LabelTop->OnClick));
     EXPECT_FALSE(static_cast<bool>(w->LevelGraphRS->OnMouseDown));
+}
+
+// Edit mode switched on after the windows were built reaches every open graph window: a right
+// press on a chart then offers its scale dialog; switched off, the charts are unhooked again.
+TEST_F(Fixture, SwitchingEditModeRewiresTheOpenGraphWindows) {
+    EditMode = false;
+    auto flot = Make();
+    TFormFlokGraph flok(nullptr, Source());
+    TFormGraphBakLevel levels(nullptr, Source());
+    ASSERT_FALSE(static_cast<bool>(flot->LevelGraphPP->OnMouseDown));
+    TFormColorConfig dialog(nullptr, nullptr);
+    dialog.ButColorConfigOnClick();
+    EXPECT_TRUE(static_cast<bool>(flot->LevelGraphPP->OnMouseDown));
+    EXPECT_TRUE(static_cast<bool>(flot->LabelTop->OnClick));
+    EXPECT_TRUE(static_cast<bool>(flok.LevelGraphS1->OnMouseDown));
+    EXPECT_TRUE(static_cast<bool>(levels.LevelGraphBakLevel->OnMouseDown));
+    dialog.ButColorConfigOffClick();
+    EXPECT_FALSE(static_cast<bool>(flot->LevelGraphPP->OnMouseDown));
+    EXPECT_FALSE(static_cast<bool>(flok.LevelGraphS1->OnMouseDown));
+    EXPECT_FALSE(static_cast<bool>(levels.LevelGraphBakLevel->OnMouseDown));
+}
+
+// The cursor-value windows open clear of the main window's menu and tool bar, and Escape
+// closes them.
+TEST_F(Fixture, CursorValueWindowsOpenBelowTheBarsAndCloseOnEscape) {
+    TForm frame(nullptr, fsMDIForm);
+    auto* bar = new QToolBar(&frame);
+    bar->addAction(QString::fromUtf8("Главное меню"));
+    bar->setMinimumHeight(48);
+    frame.addToolBar(bar);
+    frame.SetBounds(0, 0, 1000, 700);
+    TForm::SetMainForm(&frame);
+    frame.Show();
+    QApplication::processEvents();
+    const QRect area(frame.MdiArea()->mapToGlobal(QPoint(0, 0)), frame.MdiArea()->size());
+    ASSERT_GT(area.top(), 40);
+
+    auto w = Make();
+    lastShown = w.get();
+    TFormFlokGraph flok(nullptr, Source());
+    w->CmdShowSatelliteClick();
+    flok.CmdShowSatelliteClick();
+    QApplication::processEvents();
+    for (TForm* s : std::initializer_list<TForm*>{w->Satellite, FormGraphFtPoint}) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->Visible());
+        EXPECT_GE(s->frameGeometry().top(), area.top()) << s->Name();
+        EXPECT_TRUE(area.contains(s->frameGeometry().topLeft())) << s->Name();
+        QTest::keyClick(s, Qt::Key_Escape);
+        EXPECT_FALSE(s->Visible()) << s->Name();
+    }
+    TForm::SetMainForm(nullptr);
 }

@@ -12,9 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "GuiMain.h"
+#include "components/ActionPanel.h"
+#include "components/Poligon.h"
 #include "support/Events.h"
 #include "support/TempDir.h"
 #include "foundation/Config.h"
@@ -375,3 +379,90 @@ TEST(About, FadesInFromZeroEachTimeItShows) {
 }
 
 }  // namespace
+
+// Edit mode reloads the saved looks; a stopped section's lines keep the stopped colours and a
+// running one's the running colours.
+TEST_F(Mnemo, EditModeKeepsEachSectionInTheColoursOfItsState) {
+    FormMnemo = form.get();
+    SetValues([](TStateValues& v) {
+        v.RVF(0) = 300;
+        v.RVF(1) = 0;
+    });
+    form->UpdateSectionColors(true);
+    TFormColorConfig dialog(nullptr, nullptr);
+    for (bool on : {true, false}) {
+        if (on) dialog.ButColorConfigOnClick();
+        else dialog.ButColorConfigOffClick();
+        EXPECT_EQ(ArrowColor("ArrowPulp1_1"), AppConfig.OnColors[0]) << on;
+        EXPECT_EQ(ArrowColor("ArrowTRRS1"), AppConfig.OnColors[1]) << on;
+        EXPECT_EQ(ArrowColor("ArrowPulp2_1"), AppConfig.OffColors[0]) << on;
+        EXPECT_EQ(ArrowColor("ArrowTRRS2"), AppConfig.OffColors[1]) << on;
+        EXPECT_EQ(ArrowColor("ArrowFlok2_1"), AppConfig.OffColors[5]) << on;
+    }
+    FormMnemo = nullptr;
+}
+
+// The four rotated captions each have a name, and so a look section, of their own.
+TEST_F(Mnemo, RotatedCaptionsHaveNamesOfTheirOwn) {
+    const std::pair<const char*, const char*> names[] = {{"OutField18", "Вспениватель"},
+                                                         {"OutField19", "Вспениватель"},
+                                                         {"OutField20", "Собиратель"},
+                                                         {"OutField21", "Собиратель"}};
+    std::set<TOutField*> seen;
+    for (const auto& [name, text] : names) {
+        auto* f = form->Find<TOutField>(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(f->OutFormat(), text) << name;
+        EXPECT_EQ(f->Alpha(), 900) << name;
+        seen.insert(f);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(form->Find<TOutField>("OutField22"), nullptr);
+    int rotated = 0;
+    for (auto* f : form->findChildren<TOutField*>())
+        if (f->Alpha() == 900) ++rotated;
+    EXPECT_EQ(rotated, 4);
+}
+
+// The reagent funnels: a yellow funnel in a red panel on a purple one, per section.
+TEST_F(Mnemo, FunnelsSitInTheirPanels) {
+    for (const char* name : {"PoligonYellow1", "PoligonYellow2"}) {
+        auto* p = form->Find<TPoligon>(name);
+        ASSERT_NE(p, nullptr) << name;
+        const std::vector<std::string> points = {"0; 0", "0; 25", "50; 100", "100; 25", "100; 0"};
+        EXPECT_EQ(p->PointList(), points) << name;
+        auto* inner = dynamic_cast<TActionPanel*>(p->parentWidget());
+        ASSERT_NE(inner, nullptr) << name;
+        EXPECT_EQ(inner->Color(), vk::clRed);
+        auto* outer = dynamic_cast<TActionPanel*>(inner->parentWidget());
+        ASSERT_NE(outer, nullptr) << name;
+        EXPECT_EQ(outer->Color(), vk::clPurple);
+    }
+}
+
+// Switching edit mode on and off leaves every label at the pixel size it had, at any window
+// size (whole points cannot name 11, 15, 19 ... px, so a round trip through points must not
+// shrink them); a label given a larger font gets room for its text at once.
+TEST_F(Mnemo, EditModeKeepsLabelSizesAndALargerFontGetsRoomAtOnce) {
+    FormMnemo = form.get();
+    const vktest::CurrentFolder here(dir.path());
+    TFormColorConfig dialog(nullptr, nullptr);
+    form->Show();
+    for (const auto& [w, h] : {std::pair{853, 552}, std::pair{1180, 760}, std::pair{1260, 810}, std::pair{1500, 964}}) {
+        form->SetClientSize(w, h);
+        QApplication::processEvents();
+        std::map<TLabel*, int> before;
+        for (auto* l : form->findChildren<TLabel*>()) before[l] = QFontInfo(l->font()).pixelSize();
+        dialog.ButColorConfigOnClick();
+        dialog.ButColorConfigOffClick();
+        for (auto* l : form->findChildren<TLabel*>())
+            EXPECT_EQ(QFontInfo(l->font()).pixelSize(), before[l]) << l->Name() << " at " << w << "x" << h;
+    }
+    dialog.ButColorConfigOnClick();
+    auto* label = form->Find<TLabel>("LabelTRRS1");
+    vk::windows::SetLabelFont(label, "Times New Roman", 30, label->FontColor());
+    form->RouteElementClick(nullptr);  // what follows the editor's answer
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    dialog.ButColorConfigOffClick();
+    FormMnemo = nullptr;
+}
