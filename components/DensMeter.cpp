@@ -41,6 +41,12 @@ void TDensMeter::Paint(vk::TCanvas& c) {
     PaintOut(c);
 }
 
+void TDensMeter::paintEvent(QPaintEvent* e) {
+    // Every paint draws the picture anew, so a count that only stored shows at any repaint.
+    SetRedrawMark(true);
+    TWindowedElement::paintEvent(e);
+}
+
 void TDensMeter::PaintBackGround(vk::TCanvas& c) {
     const int w = Width(), h = Height();
     c.Pen()->Assign(pen_);

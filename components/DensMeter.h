@@ -9,7 +9,8 @@
 // list; the colours read before it keep their new values. A range with OutMax not above OutMin,
 // or a value that is no number, fills no cell.
 //
-// CellCount only stores: the new count shows at the next repaint something else causes.
+// CellCount only stores: the new count shows at the next repaint something else causes (an
+// uncover too: the picture is drawn anew at every paint, the redraw mark is never cleared).
 // TermoCellCount is stored and saved only.
 //
 // Appearance keys (section = Name): TermoTop, TermoHeight, TermoXSpace, OutTop, TermoCellCount,
@@ -100,6 +101,7 @@ public:
 
 protected:
     void Paint(vk::TCanvas& canvas) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void ReadColors();

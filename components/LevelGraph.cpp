@@ -224,7 +224,11 @@ void TLevelGraph::CheckAutoLimits() {
     // O(16 x 3000) slot reads at most.
     double lo = 0, hi = 0;
     bool found = false;
+    // Samples are finite (the store refuses others); the limits hold them within +-1e307, so
+    // that the range and its widenings below stay finite even for samples near the largest double.
+    constexpr double kValueSpan = 1e307;
     const auto take = [&](double v) {
+        v = std::clamp(v, -kValueSpan, kValueSpan);
         if (!found) {
             lo = hi = v;
             found = true;
@@ -241,7 +245,6 @@ void TLevelGraph::CheckAutoLimits() {
             take(s.Minimum);
             if (s.HasRange) take(s.Maximum);
         }
-    if (!std::isfinite(lo) || !std::isfinite(hi)) throw std::range_error("value not finite");
 
     if (autoYMin_) yMin_ = lo;
     if (autoYMax_) yMax_ = hi;

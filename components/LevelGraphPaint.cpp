@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "components/LevelGraph.h"
+#include "foundation/ui/Senkarutil.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
@@ -401,7 +402,9 @@ void TLevelGraph::LoadFromIni() {
     const std::string section = Name();
     for (int i = 0; i < MaxGraphs; ++i) {
         TPen& p = graphPens_[i];
-        p.SetWidth(ini.ReadInteger(section, "pw" + std::to_string(i), p.Width()));
+        // A width the other pen readers refuse is refused here too: the pen keeps its own.
+        const int width = ini.ReadInteger(section, "pw" + std::to_string(i), p.Width());
+        if (IsStoredPenWidth(width)) p.SetWidth(width);
         p.SetColor(ini.ReadInteger(section, "pc" + std::to_string(i), p.Color()));
     }
 }

@@ -57,7 +57,8 @@ const TLevelSlot* TLevelStore::Slot(int curve, int index) const {
 }
 
 void TLevelStore::AddPoint(int curve, TDateTime moment, double value, bool alarm) {
-    if (curve < 0 || curve >= MaxGraphs) return;
+    // A sample that is no number (NaN, an infinity) is no value: the slot stays as it was.
+    if (curve < 0 || curve >= MaxGraphs || !std::isfinite(value)) return;
     const int s = SlotOf(moment);
     if (s >= intervalPointCount_ || s >= MaxSlots) return;
     TLevelSlot& slot = slots_[curve][s];

@@ -50,8 +50,8 @@ public:
     // trunc(TimeToIndex), in integer arithmetic.
     int SlotOf(vk::TDateTime moment) const;
 
-    // Merges one sample into its slot; a curve outside 0..15 or a slot at or past
-    // IntervalPointCount or MaxSlots is ignored. No repaint.
+    // Merges one sample into its slot; a curve outside 0..15, a slot at or past
+    // IntervalPointCount or MaxSlots, or a value that is not finite is ignored. No repaint.
     void AddPoint(int curve, vk::TDateTime moment, double value, bool alarm);
     // Empties the slot of the moment.
     void DelPoint(int curve, vk::TDateTime moment);

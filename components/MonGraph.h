@@ -196,6 +196,8 @@ public:
     int XtoScreen(double slot) const;
     int YtoScreen(double value) const;
     int ScreenToX(double px) const;
+    // The curves to draw, in drawing order.
+    std::vector<int> PaintOrder() const;
     void PaintBackGround(vk::TCanvas& c);
     void PaintNet(vk::TCanvas& c);
     void PaintGraphics(vk::TCanvas& c) { PaintGraphics(c, 0, graphSize_ - 1); }

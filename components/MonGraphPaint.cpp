@@ -75,6 +75,22 @@ int RasterStart(int firstLabel, int m) {
 
 }  // namespace
 
+std::vector<int> TMonGraph::PaintOrder() const {
+    // The order of PaintNums among the curves in use; a curve it does not name (the count has
+    // changed since it was set) follows in number order. At most 32 entries.
+    std::vector<int> order;
+    bool taken[MaxGraphs] = {};
+    for (int i = 0; i < MaxGraphs && static_cast<int>(order.size()) < graphCount_; ++i) {
+        const int g = paintNums_[i];
+        if (g < 0 || g >= graphCount_ || taken[g]) continue;
+        taken[g] = true;
+        order.push_back(g);
+    }
+    for (int g = 0; g < graphCount_; ++g)
+        if (!taken[g]) order.push_back(g);
+    return order;
+}
+
 void TMonGraph::PaintBackGround(TCanvas& c) {
     c.Brush()->SetColor(grColor_);
     c.Brush()->SetStyle(vk::bsSolid);
@@ -124,6 +140,8 @@ void TMonGraph::PaintNet(TCanvas& c) {
         });
     }
     if (labelNet_) {
+        // The pen left by the last step may be the cursor's inverting one: set the whole look.
+        c.Pen()->Assign(vk::TPen());
         c.Pen()->SetColor(axisColor_);
         c.Pen()->SetWidth(axisWidth_);
         PaintSteppedNet(c, Axes(), labelDX_, labelDY_);
@@ -137,14 +155,14 @@ void TMonGraph::PaintGraphics(TCanvas& c, int first, int last) {
     }
     if (last < 0 || last >= graphSize_) last = graphSize_ - 1;
     if (first < 0) first = 0;
-    for (int i = 0; i < graphCount_; ++i) {
-        const int g = paintNums_[i];
+    for (const int g : PaintOrder()) {
         if (!graphVisible_[g]) continue;
         const Curve& cv = curves_[g];
         c.Pen()->Assign(pens_[g]);
         for (int j = first; j <= last; ++j) {
             const int x = XtoScreen(j), y = YtoScreen(cv.data[j]);
-            const bool joins = j != first && (enablePresentArray_ ? cv.present[j - 1] && cv.present[j]
+            const bool joins = j != first && (enablePresentArray_ ? cv.present[j - 1] && cv.present[j] &&
+                                                                        !std::isnan(cv.data[j - 1]) && !std::isnan(cv.data[j])
                                                                   : cv.data[j - 1] > yMin_ && cv.data[j] > yMin_);
             if (!joins) {
                 c.MoveTo(x, y);
@@ -160,15 +178,15 @@ void TMonGraph::PaintGraphics(TCanvas& c, int first, int last) {
 void TMonGraph::Steps(TCanvas& c, int first, int last, bool present) {
     if (last < 0 || last >= graphSize_) last = graphSize_ - 1;
     if (first < 0) first = 0;
-    for (int i = 0; i < graphCount_; ++i) {
-        const int g = paintNums_[i];
+    for (const int g : PaintOrder()) {
         if (!graphVisible_[g]) continue;
         const Curve& cv = curves_[g];
         const TColor colour = pens_[g].Color();
         c.Pen()->Assign(pens_[g]);
         for (int j = first; j <= last; ++j) {
             const double v = cv.data[j];
-            if (present ? cv.present[j] == 0 : (v > yMax_ || v == 0)) continue;
+            // A slot without a number draws nothing, as in the polyline style.
+            if (std::isnan(v) || (present ? cv.present[j] == 0 : (v > yMax_ || v == 0))) continue;
             const double m = cv.dataM[j];
             c.Pen()->SetColor(cv.alarm[j] ? alarmColor_ : colour);
             const int y = YtoScreen(v);
@@ -182,6 +200,7 @@ void TMonGraph::Steps(TCanvas& c, int first, int last, bool present) {
             const int x2 = XtoScreen(j + 1);
             if (present ? cv.present[j] != 0 : v >= yMin_) c.LineTo(x2, y);
             if (j == last) break;
+            if (std::isnan(cv.data[j + 1])) continue;  // no riser into a slot without a number
             // Slot last + 1 exists in the store (GraphSize is below its size).
             c.Pen()->SetColor(cv.alarm[j] || cv.alarm[j + 1] ? alarmColor_ : colour);
             c.LineTo(x2, YtoScreen(cv.data[j + 1]));
@@ -253,6 +272,13 @@ void TMonGraph::PaintCursor(TCanvas& c) { DrawCursorLine(c, CursorPixel()); }
 void TMonGraph::CursorMoved() {
     if (!showCursor_) return;
     if (RedrawMark() || cursorLineX_ < 0) {
+        UpdateChanges();
+        return;
+    }
+    // A cursor pen that does not undo itself when drawn twice cannot take its old line away:
+    // the picture is drawn anew.
+    const vk::TPenMode mode = cursorPen_.Mode();
+    if (mode != vk::pmXor && mode != vk::pmNotXor && mode != vk::pmNot) {
         UpdateChanges();
         return;
     }

@@ -21,18 +21,6 @@ TSeparator::TSeparator(QWidget* owner) : TWindowedElement(owner) {
     Own(gridPen_);
 }
 
-bool TSeparator::SetBathHeight(int v) {
-    if (v <= 0) return false;
-    Set(bathHeight_, v);
-    return true;
-}
-
-bool TSeparator::SetBathWidth(int v) {
-    if (v <= 0) return false;
-    Set(bathWidth_, v);
-    return true;
-}
-
 bool TSeparator::AddBall(const TRockBall* ball) {
     if (ball == nullptr || balls_.size() >= static_cast<size_t>(MaxBalls)) return false;
     const TRockBall& b = *ball;

@@ -47,8 +47,8 @@ public:
     int BackWallWidth() const { return backWallWidth_; }
     void SetBackWallWidth(int v) { Set(backWallWidth_, v); }
     int BathHeight() const { return bathHeight_; }
-    // False (nothing changed) for a height not above 0.
-    bool SetBathHeight(int v);
+    // Percentages of the control, taken as they are (0 or less draws the bath flat).
+    void SetBathHeight(int v) { Set(bathHeight_, v); }
     int BathBottomWidth() const { return bathBottomWidth_; }
     void SetBathBottomWidth(int v) { Set(bathBottomWidth_, v); }
     int GridHeight() const { return gridHeight_; }
@@ -62,8 +62,7 @@ public:
     int BathSubH() const { return bathSubH_; }
     void SetBathSubH(int v) { Set(bathSubH_, v); }
     int BathWidth() const { return bathWidth_; }
-    // False (nothing changed) for a width not above 0.
-    bool SetBathWidth(int v);
+    void SetBathWidth(int v) { Set(bathWidth_, v); }
     const vk::TPen* GridPen() const { return &gridPen_; }
     void SetGridPen(const vk::TPen* p) { CopyStyle(gridPen_, p); }
     double WaterVx() const { return waterVx_; }

@@ -36,10 +36,19 @@ void TSpectr::StyleChanged(vk::TGraphicsObject*) {
 
 void TSpectr::InitArrays() {
     SpectrData.assign(size_, 0.0);
-    EnergyData.resize(size_);
-    for (int i = 0; i < size_; ++i) EnergyData[i] = i * 3.5 / size_;
+    EnergyData.clear();
+    KeepArrays();
     points_.assign(2 * static_cast<size_t>(size_) + 2, vk::TPoint{});
     ResetSpectr();
+}
+
+void TSpectr::KeepArrays() {
+    const size_t n = static_cast<size_t>(size_);
+    if (SpectrData.size() != n) SpectrData.resize(n, 0.0);
+    if (EnergyData.size() == n) return;
+    const size_t had = std::min(EnergyData.size(), n);
+    EnergyData.resize(n);
+    for (size_t i = had; i < n; ++i) EnergyData[i] = double(i) * 3.5 / size_;
 }
 
 void TSpectr::ResetSpectr() {
@@ -96,7 +105,7 @@ void TSpectr::SetRightViewLimit(int v) {
 }
 
 void TSpectr::CheckAutoLimits() {
-    if (SpectrData.empty()) return;
+    KeepArrays();
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     const int l = Channel(leftViewLimit_), r = Channel(rightViewLimit_);
     for (int i = l; i <= r; ++i) {
@@ -141,6 +150,7 @@ void TSpectr::SetDemoData(bool on) {
     StyleChanged();
     ResetSpectr();
     if (!on) return;
+    KeepArrays();
     std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const int c1 = static_cast<int>(0.35 * size_), c2 = static_cast<int>(0.65 * size_);
     const int s1 = static_cast<int>(0.05 * size_), s2 = static_cast<int>(0.0625 * size_);

@@ -34,6 +34,8 @@ public:
     explicit TSpectr(QWidget* owner);
 
     // The channel values and energies (Size each). After writing SpectrData call StyleChanged.
+    // An owner that shortens or lengthens them gets them back at Size before the next read:
+    // missing channels count 0 and missing energies take the default scale.
     std::vector<double> SpectrData;
     std::vector<double> EnergyData;
     // The pick records (at most MaxPicks); the owner enters them.
@@ -218,6 +220,8 @@ private:
         o.OnChange = [this](vk::TGraphicsObject*) { StyleChanged(); };
     }
     void CursorRule();
+    // SpectrData and EnergyData back at Size entries (they are the owner's to write).
+    void KeepArrays();
     void FireCursorMove();
     // Clamps a channel to the store.
     int Channel(int c) const { return c < 0 ? 0 : (c >= size_ ? size_ - 1 : c); }

@@ -195,8 +195,11 @@ void TSpectr::PaintCursor(TCanvas& c) {
 }
 
 void TSpectr::Paint(TCanvas& c) {
-    // A self-adjusting left margin settles within a few rounds.
-    for (int round = 0; round < 8; ++round) {
+    KeepArrays();
+    // A self-adjusting left margin settles in this paint: it moves 10 pixels a round towards
+    // the labels (or jumps past an overflow), so a control's width in rounds always suffices.
+    const int rounds = 8 + std::max(Width(), Picture().Width()) / 10;
+    for (int round = 0; round < rounds; ++round) {
         const int left = spectrLeft_;
         CalcRegion();
         PaintBackGround(c);
@@ -211,6 +214,7 @@ void TSpectr::Paint(TCanvas& c) {
 
 void TSpectr::ExportImage(int width, int height, bool white) {
     if (width < 1 || height < 1 || width > 16384 || height > 16384) return;
+    KeepArrays();
     printMode_ = true;
     try {
         Picture().SetSize(1, 1);

@@ -13,7 +13,7 @@ bool PenToIni(TIniFile* ini, const std::string& section, const std::string& pref
 bool PenFromIni(TIniFile* ini, const std::string& section, const std::string& prefix, vk::TPen* pen) {
     if (!ini || !pen) return false;
     const int width = ini->ReadInteger(section, prefix + "Width", pen->Width());
-    if (width >= 0 && width <= 1000) pen->SetWidth(width);
+    if (IsStoredPenWidth(width)) pen->SetWidth(width);
     pen->SetColor(ini->ReadInteger(section, prefix + "Color", pen->Color()));
     const int style = ini->ReadInteger(section, prefix + "Style", static_cast<int>(pen->Style()));
     if (style >= vk::psSolid && style <= vk::psInsideFrame) pen->SetStyle(static_cast<vk::TPenStyle>(style));

@@ -20,6 +20,9 @@
 // The longest list StringsFromIni takes; a larger stored count marks a damaged file.
 constexpr int MaxIniStrings = 10000;
 
+// A stored pen width that the readers take: 0 .. 1000 pixels.
+inline bool IsStoredPenWidth(int width) { return width >= 0 && width <= 1000; }
+
 bool PenToIni(vk::TIniFile* ini, const std::string& section, const std::string& prefix, const vk::TPen* pen);
 // Each key is read with the pen's current value as default and assigned at once, so a
 // missing or unreadable key leaves that property as it was; a width outside 0..1000 or a

@@ -180,7 +180,9 @@ void TCustomControl::paintEvent(QPaintEvent* e) {
     if (redraw_) {
         if (picture_.AlphaChannel()) picture_.Clear();
         leaveScreen_ = false;
-        if (vk::ui::PaintGuarded([&] { Paint(Canvas()); })) redraw_ = false;
+        // A failed paint ends here: its half-drawn picture is never shown, the mark stays.
+        if (!vk::ui::PaintGuarded([&] { Paint(Canvas()); })) return;
+        redraw_ = false;
         if (leaveScreen_) {
             leaveScreen_ = false;
             redraw_ = true;

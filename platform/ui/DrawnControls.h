@@ -13,7 +13,8 @@
 //    it too: it has the panel's Caption and Color, and never draws a caption or a bevel.
 //
 // A failure raised inside Paint ends that paint with the simple beep; a TCustomControl keeps
-// its mark, so the next paint draws again. No exception leaves a Qt event handler.
+// its mark and copies nothing to the screen (the half-drawn picture is never shown), so the
+// next paint draws again. No exception leaves a Qt event handler.
 //
 // Mouse events reach an element through the virtual MouseDown, MouseMove, MouseUp and
 // DblClick of every control (TControlT); a TCustomControl also takes the keyboard focus on a

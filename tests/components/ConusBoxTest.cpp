@@ -16,7 +16,7 @@ struct Box {
     bool half = false, flip = false;
 };
 
-std::vector<std::string> Draw(const Box& b, int w = 148, int h = 75, int pen = 2) {
+std::vector<vk::TCanvasOp> DrawOps(const Box& b, int w = 148, int h = 75, int pen = 2) {
     PaintProbe<TConusBox> c;
     c.SetBounds(0, 0, w, h);
     vk::TPen p;
@@ -29,7 +29,13 @@ std::vector<std::string> Draw(const Box& b, int w = 148, int h = 75, int pen = 2
     c.SetXFlip(b.flip);
     vk::TRecordingCanvas rc(w, h);
     c.PaintOn(rc);
-    return rc.Log();
+    return rc.Ops();
+}
+
+std::vector<std::string> Draw(const Box& b, int w = 148, int h = 75, int pen = 2) {
+    std::vector<std::string> log;
+    for (const vk::TCanvasOp& op : DrawOps(b, w, h, pen)) log.push_back(op.ToString());
+    return log;
 }
 
 }  // namespace
@@ -65,18 +71,35 @@ TEST(ConusBox, VesselAndLiquid) {
          {60, 45, 30, true, true},
          {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,2,73,66,73,146,30)", "FillRect(4,28,144,32)",
           "Polygon(2,52,2,73,66,73,105,52)", "FillRect(0,0,148,4)"}},
-        {"a level above 100 is a full vessel",
-         {60, 45, 150},
-         {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,40,73,107,73,146,30)", "FillRect(4,28,144,32)",
-          "FillRect(0,0,148,4)"}},
-        {"a negative level is an empty vessel",
-         {60, 45, -20},
-         {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,40,73,107,73,146,30)", "FillRect(4,28,144,32)",
-          "FillRect(0,0,148,4)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Draw(c.box), c.log);
+    }
+}
+
+TEST(ConusBox, LevelsOutsideTheRangeAreAFullOrAnEmptyVessel) {
+    // The same outline either way: only the liquid's brush tells a full vessel from an empty one.
+    struct Case {
+        const char* name;
+        int level;
+        vk::TColor body;  // the brush of the cylinder and the cone
+    } cases[] = {
+        {"a level above 100 is a full vessel", 150, vk::clAqua},
+        {"a level of 100 is a full vessel", 100, vk::clAqua},
+        {"a negative level is an empty vessel", -20, vk::clBlack},
+        {"a level of 0 is an empty vessel", 0, vk::clBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vk::TCanvasOp> ops = DrawOps({60, 45, c.level});
+        std::vector<std::string> figures;
+        for (const vk::TCanvasOp& op : ops) {
+            if (op.Name != "Rectangle" && op.Name != "Polygon") continue;
+            figures.push_back(op.ToString());
+            EXPECT_EQ(op.Brush.Color(), c.body) << op.ToString();
+        }
+        EXPECT_EQ(figures, (std::vector<std::string>{"Rectangle(2,0,148,30)", "Polygon(2,30,40,73,107,73,146,30)"}));
     }
 }
 

@@ -143,6 +143,26 @@ TEST_F(DensMeterTest, WhatMarksThePicture) {
     EXPECT_TRUE(m->RedrawMark());
 }
 
+TEST_F(DensMeterTest, ANewCellCountShowsAtAnUncoverRepaint) {
+    vktest::GreenHost host;
+    auto* m = new TDensMeter(&host.parent);
+    m->SetBounds(0, 0, 120, 80);
+    host.Show();
+    QApplication::processEvents();
+    m->repaint();
+    const QImage four = m->Picture().Image().copy();
+    m->SetCellCount(2);
+    EXPECT_FALSE(m->RedrawMark()) << "the count only stores";
+    m->repaint();  // covered and uncovered: nothing else changed
+    const QImage two = m->Picture().Image().copy();
+    EXPECT_NE(two, four);
+    // The separator of four cells at x = 10 + 25 is gone; the one of two cells at 10 + 50 stands.
+    const auto at = [&](const QImage& img, int x) { return img.pixel(x, 20 + 10 + 2) & 0xFFFFFF; };
+    EXPECT_EQ(at(four, 35), 0u);
+    EXPECT_NE(at(two, 35), 0u);
+    EXPECT_EQ(at(two, 60), 0u);
+}
+
 TEST_F(DensMeterTest, AppearanceRoundTripAndAnotherElementsSection) {
     vktest::TempDir dir;
     const std::string file = dir.file("Colors.INI");

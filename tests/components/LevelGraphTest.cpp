@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "support/GuiEnvironment.h"
 #include "support/Screenshot.h"
@@ -190,10 +191,80 @@ TEST_F(LevelCurveTest, CurvesAndSlotsPastTheStoreAreNeverDrawn) {
     chart->SetGraphCount(20);
     chart->SetCurrentGraph(40);
     chart->GraphPen()->SetWidth(1);
-    for (int i = 0; i < 16; ++i) chart->AddPoint(i, day, 5, false);
+    for (int i = 0; i < 16; ++i) {
+        TPen pen;
+        pen.SetColor(TColor(0x100 + i));
+        chart->SetGraphPen(i, pen);
+        chart->AddPoint(i, day, 5, false);
+    }
     chart->SetStopTime(day + 3);
-    EXPECT_NO_THROW(Draw());
+    // Empty slots drawn as 0: every slot the store has is drawn, and none past it.
+    chart->SetEnablePresentArray(false);
+    const TRecordingCanvas& rc = Draw();
     EXPECT_EQ(chart->IntervalPointCount(), 4320);
+    std::set<TColor> colours;
+    int right = 0;
+    for (const TCanvasOp& op : rc.OpsNamed("LineTo")) {
+        if (op.Pen.Color() == kNetColour || op.Pen.Mode() != pmCopy) continue;
+        colours.insert(op.Pen.Color());
+        right = std::max(right, op.Args[0]);
+    }
+    EXPECT_EQ(colours.size(), 16u) << "curves 16 to 19 do not exist";
+    EXPECT_EQ(right, TruncPixel(chart->IndexToScreenX(TLevelStore::MaxSlots - 1))) << "the last slot of the store";
+    EXPECT_LT(right, chart->PlotRight - 20) << "slots 3000 to 4319 are not drawn";
+}
+
+TEST_F(LevelCurveTest, ASampleThatIsNoNumberIsNoValue) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        const char* name;
+        int slot;
+        double value;
+    } cases[] = {{"NaN in slot 0", 0, nan}, {"NaN in slot 4", 4, nan}, {"+inf", 4, inf}, {"-inf", 4, -inf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart->ResetData();
+        for (int s = 0; s < 10; ++s) Add(s, s == c.slot ? c.value : 50);
+        EXPECT_FALSE(chart->HasValue(0, day + c.slot / 1440.0));
+        // A gap where the sample was: no drop to the plot's floor, no rise to its top.
+        for (const auto& st : Strokes(Draw())) {
+            EXPECT_EQ(st[1], 60);
+            EXPECT_EQ(st[3], 60);
+        }
+        // Both limits automatic: the paint of the control runs through, without a beep.
+        chart->SetAutoYMin(true);
+        chart->SetAutoYMax(true);
+        const unsigned long beeps = BeepCount();
+        chart->resize(160, 126);
+        chart->grab();
+        EXPECT_EQ(BeepCount(), beeps);
+        EXPECT_FALSE(chart->RedrawMark());
+        EXPECT_TRUE(std::isfinite(chart->YMin()) && std::isfinite(chart->YMax()));
+        chart->SetAutoYMin(false);
+        chart->SetAutoYMax(false);
+        chart->SetYMin(0);
+        chart->SetYMax(101);
+        Layout(day, 10, 100, 101);
+    }
+}
+
+TEST_F(LevelCurveTest, SamplesNearTheLargestDoubleGiveFiniteLimitsCurvesAndLabels) {
+    chart->SetAutoYMin(true);
+    chart->SetAutoYMax(true);
+    chart->SetAutoYScale(true);
+    chart->SetColumnMerge(false);
+    for (int s = 0; s < 10; ++s) Add(s, s % 2 ? 1e308 : -1e308);
+    const TRecordingCanvas& rc = Draw();
+    EXPECT_TRUE(std::isfinite(chart->YMin()));
+    EXPECT_TRUE(std::isfinite(chart->YMax()));
+    EXPECT_LT(chart->YMin(), chart->YMax());
+    EXPECT_GT(chart->YScale, 0);
+    EXPECT_FALSE(Texts(rc).empty()) << "value labels";
+    // The curve swings between the plot's floor and its top.
+    const auto strokes = Strokes(rc);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes[0][1], chart->PlotBottom);
+    EXPECT_EQ(strokes[0][3], chart->PlotTop);
 }
 
 TEST_F(LevelCurveTest, MultiScaleModeDrawsMinimaOnTheUnsetCurveBounds) {
@@ -523,6 +594,26 @@ TEST_F(LevelChartTest, PensFileRoundTrip) {
     other->SetIniName("");
     EXPECT_EQ(other->IniName(), "");
     EXPECT_EQ(other->GetGraphPen(1)->Width(), 3);
+}
+
+TEST_F(LevelChartTest, PensFileWidthsTheOtherPenReadersRefuseAreRefused) {
+    vktest::TempDir dir;
+    const std::string file = dir.file("GraphColors.INI");
+    {
+        TIniFile ini(file);
+        ini.WriteInteger("LevelGraphRS", "pw0", 2000000000);
+        ini.WriteInteger("LevelGraphRS", "pw1", -7);
+        ini.WriteInteger("LevelGraphRS", "pw2", 3);
+    }
+    chart->SetName("LevelGraphRS");
+    chart->GetGraphPen(0)->SetWidth(2);
+    chart->SetIniName(file);
+    EXPECT_EQ(chart->GetGraphPen(0)->Width(), 2);
+    EXPECT_EQ(chart->GetGraphPen(1)->Width(), 1);
+    EXPECT_EQ(chart->GetGraphPen(2)->Width(), 3);
+    chart->SaveToIni();
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pw0", 0), 2);
+    EXPECT_EQ(TIniFile(file).ReadInteger("LevelGraphRS", "pw1", 0), 1);
 }
 
 TEST_F(LevelChartTest, PensAreSavedWhenTheChartGoesAway) {

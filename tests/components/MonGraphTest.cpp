@@ -313,6 +313,47 @@ TEST_F(MonPaint, StepsSkipEmptySlotsAndDrawRangesAsBars) {
     EXPECT_EQ(rc.Ops()[1].Pen.Mode(), vk::pmNotXor);
 }
 
+TEST_F(MonPaint, StepsSkipASlotWithoutANumber) {
+    g.SetStepOut(true);
+    g.SetPoint(1, 0, 20, 0, false);
+    g.SetPoint(2, 0, NaN, 0, false);
+    g.SetPoint(3, 0, 40, 0, false);
+    // No riser to the control's top edge and no diagonal back: slot 2 draws nothing.
+    EXPECT_EQ(Curve(), (std::vector<std::string>{"MoveTo(20,90)", "LineTo(30,90)", "MoveTo(40,70)", "LineTo(50,70)",
+                                                 "LineTo(50,110)"}));
+    g.SetEnablePresentArray(true);
+    EXPECT_EQ(Curve(), (std::vector<std::string>{"MoveTo(20,90)", "LineTo(30,90)", "MoveTo(40,70)", "LineTo(50,70)",
+                                                 "LineTo(50,110)"}));
+}
+
+TEST_F(MonPaint, EachStepSetsItsPenModeAfterTheCursor) {
+    g.SetLabelNet(true);
+    g.SetShowCursor(true);
+    // The picture's canvas lives from paint to paint: the second paint starts with the pen the
+    // cursor left.
+    g.PaintOn(rc);
+    rc.Clear();
+    g.PaintOn(rc);
+    const std::vector<vk::TCanvasOp> lines = rc.OpsNamed("LineTo");
+    ASSERT_GT(lines.size(), 2u);
+    // Only the cursor, drawn last, inverts; the label net before it copies.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].Pen.Mode(), vk::pmCopy) << lines[i].ToString();
+    EXPECT_EQ(lines.back().Pen.Mode(), vk::pmNotXor);
+}
+
+TEST_F(MonPaint, TheFirstCurvesInPaintOrderAfterTheCountShrinks) {
+    g.SetGraphCount(3);
+    ASSERT_TRUE(g.SetPaintNums({2, 0, 1}));
+    g.SetGraphCount(2);
+    g.SetPoint(1, 0, 20, 0, false);
+    g.SetPoint(1, 1, 40, 0, false);
+    std::vector<vk::TColor> colours;
+    Curve();
+    for (const vk::TCanvasOp& op : rc.Ops())
+        if (colours.empty() || colours.back() != op.Pen.Color()) colours.push_back(op.Pen.Color());
+    EXPECT_EQ(colours, (std::vector<vk::TColor>{vk::clYellow, vk::clGreen})) << "curves 0 and 1, not 2";
+}
+
 TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
     g.SetYMin(50);
     g.SetYMax(50.0005);
@@ -406,6 +447,27 @@ TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
     g->SetCursorX(100);
     QApplication::processEvents();
     EXPECT_EQ(vktest::Rgb(host.Shot(), x, y), before);  // erased
+}
+
+TEST(MonGraph, ACursorPenInCopyModeLeavesNoOldLine) {
+    vktest::GreenHost host(230, 120);
+    auto* g = new TMonGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    g->SetShowCursor(true);
+    vk::TPen pen;
+    pen.SetColor(vk::clRed);
+    pen.SetMode(vk::pmCopy);
+    g->SetCursorPen(&pen);
+    host.Show();
+    g->SetCursorX(100);
+    QApplication::processEvents();
+    const int old = 10 + g->XtoScreen(100), y = 10 + 40;
+    ASSERT_EQ(vktest::Rgb(host.Shot(), old, y), 0xFF0000u);
+    g->SetCursorX(500);
+    QApplication::processEvents();
+    const QImage img = host.Shot();
+    EXPECT_NE(vktest::Rgb(img, old, y), 0xFF0000u) << "the old line is gone";
+    EXPECT_EQ(vktest::Rgb(img, 10 + g->XtoScreen(500), y), 0xFF0000u);
 }
 
 TEST(MonGraph, ExportKeepsTheCallersBackgroundAndNumbersTheCurves) {

@@ -127,9 +127,6 @@ TEST(Separator, RefusesWhatWouldBreakTheSimulation) {
     TRockBall bad = Ball(std::nan(""), 10, 0, 0, 0);
     EXPECT_FALSE(s.AddBall(&bad));
     EXPECT_FALSE(s.AddBall(nullptr));
-    EXPECT_FALSE(s.SetBathWidth(0));
-    EXPECT_FALSE(s.SetBathHeight(-5));
-    EXPECT_EQ(s.BathWidth(), 80);
     TRockBall ok = Ball(10, 10, 0, 0, 0);
     for (int i = 0; i < TSeparator::MaxBalls + 5; ++i) s.AddBall(&ok);
     EXPECT_EQ(s.BallCount(), TSeparator::MaxBalls);
@@ -162,6 +159,21 @@ TEST(Separator, BathWaterGridAndBackWall) {
     ASSERT_EQ(wall.size(), 1u);
     EXPECT_EQ(wall[0].Brush.Color(), vk::clYellow);
     EXPECT_EQ(wall[0].Args[1], 10);
+}
+
+TEST(Separator, BathPercentagesAreTakenAsTheyAre) {
+    // Nothing divides by them: 0 and negative percentages draw a flat or folded bath.
+    PaintProbe<TSeparator> s;
+    s.SetBounds(0, 0, 100, 100);
+    s.SetBathWidth(0);
+    s.SetBathHeight(-5);
+    EXPECT_EQ(s.BathWidth(), 0);
+    EXPECT_EQ(s.BathHeight(), -5);
+    vk::TRecordingCanvas rc(100, 100);
+    s.PaintOn(rc);
+    const auto polys = rc.OpsNamed("Polygon");
+    ASSERT_EQ(polys.size(), 2u);
+    EXPECT_EQ(polys[0].Args, (std::vector<int>{0, 0, 0, -5, 0, -5, 0, -5, 0, -5, 0, 20, 0, 100, 100, 100, 100, 0}));
 }
 
 TEST(Separator, OnScreen) {

@@ -25,6 +25,20 @@ public:
     }
 };
 
+// The left end of the leftmost value label (above `belowY`) of the last margin round: the
+// labels drawn after the last background fill `fill`.
+int LeftmostValueLabel(const vk::TRecordingCanvas& rc, const std::string& fill, int belowY) {
+    size_t last = 0;
+    for (size_t i = 0; i < rc.Ops().size(); ++i)
+        if (rc.Ops()[i].ToString() == fill) last = i;
+    int leftmost = 1000;
+    for (size_t i = last; i < rc.Ops().size(); ++i) {
+        const auto& t = rc.Ops()[i];
+        if (t.Name == "TextOut" && t.Args[1] < belowY) leftmost = std::min(leftmost, t.Args[0]);
+    }
+    return leftmost;
+}
+
 }  // namespace
 
 TEST(Spectr, FreshControlAndViewWindowRules) {
@@ -293,15 +307,7 @@ TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     rc.Clear();
     s.PaintOn(rc);
     EXPECT_GT(s.SpectrLeft(), 50);
-    // The labels of the last round, after the last background fill.
-    size_t last = 0;
-    for (size_t i = 0; i < rc.Ops().size(); ++i)
-        if (rc.Ops()[i].ToString() == "FillRect(0,0,300,120)") last = i;
-    int leftmost = 1000;
-    for (size_t i = last; i < rc.Ops().size(); ++i) {
-        const auto& t = rc.Ops()[i];
-        if (t.Name == "TextOut" && t.Args[1] < 90) leftmost = std::min(leftmost, t.Args[0]);
-    }
+    const int leftmost = LeftmostValueLabel(rc, "FillRect(0,0,300,120)", 90);
     EXPECT_GE(leftmost, 0);
     EXPECT_LE(leftmost, 20);
 
@@ -318,6 +324,48 @@ TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     EXPECT_EQ(energies, (std::vector<std::string>{"TextOut(29,75,\"0.0000\")", "TextOut(66,75,\"1.0000\")",
                                                   "TextOut(103,75,\"2.0000\")",
                                                   "TextOut(136,75,\"3.0000\")"}));
+}
+
+TEST(Spectr, TheMarginSettlesFromAWideStartInOnePaint) {
+    vk::SetDecimalSeparator('.');
+    Probe s;
+    s.SetBounds(0, 0, 600, 200);
+    s.SetAutoSpectrLeft(true);
+    s.SetSpectrLeft(250);
+    vk::TRecordingCanvas rc(600, 200);
+    s.PaintOn(rc);
+    const int leftmost = LeftmostValueLabel(rc, "FillRect(0,0,600,200)", 170);
+    EXPECT_GE(leftmost, 0);
+    EXPECT_LE(leftmost, 20);
+    EXPECT_LT(s.SpectrLeft(), 60) << "the plot spreads over the control again";
+    EXPECT_EQ(s.PlotLeft, s.SpectrLeft());
+}
+
+TEST(Spectr, ArraysAnOwnerShortensAreBackAtSizeBeforeTheyAreRead) {
+    Probe s;
+    s.SetBounds(0, 0, 300, 120);
+    s.SetSize(100);
+    s.SetRightViewLimit(99);
+    s.SetAutoYMax(true);
+    s.SetShowCursor(true);
+    s.SetCursorPosition(90);
+    s.SetShowPics(true);
+    s.SetPicList({"80[85]95"});
+    s.SpectrData = std::vector<double>(10, 3.0);
+    s.EnergyData = std::vector<double>{0, 0.1, 0.2};
+    s.StyleChanged();  // the limits read the window's channels
+    EXPECT_EQ(s.SpectrData.size(), 100u);
+    EXPECT_EQ(s.EnergyData.size(), 100u);
+    EXPECT_DOUBLE_EQ(s.SpectrData[50], 0);
+    EXPECT_DOUBLE_EQ(s.EnergyData[1], 0.1);
+    EXPECT_DOUBLE_EQ(s.EnergyData[50], 50 * 3.5 / 100);
+    s.SpectrData.resize(5);
+    s.EnergyData.clear();
+    vk::TRecordingCanvas rc(300, 120);
+    s.PaintOn(rc);
+    EXPECT_EQ(s.SpectrData.size(), 100u);
+    EXPECT_EQ(s.EnergyData.size(), 100u);
+    EXPECT_DOUBLE_EQ(s.ViewWindowSum(), 5 * 3.0);
 }
 
 TEST(Spectr, ExportBlackOnWhite) {

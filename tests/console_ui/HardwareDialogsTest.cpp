@@ -648,8 +648,16 @@ TEST_F(ConsoleDialogs, RenderedDialogs) {
     });
     vktest::SaveShot(workers, "console_monitor_workers.png");
     // The state label of a stopped worker is red.
-    const QPoint p = monitor->Workers[0].State->mapTo(monitor, QPoint(3, monitor->Workers[0].State->height() / 2));
-    (void)p;
+    QWidget* state = monitor->Workers[0].State;
+    EXPECT_EQ(monitor->Workers[0].State->Caption(), "Остановлен");
+    const QRect r(state->mapTo(monitor, QPoint(0, 0)), state->size());
+    int red = 0;
+    for (int y = r.top(); y <= r.bottom() && y < workers.height(); ++y)
+        for (int x = r.left(); x <= r.right() && x < workers.width(); ++x) {
+            const QColor c(workers.pixel(x, y));
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(red, 10) << "red text on the label";
     form->ActionEmulControl->Execute();
     vk::ui::ProcessMessages();
     vktest::SaveShot(emul->grab(), "console_emul.png");

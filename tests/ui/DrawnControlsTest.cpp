@@ -28,6 +28,8 @@ public:
     void SetFill(vk::TColor c) { vk::SetProperty(fill_, c, [this] { PropertyChanged(); }); }
     int Draws = 0;
     bool Fail = false;
+    // Fail only after the fill has gone into the picture (a paint that breaks half-way).
+    bool FailAfterFill = false;
     // Leave the left half undrawn (shows through when the picture is transparent).
     bool HalfOnly = false;
     // Keys and presses handed to the element; it consumes the arrows.
@@ -50,6 +52,7 @@ protected:
         ++Draws;
         c.Brush()->SetColor(fill_);
         c.FillRect({HalfOnly ? Width() / 2 : 0, 0, Width(), Height()});
+        if (FailAfterFill) throw std::runtime_error("paint failed half-way");
     }
 
 private:
@@ -161,6 +164,20 @@ TEST(CustomControl, FailedPaintBeepsKeepsTheMarkAndDrawsNextTime) {
     box->Refresh();
     EXPECT_EQ(box->Draws, 1);
     EXPECT_FALSE(box->RedrawMark());
+}
+
+TEST(CustomControl, AHalfDrawnPictureIsNeverShown) {
+    Host h;
+    auto* box = new TTestBox(&h.parent);
+    box->SetBounds(0, 0, 40, 30);
+    h.Show();
+    ASSERT_EQ(At(h.Shot(), 10, 10), 0xFF0000u);
+    box->FailAfterFill = true;
+    box->SetFill(vk::clBlue);
+    const QImage shown = h.Shot();
+    EXPECT_EQ(box->Picture().Image().pixel(10, 10) & 0xFFFFFF, 0x0000FFu) << "the fill went into the picture";
+    EXPECT_NE(At(shown, 10, 10), 0x0000FFu) << "but the failed paint copied it to the screen";
+    EXPECT_TRUE(box->RedrawMark());
 }
 
 TEST(CustomControl, TransparentPictureShowsTheParentWhereNothingIsDrawn) {
