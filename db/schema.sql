@@ -35,13 +35,21 @@ CREATE TABLE IF NOT EXISTS puf_data LIKE puf_state;
 ALTER TABLE puf_data ALTER COLUMN RecMoment DROP DEFAULT;
 ALTER TABLE puf_data ADD UNIQUE INDEX IF NOT EXISTS ux_puf_data_RecMoment (RecMoment);
 
--- The console's control log as the service copied it.
+-- The console's control log as the service copied it. NPP is the millisecond part of the
+-- service's clock at the insert, no sequence; RecId numbers the lines in the order they were
+-- stored (the console's order), so lines of one second are read back by (RecMoment, RecId).
 CREATE TABLE IF NOT EXISTS puf_log (
+  RecId BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,
   RecMoment DATETIME NOT NULL,
   NPP INT NOT NULL DEFAULT 0,
   Message VARCHAR(2000) NOT NULL DEFAULT '',
-  INDEX ix_puf_log_RecMoment (RecMoment, NPP)
+  INDEX ix_puf_log_order (RecMoment, RecId)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1251;
+-- A table made without RecId gets it; its rows are numbered in the order they were stored.
+ALTER TABLE puf_log ADD COLUMN IF NOT EXISTS
+  RecId BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY FIRST;
+ALTER TABLE puf_log DROP INDEX IF EXISTS ix_puf_log_RecMoment;
+ALTER TABLE puf_log ADD INDEX IF NOT EXISTS ix_puf_log_order (RecMoment, RecId);
 
 -- Operators' set-point requests: NULL means unchanged. Every column but RecMoment and UserName
 -- has a name of 5 to 7 characters, and every such column is forwarded to the console.

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -57,12 +59,14 @@ struct TWinSockServer::Core {
         uint64_t id;
         int fd;
         Clock::time_point lastHeard;  // when the peer last sent anything (or connected)
+        std::optional<Clock::time_point> lastRequest;  // when it last ended a request line
         bool givenWay = false;        // shut down to make room for a newcomer
     };
     std::vector<Conn> conns;  // open connections, oldest first
     uint64_t nextId = 1;
 
     std::atomic<int> idleTimeoutMs{TWinSockServer::kIdleTimeoutMs};
+    std::atomic<int> recentRequestMs{TWinSockServer::kRecentRequestMs};
 
     std::atomic<bool> stop{false};
     std::atomic<bool> active{false};
@@ -76,9 +80,10 @@ struct TWinSockServer::Core {
     static void ListenerLoop(std::shared_ptr<Core> core, int listenFd);
     static void ConnectionLoop(std::shared_ptr<Core> core, uint64_t id, int fd);
     void EndConnection(uint64_t id);
-    void Heard(uint64_t id);
-    // At the cap, the connection silent longest is shut down for the newcomer (under mu).
-    void MakeRoom();
+    void Heard(uint64_t id, bool request);
+    // At the cap, the connection silent longest among those without a recent request is shut
+    // down for the newcomer; false when every one has asked lately (under mu).
+    bool MakeRoom();
     // Runs OnQuery (or the default answer); false when the server is going away.
     bool BuildAnswer(std::string& query, std::string& answer);
 };
@@ -98,23 +103,33 @@ void TWinSockServer::Core::EndConnection(uint64_t id) {
     cv.notify_all();
 }
 
-void TWinSockServer::Core::Heard(uint64_t id) {
+void TWinSockServer::Core::Heard(uint64_t id, bool request) {
+    const auto now = Clock::now();
     std::lock_guard lock(mu);
     for (Conn& c : conns)
-        if (c.id == id) c.lastHeard = Clock::now();
+        if (c.id == id) {
+            c.lastHeard = now;
+            if (request) c.lastRequest = now;
+        }
 }
 
-void TWinSockServer::Core::MakeRoom() {
+bool TWinSockServer::Core::MakeRoom() {
+    // One pass over at most kMaxClients connections per accepted peer.
+    const auto now = Clock::now();
+    const auto recent = std::chrono::milliseconds(recentRequestMs.load());
     int open = 0;
     Conn* quietest = nullptr;
     for (Conn& c : conns) {
         if (c.givenWay) continue;
         ++open;
+        if (c.lastRequest && now - *c.lastRequest < recent) continue;  // asking: keeps its place
         if (!quietest || c.lastHeard < quietest->lastHeard) quietest = &c;
     }
-    if (open < kMaxClients || !quietest) return;
+    if (open < kMaxClients) return true;
+    if (!quietest) return false;
     quietest->givenWay = true;
     vk::net::ShutdownSocket(quietest->fd);  // its thread ends and closes it
+    return true;
 }
 
 bool TWinSockServer::Core::BuildAnswer(std::string& query, std::string& answer) {
@@ -168,7 +183,7 @@ void TWinSockServer::Core::ConnectionLoop(std::shared_ptr<Core> core, uint64_t i
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
                 lastHeard = Clock::now();
-                core->Heard(id);
+                core->Heard(id, std::memchr(buf, '\r', static_cast<size_t>(n)) != nullptr);
                 for (ssize_t i = 0; i < n && !done; ++i) {
                     char c = buf[i];
                     if (c != '\r') {
@@ -234,11 +249,15 @@ void TWinSockServer::Core::ListenerLoop(std::shared_ptr<Core> core, int listenFd
             uint64_t id;
             {
                 // A flood of peers must not use up the threads of the process: at the cap the
-                // connection silent longest gives way (a peer that keeps asking never does).
+                // connection silent longest gives way, never one that asked lately; when all
+                // have, the newcomer goes.
                 std::lock_guard lock(core->mu);
-                core->MakeRoom();
+                if (!core->MakeRoom()) {
+                    vk::net::CloseSocket(fd);
+                    continue;
+                }
                 id = core->nextId++;
-                core->conns.push_back(Conn{id, fd, Clock::now()});
+                core->conns.push_back(Conn{id, fd, Clock::now(), std::nullopt});
                 core->clientCount.fetch_add(1);
             }
             try {
@@ -409,3 +428,7 @@ int TWinSockServer::BoundPort() const { return core_->boundPort.load(); }
 int TWinSockServer::GetIdleTimeoutMs() const { return core_->idleTimeoutMs.load(); }
 
 void TWinSockServer::SetIdleTimeoutMs(int value) { core_->idleTimeoutMs.store(value); }
+
+int TWinSockServer::GetRecentRequestMs() const { return core_->recentRequestMs.load(); }
+
+void TWinSockServer::SetRecentRequestMs(int value) { core_->recentRequestMs.store(value); }

@@ -22,9 +22,12 @@ using TWinSockErrorEvent = std::function<void(TWinSockServer* Sender)>;
 
 class TWinSockServer {
 public:
-    // Connections served at once; at the cap a newcomer takes the place of the connection that
-    // has been silent longest.
+    // Connections served at once. At the cap a newcomer takes the place of the connection that
+    // has been silent longest among those that sent no request within kRecentRequestMs; when
+    // every connection has, the newcomer is closed at once. A peer that keeps asking (the
+    // reception service) thus never loses its connection to a flood of silent ones.
     static constexpr int kMaxClients = 64;
+    static constexpr int kRecentRequestMs = 10 * 1000;
     // A connection whose peer sends nothing for this long is closed (5 minutes).
     static constexpr int kIdleTimeoutMs = 5 * 60 * 1000;
     // Request line store: a longer line is dropped whole.
@@ -61,6 +64,9 @@ public:
     // kIdleTimeoutMs unless changed (tests shorten it).
     int GetIdleTimeoutMs() const;
     void SetIdleTimeoutMs(int value);
+    // kRecentRequestMs unless changed (tests shorten it).
+    int GetRecentRequestMs() const;
+    void SetRecentRequestMs(int value);
 
     struct Core;  // shared with the threads
 

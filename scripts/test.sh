@@ -7,15 +7,17 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+# Each build's test database takes a free loopback port when it starts ("auto"), so this run,
+# another build's and a local run never meet; VELSKAR_TEST_DB_PORT / VELSKAR_TSAN_DB_PORT name
+# fixed ones instead.
 cmake -S . -B build -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_BENCH=ON \
-  -DVELSKAR_TEST_DB_PORT="${VELSKAR_TEST_DB_PORT:-33306}"
+  -DVELSKAR_TEST_DB_PORT="${VELSKAR_TEST_DB_PORT:-auto}"
 cmake --build build -j"$jobs"
-# A test that fails runs once more; its failed run is still printed in full. (One failure seen here
-# in many runs, service_window, could not be reproduced; a second failure fails the run.)
-ctest --test-dir build --output-on-failure --repeat until-pass:2 -j"$jobs"
+# Every test runs once: a test that fails now and then shows a fault to find, never one to retry.
+ctest --test-dir build --output-on-failure -j"$jobs"
 
-# Same sources, instrumented for data races; its own database port so both builds can coexist.
-cmake -S . -B build-tsan -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_SANITIZE=thread -DVELSKAR_TEST_DB_PORT="${VELSKAR_TSAN_DB_PORT:-33307}"
+# Same sources, instrumented for data races, with a test database of its own.
+cmake -S . -B build-tsan -G Ninja -DVELSKAR_TESTS=ON -DVELSKAR_SANITIZE=thread -DVELSKAR_TEST_DB_PORT="${VELSKAR_TSAN_DB_PORT:-auto}"
 cmake --build build-tsan --target tsan_tests -j"$jobs"
 # High mmap randomisation on newer kernels upsets the sanitizer's memory layout: run without it.
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -326,6 +326,9 @@ void TServiceEngine::CountLinkError() {
 
 bool TServiceEngine::SendPufCommand(const std::string& command) {
     const bool tcp = UseTcpLink;
+    // The console closed the connection (restarted, or made room for others): a new one
+    // carries this request, instead of a dead socket failing until the link switches.
+    if (tcp && winSock_.GetConnected() && winSock_.PeerClosed()) ConnectTcpLink();
     if (tcp ? !winSock_.GetConnected() : !icpLink_.GetActive()) return false;
     const std::string text = MakeRequestFrame(GetSettings().link_prefix, command);
     bool sent;
@@ -460,10 +463,16 @@ void TServiceEngine::ReopenLostDatabase() {
 void TServiceEngine::DiscardGreeting() {
     constexpr int kGreetingBytes = 23;
     const uint32_t start = vk::GetTickCount();
-    while (winSock_.BytesWaiting() >= 0 && winSock_.BytesWaiting() < kGreetingBytes &&
+    while (winSock_.BytesWaiting() >= 0 && winSock_.BytesWaiting() < kGreetingBytes && !winSock_.PeerClosed() &&
            vk::GetTickCount() - start < 500)
         vk::Sleep(10);
     winSock_.DiscardWaitingBytes();
+}
+
+bool TServiceEngine::ConnectTcpLink() {
+    if (!winSock_.Connect()) return false;
+    DiscardGreeting();
+    return true;
 }
 
 bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
@@ -474,7 +483,7 @@ bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
     if (UseTcpLink) {
         if (!winSock_.GetConnected()) {
             winSock_.SetLinkAddress(s.PUF_ip);
-            if (winSock_.Connect()) DiscardGreeting();
+            ConnectTcpLink();
         }
     } else if (winSock_.GetConnected()) {
         winSock_.Disconnect();

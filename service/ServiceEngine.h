@@ -175,6 +175,8 @@ private:
     void Pause(uint32_t ms);
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);
+    // Connects the TCP client (again) and takes the console's greeting off the line.
+    bool ConnectTcpLink();
     void DiscardGreeting();
     void ReopenLostDatabase();
     void SendQueuedCommand(bool& workMoved);

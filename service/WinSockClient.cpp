@@ -20,6 +20,7 @@ namespace net = vk::net;
 struct TWinSockClient::Connection {
     int fd = -1;
     net::Wakeup cancel;  // set by Disconnect: every wait on this connection ends
+    mutable std::atomic<bool> peerClosed{false};  // a receive met the end of the stream or a reset
     ~Connection() { net::CloseSocket(fd); }
 };
 
@@ -69,6 +70,7 @@ int ReceivePiece(const Connection& conn, int queryCancelFd, bool raw, std::strin
         char buf[TWinSockClient::kReceiveBufferSize];
         ssize_t n = ::recv(conn.fd, buf, TWinSockClient::kMaxReceive, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) conn.peerClosed.store(true);
         if (n < 0) return -1;
         text = PieceText(buf, static_cast<size_t>(n), raw);
         return 1;
@@ -121,6 +123,7 @@ void QueryWork(std::shared_ptr<QueryJob> job) {
                 }
                 std::string piece;
                 if (ReceivePiece(*job->conn, job->cancel.Fd(), job->raw, piece) <= 0) break;
+                if (job->conn->peerClosed.load()) break;  // nothing more can come
                 bool complete = Complete(piece, job->wanted);
                 {
                     std::lock_guard lock(job->mu);
@@ -295,6 +298,20 @@ bool TWinSockClient::ReciveString(std::string& text, bool raw) {
     return r > 0;
 }
 
+bool TWinSockClient::PeerClosed() const {
+    auto conn = Conn();
+    if (!conn) return false;
+    if (conn->peerClosed.load()) return true;
+    // Readable with nothing to read: the server's end of stream (or its reset) waits unread.
+    char byte;
+    const ssize_t n = ::recv(conn->fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        conn->peerClosed.store(true);
+        return true;
+    }
+    return false;
+}
+
 int TWinSockClient::BytesWaiting() const {
     auto conn = Conn();
     return conn ? net::BytesWaiting(conn->fd) : -1;
@@ -343,6 +360,7 @@ bool TWinSockClient::RunSingleThreaded(const std::shared_ptr<Connection>& conn, 
         rez.clear();
         SetQueryRez(rez);
         if (net::BytesWaiting(conn->fd) <= 0) {
+            if (PeerClosed()) break;  // nothing more can come
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }

@@ -60,6 +60,10 @@ public:
     // Sends QueryCmd + CR and waits at most timeoutMs for the reply in QueryRez.
     bool ExecuteQuery(unsigned timeoutMs, bool raw);
 
+    // True once the server has closed the connection (end of stream or a reset), whether a
+    // receive met it or it waits on the socket now; false while not connected. The connection
+    // stays Connected until the owner disconnects or connects again.
+    bool PeerClosed() const;
     // Bytes waiting on the socket (FIONREAD); -1 when not connected or on failure.
     int BytesWaiting() const;
     // Receives once as many bytes as wait now and throws them away; returns how many.

@@ -21,7 +21,7 @@ namespace {
 
 // One private instance for every benchmark of this program, started at first use.
 vktest::PrivateDb& BenchDb() {
-    static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-db", "33399");
+    static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-db", "auto");
     return db;
 }
 

@@ -39,7 +39,7 @@ std::vector<std::pair<vk::TDateTime, vk::TDateTime>> Intervals(vk::TDateTime dat
 }
 
 void BM_SummaryTableFourRows(benchmark::State& state) {
-    static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-svod-db", "33411");
+    static vktest::PrivateDb db(VELSKAR_SOURCE_DIR, "velskar-bench-svod-db", "auto");
     EnsureRows();
     vk::TSqlConnection c;
     if (!c.Open(vktest::TestDbParams("fnvr_llxcqk"))) {

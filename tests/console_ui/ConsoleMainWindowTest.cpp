@@ -27,6 +27,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "support/Ports.h"
 #include "support/Pty.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
@@ -77,7 +78,8 @@ protected:
 
     // The settings file as an installation holds it (cp1251, CR LF): every key the tests
     // depend on is written, since the settings object is shared by the whole process.
-    void WriteSettings(const std::string& extra, bool disabled = true, const std::string& host = "127.0.0.1:1") {
+    void WriteSettings(const std::string& extra, bool disabled = true,
+                       const std::string& host = vktest::RefusingHost()) {
         std::string text = "[MySQL]\r\nHost=" + host + "\r\nLogin=fnvr_llxcqk\r\nPassword=\r\nDisabled=" +
                            (disabled ? "1" : "0") +
                            "\r\n[System]\r\nAutoStartControl=0\r\nLanServer=0\r\nShutdownOnExit=0\r\nSaveLogFlag=0\r\n"
@@ -235,7 +237,7 @@ TEST_F(ConsoleWindow, ConnectionRule) {
         bool logged;
     } cases[] = {
         {"disabled", true, vktest::TestDbHostSetting(), false, false},
-        {"nobody listens", false, "127.0.0.1:1", false, true},
+        {"nobody listens", false, vktest::RefusingHost(), false, true},
         {"the database", false, vktest::TestDbHostSetting(), true, false},
     };
     for (const Case& c : cases) {

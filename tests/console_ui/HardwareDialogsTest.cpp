@@ -639,7 +639,7 @@ TEST_F(ConsoleDialogs, RenderedDialogs) {
         }
         setupHard->PageControl1->SetActivePageIndex(0);
     });
-    for (int i = 0; i < 3; ++i) pages[i].save(QString("/tmp/setup_hard_page%1.png").arg(i + 1));
+    for (int i = 0; i < 3; ++i) vktest::SaveShot(pages[i], ("setup_hard_page" + std::to_string(i + 1) + ".png").c_str());
     QImage workers;
     Modal(form->ActionHardControl, monitor->ButClose, [&] {
         monitor->PageControl1->SetActivePageIndex(0);

@@ -7,6 +7,7 @@
 // a new flow on the right channel of the right output module.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "console/ConsoleEngine.h"
 #include "foundation/WinSockServer.h"
+#include "platform/core/Socket.h"
 #include "platform/core/Sql.h"
 #include "service/ServiceEngine.h"
 #include "support/Events.h"
@@ -199,6 +201,70 @@ TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
                Number(r.At(0, "TRFL2")) == 7.25 && Number(r.At(0, "ZRRP1")) == 30;
     }, 90s, 50ms));
 }
+
+// The service on the console's TCP server, beside other peers and across a restart of it.
+class TcpLink : public EndToEnd {
+protected:
+    // Runs the whole road until the service copies the state over TCP, and counts the service's
+    // connects from then on.
+    void StartOnTcp()
+    {
+        ASSERT_TRUE(console.StartPolling());
+        ASSERT_TRUE(console.StartCSB_Link());
+        ASSERT_TRUE(service.StartReception());
+        ASSERT_TRUE(WaitFor([&] { return service.UseTcpLink.load(); }, 90s, 50ms)) << "the service never turned to TCP";
+        ASSERT_TRUE(StateCopied(90s));
+        service.WinSockClient().SetOnConnectStatus([this](TWinSockClient*, bool connected) {
+            if (connected) ++connects;
+        });
+    }
+    // The service stored the console's state again after this call.
+    bool StateCopied(std::chrono::seconds within)
+    {
+        const vk::TDateTime before = service.LastStateMoment.load();
+        return WaitFor([&] { return service.LastStateMoment.load() != before; }, within, 20ms);
+    }
+
+    std::atomic<int> connects{0};
+};
+
+TEST_P(TcpLink, AFloodOfSilentPeersNeverTakesTheServicesConnection)
+{
+    StartOnTcp();
+    // Far more peers than the server serves at once, opened far faster than the service asks.
+    const int port = console.WinSockServer->BoundPort();
+    uint32_t loopback = 0;
+    ASSERT_TRUE(vk::net::ParseDottedAddress("127.0.0.1", loopback));
+    std::vector<int> flood;
+    for (int i = 0; i < TWinSockServer::kMaxClients + 40; ++i) {
+        const int fd = vk::net::CreateTcpSocket();
+        ASSERT_GE(fd, 0);
+        flood.push_back(fd);
+        ASSERT_TRUE(vk::net::ConnectIPv4(fd, loopback, port)) << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return console.LanClientCount() == TWinSockServer::kMaxClients; }, 30s, 20ms));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(StateCopied(30s)) << i;
+    EXPECT_EQ(connects.load(), 0) << "the service lost its connection";
+    EXPECT_TRUE(service.UseTcpLink.load());
+    for (int fd : flood) vk::net::CloseSocket(fd);
+}
+
+TEST_P(TcpLink, TheServiceConnectsAgainAtOnceWhenTheConsoleClosesItsConnection)
+{
+    StartOnTcp();
+    const int errors = service.ErrorCount.load();
+    const int port = console.WinSockServer->BoundPort();
+    console.StopLanServer();  // every connection is shut down
+    ASSERT_TRUE(console.StartLanServer(port));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(StateCopied(30s)) << i;
+    EXPECT_GE(connects.load(), 1);
+    // No dead socket failing exchange after exchange until the link switches (11 failures).
+    EXPECT_LT(service.ErrorCount.load() - errors, 11);
+    EXPECT_TRUE(service.UseTcpLink.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, TcpLink, ::testing::Values(TLine::Tcp),
+                         [](const ::testing::TestParamInfo<TLine>&) { return std::string("Tcp"); });
 
 INSTANTIATE_TEST_SUITE_P(Lines, EndToEnd, ::testing::Values(TLine::Serial, TLine::Tcp),
                          [](const ::testing::TestParamInfo<TLine>& i) {

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -276,10 +277,11 @@ TEST(WinSockClient, SingleThreadQueryOnASilentServerTimesOutEmpty) {
     EXPECT_EQ(client.GetQueryRez(), "");
 }
 
-// The peer hangs up: receives give empty replies, the client stays connected until its
-// owner disconnects.
+// The peer hangs up: the query ends at once with an empty reply, PeerClosed tells the owner,
+// and the client stays connected until its owner disconnects.
 TEST(WinSockClient, PeerThatDisconnects) {
     for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded);
         ScriptedPeer peer([](Socket& s) {
             s.Read(4);
             s.Close();
@@ -287,14 +289,45 @@ TEST(WinSockClient, PeerThatDisconnects) {
         TWinSockClient client;
         client.SetDoubleThreadMode(threaded);
         ConnectTo(client, peer.port());
+        EXPECT_FALSE(client.PeerClosed());
         client.SetQueryCmd("abc");
-        bool ok = client.ExecuteQuery(2000, false);
-        EXPECT_EQ(client.GetQueryRez(), "") << threaded;
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = client.ExecuteQuery(5000, false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+        EXPECT_EQ(client.GetQueryRez(), "");
         EXPECT_EQ(ok, threaded);  // threaded: ended in time, the caller judges the empty reply
+        EXPECT_TRUE(client.PeerClosed());
         EXPECT_TRUE(client.GetConnected());
         EXPECT_TRUE(client.Disconnect());
         EXPECT_FALSE(client.GetConnected());
+        EXPECT_FALSE(client.PeerClosed());
     }
+}
+
+// A server that closes an idle connection is seen before the next request goes out; a new
+// connection starts clean.
+TEST(WinSockClient, PeerClosedSeesAHangUpBetweenQueries) {
+    TWinSockServer server;
+    server.SetListenAddress("127.0.0.1");
+    ASSERT_TRUE(server.Start(0)) << server.GetLastMessage();
+    TWinSockClient client;
+    ConnectTo(client, server.BoundPort());
+    ASSERT_TRUE(Eventually([&] { return client.BytesWaiting() == 23; }));
+    EXPECT_FALSE(client.PeerClosed());  // the greeting waits, the stream goes on
+    client.DiscardWaitingBytes();
+    EXPECT_FALSE(client.PeerClosed());
+    server.Stop();
+    ASSERT_TRUE(Eventually([&] { return client.PeerClosed(); }));
+    ASSERT_TRUE(server.Start(0)) << server.GetLastMessage();
+    client.SetLinkPort(server.BoundPort());
+    ASSERT_TRUE(client.Connect()) << client.GetLastCmdRez();
+    EXPECT_FALSE(client.PeerClosed());
+    ASSERT_TRUE(Eventually([&] { return client.BytesWaiting() == 23; }));
+    client.DiscardWaitingBytes();  // the greeting, as the service takes it
+    client.SetQueryCmd("abc");
+    client.SetWantedAnswer("abc");
+    ASSERT_TRUE(client.ExecuteQuery(3000, false));
+    EXPECT_EQ(client.GetQueryRez(), "Command recive: abc\r");
 }
 
 TEST(WinSockClient, AQueryWhileAnotherRunsIsRefusedWithAMessage) {

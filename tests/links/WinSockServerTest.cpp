@@ -188,7 +188,10 @@ TEST_F(WinSockServerTest, TwoPeersAreServedAtOnce) {
 }
 
 TEST_F(WinSockServerTest, AFloodOfConnectionsIsCappedAndTheServerLivesOn) {
-    // The reception service asks all the time; then a flood of silent peers arrives.
+    // The reception service has just asked; then a flood of silent peers arrives, far faster
+    // than the service asks (about once a second), so that it is the peer silent longest once
+    // the cap is reached.
+    EXPECT_EQ(server.GetRecentRequestMs(), 10 * 1000);
     Socket service = Greeted();
     ASSERT_TRUE(service.Send("GetStateRec\r"));
     ASSERT_EQ(service.Read(28), "Command recive: GetStateRec\r");
@@ -196,13 +199,9 @@ TEST_F(WinSockServerTest, AFloodOfConnectionsIsCappedAndTheServerLivesOn) {
     for (size_t i = 0; i < peers.size(); ++i) {
         ASSERT_TRUE(peers[i].Connect(port));
         ASSERT_EQ(peers[i].Read(kGreeting.size(), 3000), kGreeting) << i;  // every newcomer is served
-        if (i % 8 == 0) {
-            ASSERT_TRUE(service.Send("GetStateRec\r"));
-            ASSERT_EQ(service.Read(28), "Command recive: GetStateRec\r") << i;
-        }
     }
     // The silent longest gave way, one per newcomer: the 41 oldest silent peers (room for the
-    // service), never the service.
+    // service), never the service, which asked within the last 10 s.
     for (size_t i = 0; i < 41; ++i) EXPECT_TRUE(peers[i].WaitClosed(3000)) << i;
     ASSERT_TRUE(service.Send("still here\r"));
     EXPECT_EQ(service.Read(27), "Command recive: still here\r");
@@ -216,6 +215,33 @@ TEST_F(WinSockServerTest, AFloodOfConnectionsIsCappedAndTheServerLivesOn) {
     Socket after = Greeted();
     ASSERT_TRUE(after.Send("still here\r"));
     EXPECT_EQ(after.Read(27), "Command recive: still here\r");
+}
+
+TEST_F(WinSockServerTest, AtTheCapPeersThatAskKeepTheirPlacesAndTheNewcomerGoes) {
+    std::vector<Socket> peers(TWinSockServer::kMaxClients);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        peers[i] = Greeted();
+        ASSERT_TRUE(peers[i].Send("x\r")) << i;
+        ASSERT_EQ(peers[i].Read(18), "Command recive: x\r") << i;
+    }
+    // Every place is held by a peer that asked lately: the newcomer is closed without a greeting.
+    Socket newcomer;
+    ASSERT_TRUE(newcomer.Connect(port));
+    EXPECT_EQ(newcomer.Read(kGreeting.size(), 3000), "");
+    EXPECT_TRUE(newcomer.WaitClosed(3000));
+    EXPECT_EQ(server.GetClientCount(), TWinSockServer::kMaxClients);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        ASSERT_TRUE(peers[i].Send("y\r")) << i;
+        EXPECT_EQ(peers[i].Read(18), "Command recive: y\r") << i;
+    }
+    // Once their requests are old, the one silent longest (the first) gives way again.
+    server.SetRecentRequestMs(0);
+    Socket late = Greeted();
+    EXPECT_TRUE(peers[0].WaitClosed(3000));
+    ASSERT_TRUE(late.Send("z\r"));
+    EXPECT_EQ(late.Read(18), "Command recive: z\r");
+    ASSERT_TRUE(peers[1].Send("y\r"));
+    EXPECT_EQ(peers[1].Read(18), "Command recive: y\r");
 }
 
 TEST_F(WinSockServerTest, ASilentConnectionIsClosedAfterTheIdleTime) {

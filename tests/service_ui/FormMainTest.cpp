@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "support/Ports.h"
 #include "support/Events.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -250,7 +251,7 @@ TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
         vk::TIniFile seed(ini());
         seed.WriteBool("main", "AutoHide", true);
         seed.WriteBool("main", "AutoStart", true);
-        seed.WriteString("MySQL", "HostName", "127.0.0.1:1");  // nothing listens: start fails
+        seed.WriteString("MySQL", "HostName", vktest::RefusingHost());  // nothing listens: start fails
         auto f = MakeForm();
         f->Show();
         f->TimerUpdateTimer();  // before the windows exist: nothing
@@ -485,6 +486,8 @@ TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
     seed.WriteBool("PUF", "enable_ip_link", true);  // starts anyway, the errors switch to TCP
     seed.WriteString("PUF", "PUF_ip", "127.0.0.1");
     auto f = MakeForm();
+    // Its own loopback port where nothing answers, never the console's 7777 on this machine.
+    f->Engine().WinSockClient().SetLinkPort(vktest::RefusingPort());
     FormsReady = true;
     ASSERT_TRUE(f->StartReception());
     for (int i = 0; i < 500 && !f->ThreadRunning(); ++i) QTest::qWait(10);

@@ -1,10 +1,12 @@
 #pragma once
 // A benchmark's database: the instance VELSKAR_TEST_DB_HOST and VELSKAR_TEST_DB_SOCKET name, or
-// else a private one (scripts/testdb.sh) in the temporary folder `dirName` on `port`, started
-// here and stopped when the object goes. Exits the process when it cannot start one.
+// else a private one (scripts/testdb.sh) in the temporary folder `dirName` on `port` ("auto": a
+// free one the server takes), started here and stopped when the object goes. Exits the process
+// when it cannot start one.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace vktest {
@@ -23,7 +25,13 @@ struct PrivateDb {
             std::exit(1);
         }
         started = true;
-        setenv("VELSKAR_TEST_DB_HOST", ("127.0.0.1:" + port).c_str(), 1);
+        std::ifstream portFile(dir + "/port");
+        std::string used;
+        if (!(portFile >> used)) {
+            std::fprintf(stderr, "the private database named no port\n");
+            std::exit(1);
+        }
+        setenv("VELSKAR_TEST_DB_HOST", ("127.0.0.1:" + used).c_str(), 1);
         setenv("VELSKAR_TEST_DB_SOCKET", (dir + "/mysqld.sock").c_str(), 1);
         setenv("VELSKAR_TEST_DB_DIR", dir.c_str(), 1);
     }

@@ -81,9 +81,19 @@ std::string SourceFile(const std::string& relative) {
 
 }  // namespace
 
-bool TestDbConfigured() { return !Env("VELSKAR_TEST_DB_HOST").empty() && !Env("VELSKAR_TEST_DB_SOCKET").empty(); }
+bool TestDbConfigured() { return !TestDbHostSetting().empty() && !Env("VELSKAR_TEST_DB_SOCKET").empty(); }
 
-std::string TestDbHostSetting() { return Env("VELSKAR_TEST_DB_HOST"); }
+std::string TestDbHostSetting() {
+    const std::string host = Env("VELSKAR_TEST_DB_HOST");
+    if (!host.empty()) return host;
+    // A server on a port of its own choosing names it in its folder (scripts/testdb.sh).
+    const std::string dir = Env("VELSKAR_TEST_DB_DIR");
+    if (dir.empty()) return {};
+    std::ifstream in(dir + "/port");
+    int port = 0;
+    if (!(in >> port) || port <= 0 || port > 65535) return {};
+    return "127.0.0.1:" + std::to_string(port);
+}
 
 vk::TSqlConnectParams TestDbParams(const std::string& user, const std::string& password) {
     vk::TSqlConnectParams p;

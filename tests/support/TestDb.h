@@ -1,7 +1,8 @@
 #pragma once
 // The private MariaDB instance of the test run (started by scripts/testdb.sh through the CTest
-// fixture). Tests registered with the DB flag get VELSKAR_TEST_DB_HOST (127.0.0.1:<port>),
-// VELSKAR_TEST_DB_SOCKET and VELSKAR_TEST_DB_DIR in their environment.
+// fixture). Tests registered with the DB flag get VELSKAR_TEST_DB_SOCKET and VELSKAR_TEST_DB_DIR
+// in their environment, and VELSKAR_TEST_DB_HOST (127.0.0.1:<port>) when the build names a
+// fixed port; otherwise the port the server chose is read from VELSKAR_TEST_DB_DIR/port.
 //
 // Set-up and checks go through an administrator connection on the socket (the operating-system
 // user running the tests, socket authentication), independent of the code under test.
@@ -16,7 +17,8 @@ namespace vktest {
 // True when the environment names a test instance (the test was registered with DB).
 bool TestDbConfigured();
 
-// "127.0.0.1:<port>": what a program's HostName setting holds to reach the instance.
+// "127.0.0.1:<port>": what a program's HostName setting holds to reach the instance; "" when
+// no instance is named.
 std::string TestDbHostSetting();
 
 // Parameters for a program login over the loopback port. The defaults are the logins the

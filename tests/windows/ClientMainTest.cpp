@@ -19,6 +19,7 @@
 
 #include "GuiMain.h"
 #include "foundation/Utils.h"
+#include "support/Ports.h"
 #include "support/Events.h"
 #include "windows/SvodTable.h"
 #include "windows/WebPrint.h"
@@ -134,7 +135,7 @@ TEST_F(ClientMain, UnreachableServerLeavesALogLineAndTheConnectControls) {
                  {6, {"getSQLDriverMYSQL", "dbexpmysql.dll", "libmySQL4.dll"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        Settings("127.0.0.1:1", false, c.version);
+        Settings(vktest::RefusingHost(), false, c.version);
         Make();
         EXPECT_FALSE(form->SQLConnection1.Connected());
         EXPECT_EQ(form->SQLConnection1.Driver, c.driver);
@@ -513,7 +514,7 @@ TEST_F(ClientMain, AFreshDatabaseKeepsTheThreadRunningWithARedLamp) {
 TEST_F(ClientMain, RefusedThreadConnectionEndsTheThreadWithItsEvent) {
     Settings(vktest::TestDbHostSetting(), true);
     Make();
-    SetConnectionParam("HostName", "127.0.0.1:1", form->SQLConnection1);
+    SetConnectionParam("HostName", vktest::RefusingHost(), form->SQLConnection1);
     ASSERT_TRUE(form->StartPolling());
     ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }, 20s));
     EXPECT_EQ(form->PollCycleCount.load(), 0);
@@ -785,7 +786,7 @@ TEST_F(ClientMain, ExitAsksFirst) {
 }
 
 TEST_F(ClientMain, RendersForTheOperator) {
-    Settings("127.0.0.1:1");  // no server: the connect button shows
+    Settings(vktest::RefusingHost());  // no server: the connect button shows
     Make();
     form->Show();
     // The info panel fills the rest of the tool bar and ends inside the window, whatever its width.

@@ -12,9 +12,13 @@
 #include "foundation/Config.h"
 #include "platform/core/FloatFormat.h"
 #include "foundation/Utils.h"
+#include "service/ServiceEngine.h"
+#include "support/ConsolePeer.h"
 #include "support/Events.h"
+#include "support/Pty.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 #include "windows/SvodTable.h"
 #include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
@@ -253,10 +257,12 @@ TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
 }
 
 TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
+    // Lines of one second come in the order they were stored, whatever their NPP (the
+    // milliseconds of the service's clock) says.
     vktest::AdminExec(
         "insert into velskar.puf_log (RecMoment, NPP, Message) values "
-        "('2026-03-15 06:59:59', 0, 'вчерашняя'), ('2026-03-15 08:00:00', 900, 'третья'),"
-        "('2026-03-15 08:00:00', 100, 'вторая <b>'), ('2026-03-15 07:00:00', 5, 'первая'),"
+        "('2026-03-15 06:59:59', 0, 'вчерашняя'), ('2026-03-15 08:00:00', 900, 'вторая <b>'),"
+        "('2026-03-15 08:00:00', 100, 'третья'), ('2026-03-15 07:00:00', 5, 'первая'),"
         "('2026-03-16 06:59:59', 0, 'последняя'), ('2026-03-16 07:00:00', 0, 'завтрашняя')");
     TFormLogView v(nullptr, &db);
     v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 23, 0, 0, 0));
@@ -278,6 +284,43 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
     broken.Reload();
     EXPECT_EQ(vktest::DrainEventTexts(), std::vector<std::string>{"Ошибка в TFormLogView::Reload()"});
     EXPECT_FALSE(broken.Reloading);
+}
+
+TEST_F(DataWindows, LogViewShowsLinesOfOneSecondInTheOrderTheServiceStoredThem) {
+    // Eight console lines of one second, copied by the reception service itself (one a cycle,
+    // each with the milliseconds of its own clock as NPP), come back in the console's order.
+    vktest::Pty pty;
+    vktest::ConsolePeer console;
+    for (int i = 1; i <= 8; ++i)
+        console.AddLogLine(std::to_string(1000 + i), "2026-03-15 08:00:00", "строка " + std::to_string(i));
+    console.ServeSerial(pty.MasterFd());
+    TServiceEngine service;
+    TServiceSettings s;
+    s.HostName = vktest::TestDbHostSetting();
+    s.port_name = pty.SlavePath();
+    s.port_speed = 38400;
+    service.SetSettings(s);
+    ASSERT_TRUE(service.StartReception());
+    const bool copied = vktest::WaitFor([&] { return console.LogCount() == 0; }, std::chrono::seconds(60));
+    service.StopRequested = true;
+    vktest::WaitFor([&] { return service.StopReception(); }, std::chrono::seconds(30));
+    console.Stop();
+    ASSERT_TRUE(copied);
+    TFormLogView v(nullptr, &db);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    v.Reload();
+    ASSERT_EQ(v.DBGridEh1->RowCount(), 8);
+    std::string order;
+    for (int i = 0; i < 8; ++i) order += v.DBGridEh1->Cells(1, i).substr(std::string("строка ").size());
+    EXPECT_EQ(order, "12345678") << "NPP " << vktest::AdminScalar(
+        "select group_concat(NPP order by RecId) from velskar.puf_log");
+    // The print shows what the grid shows.
+    const std::string html = v.GridHtml();
+    size_t at = 0;
+    for (int i = 1; i <= 8; ++i) {
+        at = html.find("строка " + std::to_string(i), at);
+        EXPECT_NE(at, std::string::npos) << i;
+    }
 }
 
 TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {

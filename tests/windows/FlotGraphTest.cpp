@@ -414,7 +414,7 @@ TEST_F(Fixture, DayPictureOfBothSections) {
         w->ShowAllGraphs();
         for (int i = 0; i < 5; ++i) w->Graphs[i]->SetCursorTime(At(Ms(15, 0)));
         vk::ui::ProcessMessages();
-        EXPECT_TRUE(w->grab().save(QString("/tmp/graphs_flot%1.png").arg(section + 1)));
+        vktest::SaveShot(w->grab(), ("graphs_flot" + std::to_string(section + 1) + ".png").c_str());
         if (section == 0) {
             lastShown = w.get();
             w->CmdShowSatelliteClick();

@@ -22,8 +22,10 @@
 #include "platform/core/FloatFormat.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "support/Ports.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
+#include "support/Screenshot.h"
 #include "windows/FormSetupMain.h"
 #include "windows/SessionShell.h"
 #include "windows/client/FormMain.h"
@@ -107,7 +109,7 @@ TEST_F(SetupMain, ConnectionTestGivesItsTwoMessages) {
         bool ok;
     } cases[] = {
         {"the database", vktest::TestDbHostSetting(), "fnvr_llxcqk", "", true},
-        {"nobody listens", "127.0.0.1:1", "fnvr_llxcqk", "", false},
+        {"nobody listens", vktest::RefusingHost(), "fnvr_llxcqk", "", false},
         {"a wrong password", vktest::TestDbHostSetting(), "fnvr_llxcqk", "wrong", false},
         {"an unknown login", vktest::TestDbHostSetting(), "nobody_here", "", false},
     };
@@ -446,7 +448,7 @@ TEST_F(SetupMain, RenderedPagesAndTab) {
     });
     for (int i = 0; i < 3; ++i) {
         ASSERT_FALSE(pages[i].isNull());
-        pages[i].save(QString("/tmp/setup_main_page%1.png").arg(i + 1));
+        vktest::SaveShot(pages[i], ("setup_main_page" + std::to_string(i + 1) + ".png").c_str());
     }
     EXPECT_EQ(dialog->Caption(), "Общие настройки");
     EXPECT_EQ(dialog->EditMySQL_Host->Text(), "192.168.0.10");

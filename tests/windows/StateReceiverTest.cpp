@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/core/Worker.h"
+#include "support/Ports.h"
 #include "support/Events.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
@@ -58,7 +59,7 @@ TEST_F(StateReceiverTest, FollowsTheStateRow) {
 }
 
 TEST_F(StateReceiverTest, RefusedConnectionEndsTheLoopWithItsEvent) {
-    ASSERT_TRUE(Start("127.0.0.1:1"));
+    ASSERT_TRUE(Start(vktest::RefusingHost()));
     ASSERT_TRUE(WaitFor([&] { return !running; }, 20s));
     EXPECT_EQ(cycles.load(), 0);
     const auto events = vktest::DrainEventTexts();

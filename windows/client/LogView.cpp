@@ -13,7 +13,7 @@
 namespace vk::client {
 
 const char* const LogDaySql =
-    "select RecMoment, NPP, Message from puf_log where RecMoment >= ? and RecMoment <= ? order by RecMoment, NPP";
+    "select RecMoment, NPP, Message from puf_log where RecMoment >= ? and RecMoment <= ? order by RecMoment, RecId";
 
 TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
     : TForm(owner, fsMDIChild), connection_(connection) {
