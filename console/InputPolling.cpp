@@ -7,6 +7,7 @@
 #include "foundation/Eventlog.h"
 #include "foundation/ICPLink.h"
 #include "foundation/Utils.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
 
@@ -58,23 +59,28 @@ bool TConsoleEngine::ReadI7017Module(int module)
     TICPLink& link = *ICPLinkRead;
     link.SetCmdString(I7017ReadCommand(address));
 
+    // The answer is read on its bytes, as the module sends them, and shown as text; an emulated
+    // answer is the stored text, read as the bytes the module would send for it.
     bool emulated;
-    std::string answer;
+    std::string shown, bytes;
     {
         std::lock_guard<std::mutex> g(EmulLock);
         emulated = Config.emul_I7017_flag[module];
-        if (emulated) answer = Config.emul_I7017_rez[module];
+        if (emulated) shown = Config.emul_I7017_rez[module];
     }
-    if (!emulated) {
-        if (!link.GetActive() || !link.SendCommand(answer)) return false;
+    if (emulated) {
+        bytes = vk::Utf8ToCp1251(shown);
+    } else {
+        if (!link.GetActive() || !link.SendCommandBytes(bytes)) return false;
+        shown = vk::Cp1251ToUtf8(bytes);
     }
     {
         std::lock_guard<std::mutex> g(ValuesLock);
         ModuleAnswerMoment[module] = Now();
-        ModuleAnswer[module] = answer;
+        ModuleAnswer[module] = std::move(shown);
     }
     double values[ModuleChannels];
-    if (!ParseI7017Answer(answer, values)) return false;
+    if (!ParseI7017Answer(bytes, values)) return false;
 
     std::lock_guard<std::mutex> g(ValuesLock);
     std::lock_guard<std::mutex> c(ConfigLock);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
 
 bool TryHexWordToInt(const std::string& text, bool clipNegative, int16_t& value)
@@ -36,11 +35,9 @@ std::string I7017ReadCommand(int address)
     return "$" + vk::IntToHex(static_cast<uint64_t>(static_cast<uint32_t>(address)), 2) + "A";
 }
 
-bool ParseI7017Answer(const std::string& answerText, double values[ModuleChannels])
+bool ParseI7017Answer(const std::string& answer, double values[ModuleChannels])
 {
-    // Groups sit at fixed byte positions of the line as the module sent it (cp1251), whatever
-    // its first character is.
-    const std::string answer = vk::Utf8ToCp1251(answerText);
+    // Groups sit at fixed byte positions of the line, whatever its first byte is.
     double parsed[ModuleChannels];
     for (int c = 0; c < ModuleChannels; ++c) {
         const size_t from = 1 + 4 * static_cast<size_t>(c);

@@ -15,10 +15,11 @@ bool TryHexWordToInt(const std::string& text, bool clipNegative, int16_t& value)
 // "$" + two upper-case hexadecimal digits of the address + "A".
 std::string I7017ReadCommand(int address);
 
-// One leading character, then eight groups of four hexadecimal digits, channel 0 first. A
-// short answer gives short or empty groups (an empty group reads 0); characters past the
-// eighth group are not read. False when a group holds a character that is not hexadecimal.
-bool ParseI7017Answer(const std::string& answer, double values[ModuleChannels]);
+// The answer line's bytes as the module sent them: one leading byte, then eight groups of four
+// hexadecimal digits, channel 0 first. A short answer gives short or empty groups (an empty
+// group reads 0); bytes past the eighth group are not read. False when a group holds a byte
+// that is not a hexadecimal digit.
+bool ParseI7017Answer(const std::string& answerBytes, double values[ModuleChannels]);
 
 // Device values an output command can carry: 0 .. 99.999 (a value that is not a number is 0).
 double ClampOutputValue(double value);

@@ -82,8 +82,8 @@ bool TConsoleEngine::WriteI7024()
             continue;
         }
         link.SetCmdString(command);
-        std::string answer;
-        if (!link.SendCommand(answer)) failed = true;
+        std::string answer;  // not examined: only whether one came
+        if (!link.SendCommandBytes(answer)) failed = true;
     }
     return !failed;
 }

@@ -76,12 +76,13 @@ void TICPLink::SetCmdString(const std::string& value) {
 
 std::string TICPLink::GetResultStr() const {
     std::lock_guard lock(mu_);
-    return resultStr_;
+    return resultIsLine_ ? vk::Cp1251ToUtf8(resultStr_) : resultStr_;
 }
 
 void TICPLink::SetResultStr(const std::string& value) {
     std::lock_guard lock(mu_);
     resultStr_ = value;
+    resultIsLine_ = false;
 }
 
 std::string TICPLink::GetStatus() const {
@@ -220,7 +221,9 @@ bool TICPLink::ConnectToPort(int speed) {
     return false;
 }
 
-bool TICPLink::SendString(const std::string& text) {
+bool TICPLink::SendString(const std::string& text) { return SendBytes(vk::Utf8ToCp1251(text)); }
+
+bool TICPLink::SendBytes(std::string_view line) {
     auto port = Port();
     if (!port) return false;
     Timeouts t;
@@ -228,9 +231,9 @@ bool TICPLink::SendString(const std::string& text) {
         std::lock_guard lock(mu_);
         t = timeouts_;
     }
-    std::string bytes = vk::Utf8ToCp1251(text);
     bool ok = false;
-    if (bytes.size() + 1 <= kSendBufferSize) {
+    if (line.size() + 1 <= kSendBufferSize) {
+        std::string bytes(line);
         bytes.push_back('\r');
         // Only what came before the command is stale. Nothing is cleared after the write:
         // a device that answers at once has its first bytes in the buffer by then.
@@ -251,6 +254,12 @@ bool TICPLink::SendString(const std::string& text) {
 }
 
 bool TICPLink::ReciveLine(std::string& text) {
+    const bool ok = ReciveBytes(text);
+    if (ok) text = vk::Cp1251ToUtf8(text);
+    return ok;
+}
+
+bool TICPLink::ReciveBytes(std::string& bytes) {
     auto port = Port();
     Timeouts t;
     {
@@ -280,24 +289,25 @@ bool TICPLink::ReciveLine(std::string& text) {
         }
         if (n == 1) {
             if (c == '\r') {
-                text = vk::Cp1251ToUtf8(line);
                 {
                     std::lock_guard lock(mu_);
-                    resultStr_ = text;
+                    resultStr_ = line;
+                    resultIsLine_ = true;
                     status_ = kTextReceiveOk;
                 }
+                bytes = std::move(line);
                 return true;
             }
             line.push_back(c);
             if (line.size() > kMaxAnswerBytes) {
                 ErrMessage(kTextTooLong);
-                text.clear();
+                bytes.clear();
                 return false;
             }
         }
         if (vk::GetTickCount() - start > kAnswerTimeLimitMs) {
             ErrMessage(kTextReceiveFailed);
-            text.clear();
+            bytes.clear();
             return false;
         }
     }
@@ -310,6 +320,12 @@ std::string TICPLink::ReciveString() {
 }
 
 bool TICPLink::SendCommand(std::string& answer) {
+    const bool ok = SendCommandBytes(answer);
+    if (ok) answer = vk::Cp1251ToUtf8(answer);
+    return ok;
+}
+
+bool TICPLink::SendCommandBytes(std::string& answer) {
     // Claimed by polling try_lock: the timed wait of std::timed_mutex goes through
     // pthread_mutex_clocklock, which ThreadSanitizer (GCC 12) does not follow, so every
     // unlock would be reported as a misuse.
@@ -328,5 +344,5 @@ bool TICPLink::SendCommand(std::string& answer) {
     }
     // Judged by this read's own outcome: another thread's failure counted meanwhile must
     // not turn a good answer into a failure, nor the reverse.
-    return ReciveLine(answer);
+    return ReciveBytes(answer);
 }

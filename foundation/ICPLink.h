@@ -1,8 +1,10 @@
 #pragma once
 // TICPLink: the serial command link. Opens a named port at a chosen speed, sends a text line
-// ended by CR and collects the answer line up to the next CR. Texts are UTF-8 here and
-// cp1251 on the line. Failures never throw: they become a false or empty result, a text in
-// Status and one more ErrorCounter.
+// ended by CR and collects the answer line up to the next CR. Two faces: the byte routines
+// (SendBytes, ReciveBytes, SendCommandBytes) carry a line's cp1251 bytes as they travel, for the
+// protocols that judge frames and byte positions; the text routines (SendString, ReciveString,
+// SendCommand, ResultStr) are the same calls with the text in UTF-8. Failures never throw: they
+// become a false or empty result, a text in Status and one more ErrorCounter.
 //
 // Port time-outs come from the [timeouts] section of IniName in the program folder, read
 // at every opening: RInterval, RMult, RConst, WMult, WConst (ms; defaults 10, 7, 40, 3, 30).
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace vk {
 class SerialPort;
@@ -65,15 +68,20 @@ public:
     void ErrMessage(const std::string& text);
     // Opens and configures PortName at `speed`; false (with the reason in Status) on failure.
     bool ConnectToPort(int speed);
-    // Sends text + CR; false when inactive (nothing reported) or when the write failed.
+    // Sends the bytes + CR; false when inactive (nothing reported) or when the write failed.
+    bool SendBytes(std::string_view bytes);
+    // The next line's bytes without its CR; true when a CR-ended line arrived, else false with
+    // the reason in Status and `bytes` empty.
+    bool ReciveBytes(std::string& bytes);
+    // Sends CmdString and reads the bytes of its answer, one caller at a time; true when the
+    // send succeeded and an answer line arrived.
+    bool SendCommandBytes(std::string& answerBytes);
+
+    // The same in UTF-8 text.
     bool SendString(const std::string& text);
-    // The next answer line without its CR; "" on failure (see ReciveLine to tell an empty
-    // answer line from a failure).
+    // "" on failure (see ReciveLine to tell an empty answer line from a failure).
     std::string ReciveString();
-    // As ReciveString, with the outcome as the result: true when a CR-ended line arrived.
     bool ReciveLine(std::string& text);
-    // Sends CmdString and reads its answer, one caller at a time; true when the send
-    // succeeded and an answer line arrived.
     bool SendCommand(std::string& answer);
 
 private:
@@ -84,7 +92,8 @@ private:
     mutable std::mutex mu_;  // guards the strings, the port handle and the time-outs
     std::string portName_ = "COM3";
     std::string cmdString_ = "$012";
-    std::string resultStr_;
+    std::string resultStr_;      // as set, or the last line's bytes when resultIsLine_
+    bool resultIsLine_ = false;  // decoded only when someone asks for ResultStr
     std::string status_;
     std::string iniName_ = "comport.ini";
     std::shared_ptr<vk::SerialPort> port_;  // null while inactive

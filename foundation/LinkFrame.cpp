@@ -20,12 +20,25 @@ std::string TrimLinkLine(std::string_view line) {
     return std::string(line.substr(b, e - b));
 }
 
-std::string FrameLinkText(std::string_view prefix, std::string_view text) {
+namespace {
+
+std::string JoinFrame(std::string_view prefix, std::string_view text) {
     std::string framed;
     framed.reserve(prefix.size() + text.size() + 8);
     framed += prefix;
     framed += ':';
     framed += text;
-    framed += CommandChecksum(vk::Utf8ToCp1251(framed));
     return framed;
+}
+
+}  // namespace
+
+std::string FrameLinkText(std::string_view prefix, std::string_view text) {
+    std::string framed = JoinFrame(prefix, text);
+    return framed + CommandChecksum(vk::Utf8ToCp1251(framed));
+}
+
+std::string FrameLinkBytes(std::string_view prefix, std::string_view text) {
+    std::string framed = JoinFrame(prefix, text);
+    return framed + CommandChecksum(framed);
 }

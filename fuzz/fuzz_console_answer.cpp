@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (fixCode && bytes.find('<') == std::string::npos)
         bytes += TServiceEngine::CommandChecksum(vk::Cp1251ToUtf8(bytes));
-    const std::string line = vk::Cp1251ToUtf8(bytes);  // as the link hands it over
+    // The link hands up the bytes; the readers below take text (the accepted data decoded once,
+    // as the service does, and the raw line as text too).
+    const std::string line = vk::Cp1251ToUtf8(bytes);
 
     std::string answerData;
     const TAnswerCheck check = CheckAnswerFrame(bytes, vk::Utf8ToCp1251(name), answerData);

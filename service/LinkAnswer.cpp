@@ -1,10 +1,11 @@
 #include "service/LinkAnswer.h"
 
 #include "foundation/LinkFrame.h"
+#include "platform/core/Cp1251.h"
 
 std::string MakeRequestFrame(const std::string& prefix, const std::string& command) {
     const bool hasSeparator = command.find(':') != std::string::npos;
-    return "     " + FrameLinkText(prefix, hasSeparator ? command : command + ":");
+    return "     " + FrameLinkBytes(vk::Utf8ToCp1251(prefix), vk::Utf8ToCp1251(hasSeparator ? command : command + ":"));
 }
 
 namespace {

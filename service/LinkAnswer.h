@@ -1,11 +1,13 @@
 #pragma once
 // The reception service's side of the console link, apart from the transport: the request
 // frame it sends and the checks of an answer line it reads back (the frame and its check code
-// are foundation/LinkFrame.h).
+// are foundation/LinkFrame.h). Both work on the line's cp1251 bytes; the caller encodes its
+// request text once and decodes the accepted data once (service/ServiceEngine).
 #include <string>
 
 // "     " + prefix + ":" + command (+ ":" when the command carries none) + check code; the five
-// leading blanks are not counted in the code. UTF-8 in and out; no line end.
+// leading blanks are not counted in the code. UTF-8 in; out the cp1251 bytes that go on the
+// line, without the line end (the transport's).
 std::string MakeRequestFrame(const std::string& prefix, const std::string& command);
 
 enum class TAnswerCheck {

@@ -324,49 +324,28 @@ void TServiceEngine::CountLinkError() {
     ++LinkErrorCount;
 }
 
+TPufTransport& TServiceEngine::CurrentLink() {
+    if (UseTcpLink) return tcpLink_;
+    return serialLink_;
+}
+
 bool TServiceEngine::SendPufCommand(const std::string& command) {
-    const bool tcp = UseTcpLink;
-    // The console closed the connection (restarted, or made room for others): a new one
-    // carries this request, instead of a dead socket failing until the link switches.
-    if (tcp && winSock_.GetConnected() && winSock_.PeerClosed()) ConnectTcpLink();
-    if (tcp ? !winSock_.GetConnected() : !icpLink_.GetActive()) return false;
-    const std::string text = MakeRequestFrame(GetSettings().link_prefix, command);
-    bool sent;
-    if (tcp) {
-        winSock_.SetQueryCmd(text);
-        sent = true;
-    } else {
-        sent = icpLink_.SendString(text);
-    }
+    TPufTransport& link = CurrentLink();
+    if (!link.IsOpen()) return false;
+    const bool sent = link.SendLine(MakeRequestFrame(GetSettings().link_prefix, command));
     if (sent) ++CycleCount;
     return sent;
 }
 
-bool TServiceEngine::SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
-                                 const std::string& wanted) {
-    if (!client || !client->GetConnected()) return false;
-    if (client->BytesWaiting() > 0) client->DiscardWaitingBytes();
-    client->SetQueryCmd(request);
-    client->SetWantedAnswer(wanted);
-    if (!client->ExecuteQuery(600, false)) return false;
-    answer = TrimLinkLine(client->GetQueryRez());
-    return !answer.empty();
-}
-
+// The answer is judged on its bytes and only its data is decoded to text.
 std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* refusal) {
     const uint32_t start = vk::GetTickCount();
-    const std::string wantedName = vk::Utf8ToCp1251(name);
+    const std::string wanted = vk::Utf8ToCp1251(name);
     do {
-        std::string answer;
-        bool got;
-        if (UseTcpLink) {
-            got = SocketQuery(&winSock_, winSock_.GetQueryCmd(), answer, name);
-        } else {
-            answer = icpLink_.ReciveString();
-            got = true;
-        }
-        std::string data;
-        switch (got ? CheckAnswerFrame(vk::Utf8ToCp1251(answer), wantedName, data) : TAnswerCheck::Other) {
+        std::string line, data;
+        const TAnswerCheck check =
+            CurrentLink().ReadLine(wanted, line) ? CheckAnswerFrame(line, wanted, data) : TAnswerCheck::Other;
+        switch (check) {
         case TAnswerCheck::ErrorAnswer:
             if (refusal) *refusal = vk::Cp1251ToUtf8(data);
             return "";
@@ -374,6 +353,8 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* 
         case TAnswerCheck::Accepted: return data.empty() ? "OK" : vk::Cp1251ToUtf8(data);
         case TAnswerCheck::Other: break;
         }
+        // Only a failure that returns at once is read again, for at most 4 ms: a line that
+        // waited for the console has used its time.
     } while (vk::GetTickCount() - start < 4);
     return "";
 }
@@ -393,16 +374,11 @@ void TServiceEngine::ReceptionLoop() {
         return;
     }
     TServiceSettings s = GetSettings();
-    if (!icpLink_.GetActive()) {
-        icpLink_.SetPortName(s.port_name);
-        icpLink_.SetSpeed(s.port_speed);
-        icpLink_.SetStatus("");
-        icpLink_.SetActive(true);
-        if (!icpLink_.GetActive() && !s.enable_ip_link) {
-            EventPost("Поток связи c ПУФ: Не могу подключить порт " + s.port_name, 1);
-            linkDb_.Close();
-            return;
-        }
+    // Without the serial line the loop still starts when TCP is allowed: the errors switch to it.
+    if (!serialLink_.IsOpen() && !serialLink_.Open(s) && !s.enable_ip_link) {
+        EventPost("Поток связи c ПУФ: Не могу подключить порт " + s.port_name, 1);
+        linkDb_.Close();
+        return;
     }
     ThreadStartMoment = vk::Now();
     CycleCount = 0;
@@ -444,7 +420,7 @@ void TServiceEngine::ReceptionLoop() {
             PacingMs += vk::GetTickCount() - before;
         }
     }
-    icpLink_.SetActive(false);
+    serialLink_.Close();
     linkDb_.Close();
 }
 
@@ -458,35 +434,16 @@ void TServiceEngine::ReopenLostDatabase() {
     if (linkDb_.Open(DbParams())) keptStreak_ = false;
 }
 
-// The console greets every new connection. Its bytes may arrive together with the first answer
-// and cut it short, so they are taken off the line before the first request (at most 500 ms).
-void TServiceEngine::DiscardGreeting() {
-    constexpr int kGreetingBytes = 23;
-    const uint32_t start = vk::GetTickCount();
-    while (winSock_.BytesWaiting() >= 0 && winSock_.BytesWaiting() < kGreetingBytes && !winSock_.PeerClosed() &&
-           vk::GetTickCount() - start < 500)
-        vk::Sleep(10);
-    winSock_.DiscardWaitingBytes();
-}
-
-bool TServiceEngine::ConnectTcpLink() {
-    if (!winSock_.Connect()) return false;
-    DiscardGreeting();
-    return true;
-}
-
 bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
     if (LinkErrorCount > 10) {
         if (s.enable_ip_link) UseTcpLink = !UseTcpLink;
         LinkErrorCount = 0;
     }
+    // The serial port is not reopened here: it stays as the loop's start left it.
     if (UseTcpLink) {
-        if (!winSock_.GetConnected()) {
-            winSock_.SetLinkAddress(s.PUF_ip);
-            ConnectTcpLink();
-        }
-    } else if (winSock_.GetConnected()) {
-        winSock_.Disconnect();
+        if (!tcpLink_.IsOpen()) tcpLink_.Open(s);
+    } else if (tcpLink_.IsOpen()) {
+        tcpLink_.Close();
     }
     return UseTcpLink;
 }

@@ -23,6 +23,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
 #include "platform/core/Worker.h"
+#include "service/PufTransport.h"
 #include "service/ServiceSettings.h"
 #include "service/WinSockClient.h"
 
@@ -135,14 +136,15 @@ public:
     bool SetCheckDbLost() const { return setCheckDbLost_; }
 
     // --- console link client (reception thread) ---
+    // Frames `command` and sends it on the current line (RS-485 or TCP, by UseTcpLink); false,
+    // counting nothing, when that line is not open or the request did not leave.
     bool SendPufCommand(const std::string& command);
-    // `refusal` (when given) receives the console's definite refusal of the command's content
-    // ("<name>_Error:bad data" or "<name>_Error:no data", check code right); the answer is
-    // empty then, as for any error answer.
+    // The data of the answer to the request just sent ("OK" when it carries none), "" when no
+    // valid answer came. `refusal` (when given) receives the console's definite refusal of the
+    // command's content ("<name>_Error:bad data" or "<name>_Error:no data", check code right);
+    // the answer is empty then, as for any error answer.
     std::string ReadPufAnswer(const std::string& name, std::string* refusal = nullptr);
     static std::string CommandChecksum(const std::string& text);
-    bool SocketQuery(TWinSockClient* client, const std::string& request, std::string& answer,
-                     const std::string& wanted);
     void CountLinkError();
     // The reception thread's body; runs until StopRequested or a failed start.
     void ReceptionLoop();
@@ -175,9 +177,8 @@ private:
     void Pause(uint32_t ms);
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);
-    // Connects the TCP client (again) and takes the console's greeting off the line.
-    bool ConnectTcpLink();
-    void DiscardGreeting();
+    // The line the requests go on now.
+    TPufTransport& CurrentLink();
     void ReopenLostDatabase();
     void SendQueuedCommand(bool& workMoved);
     void CopyLogRecord(bool& workMoved);
@@ -193,6 +194,9 @@ private:
 
     TICPLink icpLink_;
     TWinSockClient winSock_;
+    // The reception loop reaches the console through these two only.
+    TSerialPufLink serialLink_{icpLink_};
+    TTcpPufLink tcpLink_{winSock_};
     vk::TSqlConnection linkDb_;     // the reception thread's own
     vk::TSqlConnection userDb_;     // window thread: state grid, gate of the set-point check
     vk::TSqlConnection controlDb_;  // window thread: set-point check

@@ -34,15 +34,18 @@ std::string Format(const char* pattern, int number) {
     return buf;
 }
 
-// The text of one received piece: raw keeps every byte, else it ends at the first zero byte.
-std::string PieceText(const char* data, size_t size, bool raw) {
+// The bytes of one received piece: raw keeps every byte, else it ends at the first zero byte.
+std::string_view PieceBytes(const char* data, size_t size, bool raw) {
     std::string_view bytes(data, size);
     if (!raw) {
         size_t zero = bytes.find('\0');
         if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
     }
-    return vk::Cp1251ToUtf8(bytes);
+    return bytes;
 }
+
+// The same as text.
+std::string PieceText(const char* data, size_t size, bool raw) { return vk::Cp1251ToUtf8(PieceBytes(data, size, raw)); }
 
 bool Complete(const std::string& rez, const std::string& wanted) {
     return !rez.empty() && (wanted.empty() || rez.find(wanted) != std::string::npos);
@@ -278,10 +281,12 @@ bool TWinSockClient::Disconnect() {
     }
 }
 
-bool TWinSockClient::SendString(const std::string& text) {
+bool TWinSockClient::SendString(const std::string& text) { return SendBytes(vk::Utf8ToCp1251(text)); }
+
+bool TWinSockClient::SendBytes(std::string_view text) {
     auto conn = Conn();
     if (!conn) return false;
-    std::string bytes = vk::Utf8ToCp1251(text);
+    const std::string bytes(text);
     sending_.store(true);
     bool ok = SendCancellable(*conn, -1, bytes);
     sending_.store(false);
@@ -310,6 +315,36 @@ bool TWinSockClient::PeerClosed() const {
         return true;
     }
     return false;
+TWinSockClient::TReceive TWinSockClient::ReciveBytes(std::string& bytes, bool raw, unsigned timeoutMs) {
+    bytes.clear();
+    auto conn = Conn();
+    if (!conn) return TReceive::Failed;
+    const uint32_t start = vk::GetTickCount();
+    receiving_.store(true);
+    TReceive result = TReceive::TimedOut;
+    for (;;) {
+        const uint32_t elapsed = vk::GetTickCount() - start;
+        if (elapsed >= timeoutMs) break;
+        auto w = net::WaitReadable(conn->fd, conn->cancel.Fd(), -1, static_cast<int>(timeoutMs - elapsed));
+        if (w == net::WaitResult::TimedOut) break;
+        if (w != net::WaitResult::Ready) {
+            result = TReceive::Failed;
+            break;
+        }
+        char buf[kReceiveBufferSize];
+        ssize_t n = ::recv(conn->fd, buf, kMaxReceive, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) {
+            conn->peerClosed.store(true);
+            result = n == 0 ? TReceive::Closed : TReceive::Failed;
+            break;
+        }
+        bytes = PieceBytes(buf, static_cast<size_t>(n), raw);
+        result = TReceive::Piece;
+        break;
+    }
+    receiving_.store(false);
+    return result;
 }
 
 int TWinSockClient::BytesWaiting() const {

@@ -2,7 +2,8 @@
 // TWinSockClient: the service's TCP query client. Connects to LinkAddress:LinkPort, sends one
 // request line ended by CR and collects the reply until it holds WantedAnswer (any non-empty
 // reply when WantedAnswer is empty) or a time-out passes. Texts are UTF-8 here and cp1251 on
-// the wire. Failures never throw: they become a false result and a text in LastCmdRez.
+// the wire; SendBytes and ReciveBytes carry the bytes as they travel, for a protocol that judges
+// them itself. Failures never throw: they become a false result and a text in LastCmdRez.
 //
 // One owner thread drives the client. With DoubleThreadMode each query runs on a thread of
 // its own; a query that outlives its time-out is cancelled and its thread joined before
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class TWinSockClient;
 
@@ -53,6 +55,12 @@ public:
     bool Disconnect();
     // Sends the bytes of text (no CR added); true when all were sent.
     bool SendString(const std::string& text);
+    // As SendString, with the bytes as they travel (cp1251).
+    bool SendBytes(std::string_view bytes);
+    // One receive of at most kMaxReceive bytes as they came (raw as in ReciveString), waiting
+    // at most timeoutMs for them.
+    enum class TReceive { Piece, TimedOut, Closed /* end of stream */, Failed /* or not connected */ };
+    TReceive ReciveBytes(std::string& bytes, bool raw, unsigned timeoutMs);
     // One receive of at most kMaxReceive bytes, waiting for data. raw: the text is every byte
     // received; else the bytes up to the first zero byte. A closed connection gives "" and
     // true; a socket error (or no connection) false.

@@ -13,6 +13,7 @@
 #include "console/ConsoleEngine.h"
 #include "console/ModuleCommands.h"
 #include "foundation/ICPLink.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
 #include "support/Events.h"
 #include "support/Wait.h"
@@ -57,7 +58,7 @@ TEST(I7017Answer, GroupsShortLongAndBadAnswers)
     EXPECT_EQ(v[7], 30583);
     ASSERT_TRUE(ParseI7017Answer("", v));
     // Positions count the bytes on the line: a first character outside ASCII takes one byte there.
-    ASSERT_TRUE(ParseI7017Answer("Я02471111222233334444555566667777", v));
+    ASSERT_TRUE(ParseI7017Answer("\xDF" "02471111222233334444555566667777", v));  // "Я" in cp1251
     for (int c = 0; c < 8; ++c) EXPECT_EQ(v[c], expect[c]) << c;
     for (const char* bad : {"!0247111122223333444455556666777G", "!G247", "!02471111 2223333"}) {
         double keep[ModuleChannels] = {5, 5, 5, 5, 5, 5, 5, 5};
@@ -219,6 +220,7 @@ TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)
         {"!01F4000000000000000000000000000000", true, 500},  // long: the tail is not read
         {"!01F4", true, 500},                                 // short: missing groups read 0
         {"!01G4000000000000000000000000000000", false, 7},   // not hexadecimal
+        {"\xDF" "01F4000000000000000000000000000000", true, 500},  // a first byte outside ASCII
     };
     for (const auto& c : cases) {
         PtyPeer peer;
@@ -236,6 +238,11 @@ TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)
         ASSERT_TRUE(engine.ICPLinkRead->GetActive());
         EXPECT_EQ(engine.ReadI7017Module(0), c.ok) << c.answer;
         EXPECT_EQ(engine.GetRawValues().In[0][SlotPLF], c.plf) << c.answer;
+        // The monitor shows the answer as text, whatever the module sent.
+        vk::TDateTime moment = 0;
+        std::string shown;
+        engine.GetModuleAnswer(0, moment, shown);
+        EXPECT_EQ(shown, vk::Cp1251ToUtf8(c.answer)) << c.answer;
         peer.StopResponding();
     }
 }
