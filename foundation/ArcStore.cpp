@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "platform/core/Hooks.h"
+#include "platform/core/IniFile.h"
 
 namespace {
 
@@ -90,6 +92,24 @@ int64_t FreeSpaceFor(const std::string& fileName) {
     struct statvfs st {};
     if (::statvfs(folder.c_str(), &st) != 0) return -1;
     return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+// Gives the written file `tmp` the name `target`, never replacing a file that took that name
+// meanwhile, and makes the new name last across a power loss (the folder is synced).
+bool PublishWhole(const std::string& tmp, const std::string& target) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        if ((errno != EINVAL && errno != ENOSYS) || ::link(tmp.c_str(), target.c_str()) != 0) return false;
+        ::unlink(tmp.c_str());
+    }
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 }  // namespace
@@ -271,7 +291,12 @@ bool TArcStore::CreateArchive() {
     if (format_.warnLowSpace && freeSpace >= 0 && freeSpace - need < kLowSpaceWarning)
         WarningBox("Места на текущем диске остается недостаточно\n\rдля устойчивой работы Windows.", "Внимание");
 
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The new archive is written whole under a temporary name beside it and only then given its
+    // name, so a creation cut short (a kill, a power loss) leaves no half-made archive that
+    // every later activation would refuse; what such a creation left is removed here.
+    vk::RemoveStaleTemporaries(FileName);
+    const std::string tmp = vk::TemporarySibling(FileName);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         ErrorBox("Не могу открыть указанный Вами файл!", std::string(format_.className) + " : Ошибка");
         return false;
@@ -283,13 +308,11 @@ bool TArcStore::CreateArchive() {
     header_[9] = format_.recordSize;
     PutU16(header_.data() + 10, static_cast<uint16_t>(ArcSize));
     PutU16(header_.data() + 12, HeaderSize);
-    // The day blocks are allocated (and read as zeros) first and the header comes last, so a
-    // file cut short by a crash has no valid header and is refused instead of misread.
     bool written = ::posix_fallocate(fd, 0, need) == 0 &&
                    WriteAll(fd, header_.data(), HeaderSize, 0) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
+    written = ::close(fd) == 0 && written && PublishWhole(tmp, FileName);
     if (!written) {
-        ::unlink(FileName.c_str());
+        ::unlink(tmp.c_str());
         return false;
     }
     FreeCache();

@@ -13,7 +13,9 @@
 // written reach the file in one run every FlushInterval + 1 records, when the day changes, when
 // a cache slot is reused and on closing, each run followed by a sync to the disk; the header is
 // written (and synced) once per newly claimed day. A crash thus loses at most the records since
-// the last run, never the file's structure. Refusals and failures show a modal message box
+// the last run, never the file's structure. A new file is written whole under a temporary name
+// beside it ("<FileName>.tmp<pid>_<n>") and then renamed into place, so a creation cut short
+// leaves no archive behind, only a temporary file that the next creation removes. Refusals and failures show a modal message box
 // (vk::MessageBox) and answer false, -1 or keep the property; nothing throws.
 //
 // Threads: none. An archive and its message boxes belong to the thread that calls it.

@@ -144,10 +144,18 @@ bool TComPort::SendBlock(const void* data, int32_t size) {
     }
     BusyFlag busy(SendInProgress);
     try {
+        // The write time-out covers the whole send: queueing the bytes and their leaving the
+        // port. Only then is the input stale and the answer's wait may begin.
         const size_t n = static_cast<size_t>(size);
         const long long limit = static_cast<long long>(NonNegative(WMult)) * size + NonNegative(WConst);
         const int timeoutMs = static_cast<int>(std::min<long long>(limit, 0x7fffffff));
+        const uint32_t start = vk::GetTickCount();
         if (port_->Write(static_cast<const char*>(data), n, timeoutMs) != n) {
+            SetError(kTextSendFailed);
+            return false;
+        }
+        const uint32_t spent = vk::GetTickCount() - start;
+        if (!port_->Drain(spent >= static_cast<uint32_t>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent))) {
             SetError(kTextSendFailed);
             return false;
         }
@@ -287,16 +295,10 @@ bool TComPort::ReciveBlock(void* buffer, int32_t size, const void* header, int32
             }
             ++i;
         }
-        // The buffer is full: what the sender still has of this block is thrown away, up to
-        // the silence that ends it (bounded by the port's read time-out for a whole buffer).
+        // The buffer is full: what has come of the rest of the block is thrown away and the
+        // block ends here, however long the sender goes on.
         RecivedDataSize = size;
         port_->FlushInput();
-        const uint32_t drainStart = vk::GetTickCount();
-        const long long drainLimit = static_cast<long long>(NonNegative(RMult)) * size + NonNegative(RConst);
-        char sink[256];
-        while (vk::GetTickCount() - drainStart < drainLimit) {
-            if (port_->Read(sink, sizeof sink, silence) <= 0) break;
-        }
         return true;
     } catch (...) {
         SetError(kTextBlockError);

@@ -6,7 +6,8 @@
 // failure leaves its text in LastMessage and LastResult false.
 //
 // Time-outs (ms): one byte is awaited RMult + RConst; a block ends when no further byte comes
-// within RInterval; a write may take WMult per byte + WConst.
+// within RInterval; a send, until its last byte has left the port, may take WMult per byte +
+// WConst.
 //
 // Threads: none built in. The busy flags refuse an operation that starts while another runs
 // on the same thread's call chain; callers that share a port between threads serialise the
@@ -70,6 +71,8 @@ public:
     // LastResult := false, LastMessage := text; true.
     bool SetError(const std::string& text);
 
+    // Returns once every byte has left the port (or the write time-out has passed: false, and
+    // what was still queued is dropped); then the input is discarded.
     bool SendBlock(const void* data, int32_t size);
     // No text (null): false without an error text; "": true, nothing sent.
     bool SendString(const char* text);
@@ -77,7 +80,8 @@ public:
     bool ReciveString(char* buffer, int32_t size);
     // One block into buffer (capacity size, at least 2): it starts with the header's first
     // two bytes (only the first when headerSize is 1, any byte when 0 or no header) and ends
-    // when the line falls silent for RInterval ms. RecivedDataSize tells how many bytes came.
+    // when the line falls silent for RInterval ms, or when the buffer is full (what waits of
+    // the rest is discarded). RecivedDataSize tells how many bytes came.
     bool ReciveBlock(void* buffer, int32_t size, const void* header, int32_t headerSize);
 
 private:

@@ -19,33 +19,6 @@
 namespace vk {
 namespace {
 
-// A save killed half-way leaves its temporary file ("<file>.tmp<pid>_<n>") behind. Those of
-// this user whose writer no longer runs are removed; a live writer's file is left alone.
-void RemoveStaleTemporaries(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string dirName = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* dir = ::opendir(dirName.c_str());
-    if (!dir) return;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string name = d->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        // The rest must be exactly <pid>_<n>.
-        const std::string rest = name.substr(prefix.size());
-        const size_t us = rest.find('_');
-        if (us == 0 || us == std::string::npos || us + 1 == rest.size() || us > 9 ||
-            rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', us + 1) != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, us)));
-        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        const std::string path = (slash == std::string::npos ? "" : dirName) + name;
-        struct stat st{};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        ::unlink(path.c_str());
-    }
-    ::closedir(dir);
-}
-
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -95,6 +68,37 @@ void CheckName(const std::string& what, const std::string& name, bool isKey) {
 }
 
 }  // namespace
+
+std::string TemporarySibling(const std::string& target) {
+    static std::atomic<unsigned> serial{0};
+    return target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial.fetch_add(1));
+}
+
+// A writer killed half-way leaves its temporary file behind.
+void RemoveStaleTemporaries(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string dirName = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(dirName.c_str());
+    if (!dir) return;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // The rest must be exactly <pid>_<n>.
+        const std::string rest = name.substr(prefix.size());
+        const size_t us = rest.find('_');
+        if (us == 0 || us == std::string::npos || us + 1 == rest.size() || us > 9 ||
+            rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', us + 1) != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, us)));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = (slash == std::string::npos ? "" : dirName) + name;
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
@@ -201,9 +205,7 @@ void TIniFile::Save() const {
     struct stat old{};
     const bool hadFile = ::stat(target.c_str(), &old) == 0;
     RemoveStaleTemporaries(target);
-    static std::atomic<unsigned> serial{0};
-    const std::string tmp =
-        target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(serial.fetch_add(1));
+    const std::string tmp = TemporarySibling(target);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, hadFile ? (old.st_mode & 07777) : 0666);
     if (fd < 0) throw EIniFileException("cannot write " + fileName_ + ": " + std::strerror(errno));
     size_t done = 0;

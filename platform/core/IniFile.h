@@ -80,4 +80,11 @@ private:
     mutable bool pending_ = false;  // changes made inside an update, not yet on the disk
 };
 
+// Files that appear only when whole are written under a temporary name beside their target,
+// "<target>.tmp<pid>_<n>", and renamed into place. TemporarySibling gives a name of that form
+// no other writer of this process uses; RemoveStaleTemporaries removes those of `target` that
+// a killed writer of this user left behind (a live writer's file is left alone).
+std::string TemporarySibling(const std::string& target);
+void RemoveStaleTemporaries(const std::string& target);
+
 }  // namespace vk

@@ -114,14 +114,16 @@ bool SerialPort::Configure(int baud, bool evenParity, int stopBits) {
     }
     termios2 tio{};
     std::memcpy(&tio, settings_, sizeof tio);
-    // Raw bytes: no break or parity handling, no CR/NL translation, no software flow control.
+    // Raw bytes: no break handling, no parity marks inserted, no CR/NL translation, no software
+    // flow control. Parity checking (INPCK, IGNPAR) stays as the port had it.
     tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
-                                          IXOFF | IXANY | INPCK | IUCLC | IMAXBEL);
+                                          IXOFF | IXANY | IUCLC | IMAXBEL);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN | NOFLSH |
                                           TOSTOP);
-    // 8N1, receiver on, modem control lines ignored, no hardware flow control.
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
+    // 8 data bits, the parity and stop bits asked for, receiver on, carrier detect ignored.
+    // Hardware handshake (CRTSCTS) and what closing does to DTR (HUPCL) stay as they were.
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
     if (evenParity) tio.c_cflag |= PARENB;
     if (stopBits == 2) tio.c_cflag |= CSTOPB;
@@ -137,6 +139,7 @@ bool SerialPort::Configure(int baud, bool evenParity, int stopBits) {
         lastError_ = errno;
         return false;
     }
+    baud_ = baud;
     // RTS held inactive; a pseudo-terminal has no modem lines, so the result is not judged.
     int rts = TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIC, &rts);
@@ -146,6 +149,43 @@ bool SerialPort::Configure(int baud, bool evenParity, int stopBits) {
 bool SerialPort::FlushInput() {
     if (fd_ < 0) return false;
     if (::ioctl(fd_, TCFLSH, TCIFLUSH) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool SerialPort::Drain(int timeoutMs) {
+    if (fd_ < 0) {
+        lastError_ = EBADF;
+        return false;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // The driver's queue is watched with a deadline; the kernel's own drain would wait without
+    // one, for ever on a line held stopped by its handshake.
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+            lastError_ = errno;
+            return false;
+        }
+        if (queued <= 0) break;
+        const int left = RemainingMs(deadline);
+        if (left <= 0) {
+            // What could not leave in time is dropped, so it cannot go out later unasked.
+            ::ioctl(fd_, TCFLSH, TCOFLUSH);
+            lastError_ = ETIMEDOUT;
+            return false;
+        }
+        // About the time the queue needs at the line's speed (10 bits a byte), in short steps.
+        long needMs = baud_ > 0 ? static_cast<long>(queued) * 10000L / baud_ : 1;
+        if (needMs < 1) needMs = 1;
+        if (needMs > 20) needMs = 20;
+        ::poll(nullptr, 0, static_cast<int>(needMs < left ? needMs : left));
+    }
+    // The queue is empty; the driver's drain now waits only for the transmitter's last
+    // characters, and bounds that wait itself.
+    if (::ioctl(fd_, TCSBRK, 1) != 0 && errno != EINTR) {
         lastError_ = errno;
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A raw serial port on the kernel's terminal interface: opened exclusively, set to raw 8N1
-// without flow control, any baud rate (speeds without a standard constant go through the
+// without XON/XOFF, any baud rate (speeds without a standard constant go through the
 // arbitrary-speed interface), reads and writes bounded by time-outs. No text handling here:
 // callers pass and receive bytes.
 #include <cstddef>
@@ -32,14 +32,20 @@ public:
     // Applies the settings read last with: the baud rate, 8 data bits, no parity (even parity
     // when asked), one stop bit (or two; the line driver has no one and a half with 8 data
     // bits, so any other count is refused), raw bytes (no echo, no line editing, no character
-    // translation), receiver on, modem lines ignored, no hardware or XON/XOFF flow control;
-    // then drops RTS (best effort, a pseudo-terminal has none). False on failure.
+    // translation), receiver on, carrier detect ignored, no XON/XOFF flow control; then drops
+    // RTS (best effort, a pseudo-terminal has none). Hardware handshake, parity checking and
+    // DTR on close stay as read. False on failure.
     bool Configure(int baud, bool evenParity = false, int stopBits = 1);
 
     // Throws away what has been received and not read yet.
     bool FlushInput();
 
-    // Writes every byte unless timeoutMs passes first; returns how many were written.
+    // Waits until what was written has left the port, at most timeoutMs; on a time-out what is
+    // still queued is dropped and the answer is false.
+    bool Drain(int timeoutMs);
+
+    // Writes every byte unless timeoutMs passes first; returns how many were written (they
+    // may still wait in the driver's queue: see Drain).
     size_t Write(const char* data, size_t size, int timeoutMs);
     // Waits at most timeoutMs for data, then reads what is there, at most `size` bytes.
     // Returns the count, 0 on time-out, -1 on a failure (closed or broken device).
@@ -49,6 +55,7 @@ private:
     int fd_ = -1;
     int lastError_ = 0;
     bool haveSettings_ = false;
+    int baud_ = 0;
     alignas(8) unsigned char settings_[64] = {};  // the kernel's termios2 record, kept opaque here
 };
 

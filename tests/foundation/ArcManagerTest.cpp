@@ -1,9 +1,14 @@
 // The per-second archives on real files: the stored layout byte for byte, the write discipline,
 // the day ring, the cache and the refusals of damaged files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -387,6 +392,42 @@ TEST_F(ArcTest, CreationNeedsTheMinimumAndAFolder) {
                                                "Не могу создать архив - проверте имя файла."};
     EXPECT_EQ(boxes.Texts(), expected);
     EXPECT_EQ(boxes.boxes[0].caption, "THimArcManager : Ошибка");
+}
+
+TEST_F(ArcTest, ACreationKilledHalfWayLeavesNothingThatBlocksTheNextActivation) {
+    // A creation killed while it lays out the day blocks: a file-size limit below the archive's
+    // size makes the kernel kill the creating process (SIGXFSZ) right at that point.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit limit{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        TArcManager arc;
+        arc.SetFileName(file);
+        arc.SetArcSize(2);
+        arc.SetActive(true);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the creation was not cut short";
+    EXPECT_FALSE(std::filesystem::exists(file)) << "no half-made archive under the archive's name";
+
+    // The next activation creates the archive, and what the killed creation left is gone.
+    TArcManager arc;
+    ASSERT_EQ(Open(arc, 2), "");
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts()[0];
+    Record(arc, At(kDay, 10, 0, 0), 1, 2, 3);
+    arc.SetActive(false);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"arc.bin"});
+    TArcManager again;
+    ASSERT_EQ(Open(again, 2), "");
+    TArcRecord r;
+    EXPECT_TRUE(again.GetData(At(kDay, 10, 0, 0), &r));
+    EXPECT_EQ(r.Ch[2], 3);
 }
 
 TEST_F(ArcTest, CalibratedRecords) {

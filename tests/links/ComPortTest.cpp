@@ -1,5 +1,8 @@
 // TComPort against a scripted device on the master side of a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <termios.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <memory>
@@ -95,6 +98,17 @@ TEST(ComPort, Activation) {
         port.SetActive(false);
         EXPECT_TRUE(port.GetLastResult());
     }
+}
+
+TEST(ComPort, ActivationLeavesHandshakeAndParityCheckingAsThePortHadThem) {
+    vktest::Pty pty;
+    ASSERT_TRUE(pty.SetLineFlags({INPCK, CRTSCTS}));
+    TComPort port;
+    port.SetPortName(pty.SlavePath());
+    port.SetActive(true);
+    ASSERT_TRUE(port.GetActive()) << port.GetLastMessage();
+    EXPECT_TRUE(pty.GetLineFlags().control & CRTSCTS);
+    EXPECT_TRUE(pty.GetLineFlags().input & INPCK);
 }
 
 TEST(ComPort, ABusyPortIsRefusedAfterASecondTry) {
@@ -224,8 +238,8 @@ TEST_F(ComPortTest, ReciveBlockCases) {
         {"a pause shorter than the line's silence stays inside the block",
          {{0ms, "\x40\x41" "ab"}, {20ms, "cd"}}, 32, hdr, 2, true, "\x40\x41" "abcd", ""},
         {"a longer pause ends the block", {{0ms, "\x40\x41" "ab"}, {200ms, "cd"}}, 32, hdr, 2, true, "\x40\x41" "ab", ""},
-        {"an overlong block fills the buffer, the rest is dropped",
-         {{0ms, "\x40\x41" "0123456789"}, {10ms, "abcdef"}}, 6, hdr, 2, true, "\x40\x41" "0123", "", true},
+        {"an overlong block fills the buffer, what waits of the rest is dropped",
+         {{0ms, "\x40\x41" "0123456789abcdef"}}, 6, hdr, 2, true, "\x40\x41" "0123", "", true},
         {"the device hangs up mid-block", {{0ms, "\x40\x41" "abc"}, {20ms, "<hang up>"}}, 32, hdr, 2, false,
          "\x40\x41" "abc", kIncomplete},
     };
@@ -263,4 +277,33 @@ TEST_F(ComPortTest, ReciveBlockCases) {
     EXPECT_TRUE(port.ReciveBlock(buf, sizeof buf, hdr.data(), 2));
     EXPECT_FALSE(port.GetLastResult());
     EXPECT_EQ(port.GetLastMessage(), kWrongAnswer);
+}
+
+TEST_F(ComPortTest, AFullBufferEndsTheBlockWhileTheDeviceStillSends) {
+    // A device that never falls silent: a byte every 10 ms, for at most 10 s. Read time-outs
+    // long enough that no pause of a busy machine ends the block, and a buffer-sized read
+    // time-out (RMult x size + RConst) longer than the whole stream.
+    port.SetRInterval(2000);
+    port.SetRMult(1000);
+    std::atomic<bool> stop{false}, streamedToTheEnd{false};
+    device = std::thread([&] {
+        pty->Write("\x40\x41");
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!stop) {
+            if (std::chrono::steady_clock::now() >= end) {
+                streamedToTheEnd = true;
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+            pty->Write("z");
+        }
+    });
+    char buf[16];
+    const bool ok = port.ReciveBlock(buf, sizeof buf, "\x40\x41", 2);
+    EXPECT_FALSE(streamedToTheEnd) << "the block waited for the device to stop";
+    stop = true;
+    device.join();
+    EXPECT_TRUE(ok) << port.GetLastMessage();
+    EXPECT_EQ(port.GetRecivedDataSize(), 16);
+    EXPECT_EQ(std::string(buf, 16), "\x40\x41" + std::string(14, 'z'));
 }

@@ -2,6 +2,7 @@
 // time-out file, sending, receiving whole, late, split, overlong and missing answers, and
 // callers on several threads.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <atomic>
 #include <chrono>
@@ -75,6 +76,15 @@ TEST_F(ICPLinkTest, OpeningAcceptsTheListedSpeedsOnlyAndReportsFailures) {
         EXPECT_EQ(link.GetErrorCounter(), c.opens ? 0 : 1) << c.speed;
         EXPECT_EQ(link.GetStatus(), c.status) << c.speed;
     }
+}
+
+TEST_F(ICPLinkTest, OpeningLeavesHandshakeAndParityCheckingAsThePortHadThem) {
+    ASSERT_TRUE(pty.SetLineFlags({INPCK | IXON, CRTSCTS}));
+    TICPLink link;
+    Open(link);
+    EXPECT_TRUE(pty.GetLineFlags().control & CRTSCTS);
+    EXPECT_TRUE(pty.GetLineFlags().input & INPCK);
+    EXPECT_FALSE(pty.GetLineFlags().input & IXON) << "XON/XOFF is switched off";
 }
 
 TEST_F(ICPLinkTest, PortIsExclusiveAndFreedOnDeactivation) {

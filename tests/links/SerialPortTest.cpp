@@ -1,5 +1,6 @@
 // The raw serial port on pseudo-terminals: names, exclusive opening, every speed, raw bytes.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include "support/Pty.h"
 #include "support/TempDir.h"
@@ -69,6 +70,37 @@ TEST(SerialPort, PassesRawBytesBothWays) {
     EXPECT_EQ(pty.ReadExactly(bytes.size(), 2000), bytes);
     // Nothing waiting: a read times out with 0.
     EXPECT_EQ(p.Read(buf, sizeof buf, 20), 0);
+}
+
+TEST(SerialPort, ConfigureKeepsHandshakeParityCheckingAndDtrAsTheyWere) {
+    // What the port set-up changes: framing, raw bytes, XON/XOFF off. What it leaves as the
+    // port had it: hardware handshake, parity checking, DTR dropped on close.
+    const unsigned kept = CRTSCTS | HUPCL;
+    const unsigned keptInput = INPCK | IGNPAR;
+    struct Case {
+        const char* name;
+        vktest::Pty::LineFlags before;
+    } cases[] = {
+        {"all off", {0, 0}},
+        {"handshake, parity checking and DTR on", {keptInput, kept}},
+        {"with software flow control and parity marks", {keptInput | IXON | IXOFF | PARMRK, kept | CSTOPB}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::Pty pty;
+        ASSERT_TRUE(pty.SetLineFlags(c.before));
+        const vktest::Pty::LineFlags before = pty.GetLineFlags();
+        ASSERT_EQ(before.control & kept, c.before.control & kept) << "the line driver takes these flags";
+        vk::SerialPort p;
+        ASSERT_TRUE(p.Open(pty.SlavePath()));
+        ASSERT_TRUE(p.ReadSettings());
+        ASSERT_TRUE(p.Configure(9600));
+        const vktest::Pty::LineFlags after = pty.GetLineFlags();
+        EXPECT_EQ(after.control & kept, before.control & kept);
+        EXPECT_EQ(after.input & keptInput, before.input & keptInput);
+        EXPECT_EQ(after.input & (IXON | IXOFF | PARMRK), 0u);
+        EXPECT_EQ(after.control & (CSIZE | CSTOPB | CLOCAL), static_cast<unsigned>(CS8 | CLOCAL));
+    }
 }
 
 TEST(SerialPort, FlushInputDropsWhatWaits) {

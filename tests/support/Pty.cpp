@@ -51,6 +51,20 @@ Pty::~Pty() {
     if (master_ >= 0) ::close(master_);
 }
 
+Pty::LineFlags Pty::GetLineFlags() const {
+    termios t{};
+    ::tcgetattr(master_, &t);
+    return {static_cast<unsigned>(t.c_iflag), static_cast<unsigned>(t.c_cflag)};
+}
+
+bool Pty::SetLineFlags(LineFlags on) {
+    termios t{};
+    if (::tcgetattr(master_, &t) != 0) return false;
+    t.c_iflag |= on.input;
+    t.c_cflag |= on.control;
+    return ::tcsetattr(master_, TCSANOW, &t) == 0;
+}
+
 void Pty::ReleaseSlaveHold() {
     if (slaveHold_ >= 0) ::close(slaveHold_);
     slaveHold_ = -1;

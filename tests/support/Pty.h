@@ -30,6 +30,16 @@ public:
     // Throws away what the code under test has written so far.
     void DrainMaster();
 
+    // The slave's line settings, read and changed from the master side (a pseudo-terminal's
+    // settings are its slave's): the input flags (c_iflag) and control flags (c_cflag).
+    struct LineFlags {
+        unsigned input = 0;
+        unsigned control = 0;
+    };
+    LineFlags GetLineFlags() const;
+    // Switches these flags on, as another program might have left the port; false on failure.
+    bool SetLineFlags(LineFlags on);
+
     // Closes the helper's own hold on the slave side (kept so the master never sees a hang-up
     // while the code under test has the port closed).
     void ReleaseSlaveHold();
