@@ -315,6 +315,8 @@ bool TWinSockClient::PeerClosed() const {
         return true;
     }
     return false;
+}
+
 TWinSockClient::TReceive TWinSockClient::ReciveBytes(std::string& bytes, bool raw, unsigned timeoutMs) {
     bytes.clear();
     auto conn = Conn();
