@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "components/ChartAxes.h"
 #include "components/Element.h"
 #include "components/LevelStore.h"
 #include "platform/core/DateTime.h"
@@ -30,14 +31,6 @@ class TIniFile;
 }
 
 enum TQuorvantCursorType : int { qv_cursor_VLine, qv_cursor_BigCross, qv_cursor_Cross };
-
-// A property whose setter repaints, and one whose setter only stores.
-#define VK_CHART_PROPERTY(Type, Name, field)                                                 \
-    Type Name() const { return field; }                                                      \
-    void Set##Name(Type v) { Set(field, v); }
-#define VK_CHART_STORED(Type, Name, field) \
-    Type Name() const { return field; }    \
-    void Set##Name(Type v) { field = v; }
 
 class TLevelGraph : public TWindowedElement {
 public:
@@ -322,5 +315,3 @@ private:
     bool showSecondNet_ = false, autoXScaleFormat_ = true, autoRecalcScaleK_ = false;
 };
 
-#undef VK_CHART_PROPERTY
-#undef VK_CHART_STORED

@@ -20,13 +20,6 @@
 #include "components/Element.h"
 #include "platform/core/DateTime.h"
 
-#define VK_MON_PROPERTY(Type, Name, field) \
-    Type Name() const { return field; }    \
-    void Set##Name(Type v) { Set(field, v); }
-#define VK_MON_STORED(Type, Name, field) \
-    Type Name() const { return field; }  \
-    void Set##Name(Type v) { field = v; }
-
 class TMonGraph : public TWindowedElement {
 public:
     static constexpr int MaxGraphs = 32;
@@ -41,14 +34,14 @@ public:
     // --- properties -------------------------------------------------------------------
     int GraphSize() const { return graphSize_; }
     void SetGraphSize(int v);
-    VK_MON_PROPERTY(int, AddX, addX_)
+    VK_CHART_PROPERTY(int, AddX, addX_)
     int NetDX() const { return netDX_; }
     void SetNetDX(int v) {
         if (v > 0) Set(netDX_, v);
     }
     double YMin() const { return yMin_; }
     void SetYMin(double v);
-    VK_MON_PROPERTY(bool, Transparent, transparent_)
+    VK_CHART_PROPERTY(bool, Transparent, transparent_)
     double YMax() const { return yMax_; }
     void SetYMax(double v);
     int GraphCount() const { return graphCount_; }
@@ -57,12 +50,12 @@ public:
     void SetCurrentGraph(int v) {
         if (v >= 0 && v < graphCount_) Set(currentGraph_, v);
     }
-    VK_MON_PROPERTY(TColor, GrColor, grColor_)
-    VK_MON_PROPERTY(int, AddY, addY_)
-    VK_MON_PROPERTY(int, AxisWidth, axisWidth_)
-    VK_MON_PROPERTY(int, LabelH, labelH_)
-    VK_MON_PROPERTY(int, AddScale, addScale_)
-    VK_MON_PROPERTY(int, EdgeLen, edgeLen_)
+    VK_CHART_PROPERTY(TColor, GrColor, grColor_)
+    VK_CHART_PROPERTY(int, AddY, addY_)
+    VK_CHART_PROPERTY(int, AxisWidth, axisWidth_)
+    VK_CHART_PROPERTY(int, LabelH, labelH_)
+    VK_CHART_PROPERTY(int, AddScale, addScale_)
+    VK_CHART_PROPERTY(int, EdgeLen, edgeLen_)
     double LabelDY() const { return labelDY_; }
     void SetLabelDY(double v) {
         if (v > 0) Set(labelDY_, v);
@@ -71,8 +64,8 @@ public:
     void SetLabelDX(int v) {
         if (v > 0) Set(labelDX_, v);
     }
-    VK_MON_PROPERTY(TColor, AxisColor, axisColor_)
-    VK_MON_PROPERTY(bool, ViewNet, viewNet_)
+    VK_CHART_PROPERTY(TColor, AxisColor, axisColor_)
+    VK_CHART_PROPERTY(bool, ViewNet, viewNet_)
     double NetDY() const { return netDY_; }
     void SetNetDY(double v) {
         if (v > 0) Set(netDY_, v);
@@ -85,20 +78,20 @@ public:
     void SetCursorY(double v);
     const vk::TPen* CurrentGraphPen() const { return &pens_[currentGraph_]; }
     void SetCurrentGraphPen(const vk::TPen* p);
-    VK_MON_PROPERTY(bool, LabelNet, labelNet_)
-    VK_MON_PROPERTY(bool, ShowAxis, showAxis_)
-    VK_MON_STORED(bool, ShowFlipAxisX, showFlipAxisX_)
-    VK_MON_PROPERTY(bool, ShowFlipAxisY, showFlipAxisY_)
-    VK_MON_PROPERTY(bool, ShowBorder, showBorder_)
+    VK_CHART_PROPERTY(bool, LabelNet, labelNet_)
+    VK_CHART_PROPERTY(bool, ShowAxis, showAxis_)
+    VK_CHART_STORED(bool, ShowFlipAxisX, showFlipAxisX_)
+    VK_CHART_PROPERTY(bool, ShowFlipAxisY, showFlipAxisY_)
+    VK_CHART_PROPERTY(bool, ShowBorder, showBorder_)
     const vk::TPen* BorderPen() const { return &borderPen_; }
     void SetBorderPen(const vk::TPen* p) { CopyStyle(borderPen_, p); }
     bool DemoData() const { return demoData_; }
     void SetDemoData(bool on);
-    VK_MON_PROPERTY(bool, ShowCursor, showCursor_)
+    VK_CHART_PROPERTY(bool, ShowCursor, showCursor_)
     const vk::TPen* CursorPen() const { return &cursorPen_; }
     void SetCursorPen(const vk::TPen* p) { CopyStyle(cursorPen_, p); }
-    VK_MON_STORED(bool, ShowScaleX, showScaleX_)
-    VK_MON_PROPERTY(bool, ShowScaleY, showScaleY_)
+    VK_CHART_STORED(bool, ShowScaleX, showScaleX_)
+    VK_CHART_PROPERTY(bool, ShowScaleY, showScaleY_)
     const vk::TFont* ScaleFont() const { return &scaleFont_; }
     void SetScaleFont(const vk::TFont* f) { CopyStyle(scaleFont_, f); }
     vk::TDateTime StartDate() const { return startDate_; }
@@ -127,13 +120,13 @@ public:
     void SetAutoYMin(double) {}  // follows the data only
     double AutoYMax() const { return autoYMax_; }
     void SetAutoYMax(double) {}
-    VK_MON_STORED(bool, KeepAutoLimits, keepAutoLimits_)
-    VK_MON_PROPERTY(TColor, AlarmColor, alarmColor_)
-    VK_MON_PROPERTY(bool, StepOut, stepOut_)
-    VK_MON_STORED(bool, EnableAutoYMin, enableAutoYMin_)
-    VK_MON_STORED(bool, EnablePresentArray, enablePresentArray_)
-    VK_MON_PROPERTY(bool, ShowZero, showZero_)
-    VK_MON_PROPERTY(bool, ShowMiniLabels, showMiniLabels_)
+    VK_CHART_STORED(bool, KeepAutoLimits, keepAutoLimits_)
+    VK_CHART_PROPERTY(TColor, AlarmColor, alarmColor_)
+    VK_CHART_PROPERTY(bool, StepOut, stepOut_)
+    VK_CHART_STORED(bool, EnableAutoYMin, enableAutoYMin_)
+    VK_CHART_STORED(bool, EnablePresentArray, enablePresentArray_)
+    VK_CHART_PROPERTY(bool, ShowZero, showZero_)
+    VK_CHART_PROPERTY(bool, ShowMiniLabels, showMiniLabels_)
     double MiniLabelStep() const { return miniLabelStep_; }
     void SetMiniLabelStep(double v) {
         if (v > 0) Set(miniLabelStep_, v);
@@ -145,7 +138,7 @@ public:
     }
     int YLabelOptimum() const { return yLabelOptimum_; }
     void SetYLabelOptimum(int v);
-    VK_MON_PROPERTY(bool, AbsPointNet, absPointNet_)
+    VK_CHART_PROPERTY(bool, AbsPointNet, absPointNet_)
 
     TNotifyEvent OnLeftScroll;
     TNotifyEvent OnRightScroll;

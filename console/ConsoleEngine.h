@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "console/PufLink.h"
-#include "console/StateValues.h"
 #include "foundation/Config.h"
+#include "foundation/StateValues.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Worker.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 
 // The low 16 bits of the hexadecimal text as a signed value; with clipNegative a negative
 // value becomes 0. An empty text reads 0. Throws std::invalid_argument for a text that is not

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "FuzzSupport.h"
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 
 namespace vkfuzz {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"

@@ -22,7 +22,7 @@
 #include "components/OutField.h"
 #include "components/Poligon.h"
 #include "components/Valve.h"
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 

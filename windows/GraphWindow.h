@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "components/LevelGraph.h"
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
 #include "platform/ui/Controls.h"

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Worker.h"

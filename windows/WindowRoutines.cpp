@@ -119,6 +119,10 @@ TForm* FormOf(QWidget* w) {
     return nullptr;
 }
 
+// Cost: O(components) per call, a walk of every descendant with a Tag test (a few casts) and a
+// class lookup for the group's members: ~50 us for the mimic's 121 components (bench_mnemo). The
+// mimic calls it 12 times only when a section starts or stops or on a forced recolouring (~0.3 ms
+// with the repaint), never on a steady tick, so an index by Tag is not worth keeping at this size.
 void SetColorByTag(QWidget* form, int tag, TColor color) {
     const auto& table = TagColorers();
     for (QWidget* w : ComponentsOf(form)) {

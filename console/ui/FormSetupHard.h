@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 

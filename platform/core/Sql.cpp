@@ -331,6 +331,194 @@ bool TSqlConnection::Query(const std::string& sql, const TSqlParams& params, TSq
     return Run(sql, params, &result, nullptr);
 }
 
+// A prepared run in three steps: bind the parameters, execute, fetch the rows.
+namespace {
+
+// The buffers bound parameters point into: they must outlive the execution.
+struct TParamBinding {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<MYSQL_TIME> times;
+    std::vector<unsigned long> lengths;
+    std::vector<int64_t> ints;
+    std::vector<double> doubles;
+};
+
+// Binds every parameter by its kind; a number or moment that is not finite never reaches the
+// server: false, with the content error in `error`.
+bool BindParams(const TSqlParams& params, TParamBinding& pb, TSqlError& error) {
+    const size_t n = params.size();
+    pb.binds.resize(n);
+    pb.times.resize(n);
+    pb.lengths.resize(n);
+    pb.ints.resize(n);
+    pb.doubles.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        MYSQL_BIND& b = pb.binds[i];
+        std::memset(&b, 0, sizeof b);
+        const auto& raw = params[i].Raw();
+        if (std::holds_alternative<std::monostate>(raw)) {
+            b.buffer_type = MYSQL_TYPE_NULL;
+        } else if (auto p = std::get_if<int64_t>(&raw)) {
+            pb.ints[i] = *p;
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &pb.ints[i];
+        } else if (auto p = std::get_if<double>(&raw)) {
+            if (!std::isfinite(*p)) {
+                error = {0, "22003", "a value that is not a finite number", TSqlErrorKind::Content};
+                return false;
+            }
+            pb.doubles[i] = *p;
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &pb.doubles[i];
+        } else if (auto p = std::get_if<std::string>(&raw)) {
+            pb.lengths[i] = p->size();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = const_cast<char*>(p->data());
+            b.buffer_length = p->size();
+            b.length = &pb.lengths[i];
+        } else if (auto p = std::get_if<TSqlMoment>(&raw)) {
+            if (!std::isfinite(p->value)) {
+                error = {0, "22007", "a moment that is not a finite date-time", TSqlErrorKind::Content};
+                return false;
+            }
+            DateTimeParts d = DecodeDateTime(p->value);
+            MYSQL_TIME& t = pb.times[i];
+            std::memset(&t, 0, sizeof t);
+            t.year = unsigned(d.year);
+            t.month = unsigned(d.month);
+            t.day = unsigned(d.day);
+            t.hour = unsigned(d.hour);
+            t.minute = unsigned(d.minute);
+            t.second = unsigned(d.second);
+            t.second_part = 0;
+            t.time_type = MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &t;
+        }
+    }
+    return true;
+}
+
+// Hands the bound parameters to the statement and runs it; false leaves the statement's error.
+bool ExecuteBound(MYSQL_STMT* stmt, TParamBinding& pb) {
+    if (!pb.binds.empty() && mysql_stmt_bind_param(stmt, pb.binds.data())) return false;
+    return mysql_stmt_execute(stmt) == 0;
+}
+
+// The buffers each result column is read into, by the kind its cells become.
+struct TColumnBinding {
+    enum class Kind { Int, Double, Moment, Text };
+    std::vector<Kind> kinds;
+    std::vector<MYSQL_BIND> binds;
+    std::vector<int64_t> ints;
+    std::vector<double> doubles;
+    std::vector<MYSQL_TIME> times;
+    std::vector<std::vector<char>> text;
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+    std::vector<my_bool> errors;
+};
+
+// Sets up one buffer per column of `meta` (text columns as long as the longest stored value, so
+// the result must be stored first) and returns the column names.
+std::vector<std::string> BindColumns(MYSQL_RES* meta, TColumnBinding& cb) {
+    using Kind = TColumnBinding::Kind;
+    const unsigned n = mysql_num_fields(meta);
+    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    cb.kinds.resize(n);
+    cb.binds.resize(n);
+    cb.ints.resize(n);
+    cb.doubles.resize(n);
+    cb.times.resize(n);
+    cb.text.resize(n);
+    cb.lengths.resize(n);
+    cb.nulls.resize(n);
+    cb.errors.resize(n);
+    std::vector<std::string> names(n);
+    for (unsigned c = 0; c < n; ++c) {
+        names[c] = fields[c].name;
+        MYSQL_BIND& b = cb.binds[c];
+        std::memset(&b, 0, sizeof b);
+        switch (fields[c].type) {
+        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
+            cb.kinds[c] = Kind::Int;
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &cb.ints[c];
+            break;
+        case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
+            cb.kinds[c] = Kind::Double;
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &cb.doubles[c];
+            break;
+        case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP: case MYSQL_TYPE_DATE:
+            cb.kinds[c] = Kind::Moment;
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &cb.times[c];
+            break;
+        default:
+            cb.kinds[c] = Kind::Text;
+            cb.text[c].resize(size_t(fields[c].max_length) + 1);
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = cb.text[c].data();
+            b.buffer_length = cb.text[c].size();
+            break;
+        }
+        b.length = &cb.lengths[c];
+        b.is_null = &cb.nulls[c];
+        b.error = &cb.errors[c];
+    }
+    return names;
+}
+
+// The cell of column c in the row just fetched.
+TSqlValue ReadCell(const TColumnBinding& cb, unsigned c) {
+    using Kind = TColumnBinding::Kind;
+    if (cb.nulls[c]) return {};
+    switch (cb.kinds[c]) {
+    case Kind::Int: return TSqlValue(cb.ints[c]);
+    case Kind::Double: return TSqlValue(cb.doubles[c]);
+    case Kind::Moment: {
+        const MYSQL_TIME& t = cb.times[c];
+        TDateTime v = 0;
+        // A zero date ("0000-00-00") reads as 0, as an empty moment.
+        if (!TryEncodeDateTime(int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute),
+                               int(t.second), int(t.second_part / 1000), v))
+            v = 0;
+        return TSqlValue::Moment(v);
+    }
+    case Kind::Text:
+        return TSqlValue(std::string(cb.text[c].data(), std::min<size_t>(cb.lengths[c], cb.text[c].size())));
+    }
+    return {};
+}
+
+// Reads the whole result of an executed statement: the names into `columns` once the columns
+// are bound, then each row appended to `rows` as it is fetched. False leaves the statement's
+// error (rows read before it stay).
+bool FetchRows(MYSQL_STMT* stmt, MYSQL_RES* meta, std::vector<std::string>& columns,
+               std::vector<std::vector<TSqlValue>>& rows) {
+    if (mysql_stmt_store_result(stmt) != 0) return false;
+    TColumnBinding cb;
+    std::vector<std::string> names = BindColumns(meta, cb);
+    const unsigned n = unsigned(names.size());
+    if (n > 0 && mysql_stmt_bind_result(stmt, cb.binds.data())) return false;
+    columns = std::move(names);
+    for (;;) {
+        int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA) break;
+        if (rc == 1) return false;
+        std::vector<TSqlValue> row(n);
+        for (unsigned c = 0; c < n; ++c) row[c] = ReadCell(cb, c);
+        rows.push_back(std::move(row));
+    }
+    // The rows are read out of the client's copy: free it, so the kept statement runs again.
+    mysql_stmt_free_result(stmt);
+    return true;
+}
+
+}  // namespace
+
 bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlResult* result,
                          uint64_t* affected) {
     error_ = {};
@@ -353,58 +541,9 @@ bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlR
         return false;
     };
 
-    // Parameter buffers must outlive the execution.
-    std::vector<MYSQL_BIND> binds(params.size());
-    std::vector<MYSQL_TIME> times(params.size());
-    std::vector<unsigned long> lengths(params.size());
-    std::vector<int64_t> ints(params.size());
-    std::vector<double> doubles(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
-        MYSQL_BIND& b = binds[i];
-        std::memset(&b, 0, sizeof b);
-        const auto& raw = params[i].Raw();
-        if (std::holds_alternative<std::monostate>(raw)) {
-            b.buffer_type = MYSQL_TYPE_NULL;
-        } else if (auto p = std::get_if<int64_t>(&raw)) {
-            ints[i] = *p;
-            b.buffer_type = MYSQL_TYPE_LONGLONG;
-            b.buffer = &ints[i];
-        } else if (auto p = std::get_if<double>(&raw)) {
-            if (!std::isfinite(*p)) {
-                error_ = {0, "22003", "a value that is not a finite number", TSqlErrorKind::Content};
-                return false;
-            }
-            doubles[i] = *p;
-            b.buffer_type = MYSQL_TYPE_DOUBLE;
-            b.buffer = &doubles[i];
-        } else if (auto p = std::get_if<std::string>(&raw)) {
-            lengths[i] = p->size();
-            b.buffer_type = MYSQL_TYPE_STRING;
-            b.buffer = const_cast<char*>(p->data());
-            b.buffer_length = p->size();
-            b.length = &lengths[i];
-        } else if (auto p = std::get_if<TSqlMoment>(&raw)) {
-            if (!std::isfinite(p->value)) {
-                error_ = {0, "22007", "a moment that is not a finite date-time", TSqlErrorKind::Content};
-                return false;
-            }
-            DateTimeParts d = DecodeDateTime(p->value);
-            MYSQL_TIME& t = times[i];
-            std::memset(&t, 0, sizeof t);
-            t.year = unsigned(d.year);
-            t.month = unsigned(d.month);
-            t.day = unsigned(d.day);
-            t.hour = unsigned(d.hour);
-            t.minute = unsigned(d.minute);
-            t.second = unsigned(d.second);
-            t.second_part = 0;
-            t.time_type = MYSQL_TIMESTAMP_DATETIME;
-            b.buffer_type = MYSQL_TYPE_DATETIME;
-            b.buffer = &t;
-        }
-    }
-    if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data())) return fail();
-    if (mysql_stmt_execute(stmt) != 0) return fail();
+    TParamBinding binding;
+    if (!BindParams(params, binding, error_)) return false;
+    if (!ExecuteBound(stmt, binding)) return fail();
 
     MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
     if (!meta) {
@@ -412,88 +551,9 @@ bool TSqlConnection::Run(const std::string& sql, const TSqlParams& params, TSqlR
         return true;
     }
     std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> metaGuard(meta, mysql_free_result);
-    if (mysql_stmt_store_result(stmt) != 0) return fail();
-
-    const unsigned n = mysql_num_fields(meta);
-    MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-
-    enum class Kind { Int, Double, Moment, Text };
-    std::vector<Kind> kinds(n);
-    std::vector<MYSQL_BIND> out(n);
-    std::vector<int64_t> outInts(n);
-    std::vector<double> outDoubles(n);
-    std::vector<MYSQL_TIME> outTimes(n);
-    std::vector<std::vector<char>> outText(n);
-    std::vector<unsigned long> outLen(n);
-    std::vector<my_bool> outNull(n);
-    std::vector<my_bool> outErr(n);
-    std::vector<std::string> names(n);
-    for (unsigned c = 0; c < n; ++c) {
-        names[c] = fields[c].name;
-        MYSQL_BIND& b = out[c];
-        std::memset(&b, 0, sizeof b);
-        switch (fields[c].type) {
-        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
-        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
-            kinds[c] = Kind::Int;
-            b.buffer_type = MYSQL_TYPE_LONGLONG;
-            b.buffer = &outInts[c];
-            break;
-        case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE:
-            kinds[c] = Kind::Double;
-            b.buffer_type = MYSQL_TYPE_DOUBLE;
-            b.buffer = &outDoubles[c];
-            break;
-        case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP: case MYSQL_TYPE_DATE:
-            kinds[c] = Kind::Moment;
-            b.buffer_type = MYSQL_TYPE_DATETIME;
-            b.buffer = &outTimes[c];
-            break;
-        default:
-            kinds[c] = Kind::Text;
-            outText[c].resize(size_t(fields[c].max_length) + 1);
-            b.buffer_type = MYSQL_TYPE_STRING;
-            b.buffer = outText[c].data();
-            b.buffer_length = outText[c].size();
-            break;
-        }
-        b.length = &outLen[c];
-        b.is_null = &outNull[c];
-        b.error = &outErr[c];
-    }
-    if (n > 0 && mysql_stmt_bind_result(stmt, out.data())) return fail();
     TSqlResult local;
     TSqlResult& res = result ? *result : local;
-    res.columns_ = names;
-    for (;;) {
-        int rc = mysql_stmt_fetch(stmt);
-        if (rc == MYSQL_NO_DATA) break;
-        if (rc == 1) return fail();
-        std::vector<TSqlValue> row(n);
-        for (unsigned c = 0; c < n; ++c) {
-            if (outNull[c]) continue;
-            switch (kinds[c]) {
-            case Kind::Int: row[c] = TSqlValue(outInts[c]); break;
-            case Kind::Double: row[c] = TSqlValue(outDoubles[c]); break;
-            case Kind::Moment: {
-                const MYSQL_TIME& t = outTimes[c];
-                TDateTime v = 0;
-                // A zero date ("0000-00-00") reads as 0, as an empty moment.
-                if (!TryEncodeDateTime(int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute),
-                                       int(t.second), int(t.second_part / 1000), v))
-                    v = 0;
-                row[c] = TSqlValue::Moment(v);
-                break;
-            }
-            case Kind::Text:
-                row[c] = TSqlValue(std::string(outText[c].data(), std::min<size_t>(outLen[c], outText[c].size())));
-                break;
-            }
-        }
-        res.rows_.push_back(std::move(row));
-    }
-    // The rows are read out of the client's copy: free it, so the kept statement runs again.
-    mysql_stmt_free_result(stmt);
+    if (!FetchRows(stmt, meta, res.columns_, res.rows_)) return fail();
     if (affected) *affected = res.rows_.size();
     return true;
 }

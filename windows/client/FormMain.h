@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/core/Sql.h"
 #include "windows/MainFormBase.h"
 #include "windows/client/StateReceiver.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 #include "platform/core/Sql.h"
 #include "windows/DbConnection.h"
 

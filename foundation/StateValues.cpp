@@ -1,4 +1,4 @@
-#include "console/StateValues.h"
+#include "foundation/StateValues.h"
 
 #include <cmath>
 
