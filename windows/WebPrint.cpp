@@ -150,6 +150,14 @@ bool TFormWebPrint::ShowTemplate(const std::string& templatePath, const std::vec
     PagePath = (std::filesystem::current_path() / ("Type" + std::to_string(PageNumber) + ".html")).string();
     WriteFileWhole(PagePath, vk::Utf8ToCp1251(JoinLines(Page)));
     CppWebBrowser1->Navigate(PagePath);
+    // A print without a printer is a file named by what it shows: the page's title, else the
+    // template's own.
+    Printer.DocumentName.clear();
+    for (size_t i = 0; i < TagList.size() && i < tags->size(); ++i)
+        if (TagList[i] == "QRLabelTitle") Printer.DocumentName = (*values)[i];
+    if (Printer.DocumentName.empty())
+        Printer.DocumentName =
+            vk::ui::StdStr(CppWebBrowser1->document()->metaInformation(QTextDocument::DocumentTitle));
     ShowModal();
     return true;
 }

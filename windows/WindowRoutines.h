@@ -35,7 +35,11 @@ TForm* FormOf(QWidget* w);
 // does not count): what takes the colour is the class's state colour.
 void SetColorByTag(QWidget* form, int tag, TColor color);
 
-void DrawLegends(TLevelGraph* graph, QWidget* owner);
+// Paints the legend labels and lines of `owner` that sit on `graph` into the chart's picture:
+// positions and line lengths scale with the picture, texts keep their size; items of one row
+// that would overlap or leave the picture are pushed apart and back inside. Returns the boxes
+// drawn (texts and lines), in the picture's pixels.
+std::vector<QRect> DrawLegends(TLevelGraph* graph, QWidget* owner);
 
 // The label fonts file of a control: ./config/<name of its window>.INI.
 std::string FontFileOf(QWidget* control);

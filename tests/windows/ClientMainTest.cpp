@@ -690,6 +690,7 @@ TEST_F(ClientMain, DataWindowsOpenAndPrintFromTheirActions) {
     int previews = 0;
     log->PrintDBGridEh1.PreviewDialog = [&previews](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) {
         ++previews;
+        return false;
     };
     form->ActionPrintLog->Execute();
     EXPECT_EQ(previews, 1);
