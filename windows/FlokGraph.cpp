@@ -158,6 +158,8 @@ void TFormFlokGraph::PanelTopResize() {
 std::string TFormFlokGraph::PrintTemplate() const { return TemplateFlok; }
 
 bool TFormFlokGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+    // The legend's place follows the window's size; a window never opened has not laid it out.
+    FormResize();
     std::string paths[2];
     bool ok = true;
     for (int k = 0; k < 2; ++k) {

@@ -202,8 +202,13 @@ std::vector<QRect> DrawLegends(TLevelGraph* graph, QWidget* owner) {
             if (cur.right() > limit) cur.moveRight(limit);
             limit = cur.left() - gap;
         }
-        for (size_t k : row)
-            if (items[k].box.left() < 0) items[k].box.moveLeft(0);
+        // A row wider than the picture starts at its left edge and stays apart.
+        if (!row.empty() && items[row.front()].box.left() < 0) items[row.front()].box.moveLeft(0);
+        for (size_t k = 1; k < row.size(); ++k) {
+            QRect& prev = items[row[k - 1]].box;
+            QRect& cur = items[row[k]].box;
+            if (cur.left() < prev.right() + gap) cur.moveLeft(prev.right() + gap);
+        }
     }
     for (const Item& it : items) {
         if (it.label != nullptr) {

@@ -9,14 +9,10 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Hooks.h"
@@ -120,33 +116,33 @@ std::string TPagePrinter::NewPdfPath(std::string& error) const {
     while (!what.empty() && (what.back() == '_' || what.back() == '.')) what.pop_back();
     if (what.empty()) what = "Печать";
     const std::string base = folder + "/" + what + "_" + vk::FormatDateTime("yyyy-mm-dd_hh-nn-ss", vk::Now());
-    for (int n = 1; n < 10000; ++n) {
+    // A name no file has and no earlier print of this program was given (a print may still be
+    // in its dialog, or was cancelled). No file is made ahead: the print dialog would ask
+    // whether to overwrite it.
+    static std::set<std::string> given;
+    for (int n = 1; n < 100000; ++n) {
         const std::string path = base + (n > 1 ? "_" + std::to_string(n) : std::string()) + ".pdf";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) {
-            error = "Не могу создать файл " + path + ": " + std::strerror(errno);
-            return {};
-        }
+        std::error_code exists;
+        if (given.count(path) != 0 || std::filesystem::symlink_status(path, exists).type() !=
+                                          std::filesystem::file_type::not_found)
+            continue;
+        given.insert(path);
+        return path;
     }
     error = "Не могу создать файл " + base + ".pdf";
     return {};
 }
 
 bool TPagePrinter::ClaimPdf() {
-    claimed_.clear();
     if (!pdfOnly_) return true;
     std::string error;
-    claimed_ = NewPdfPath(error);
-    if (claimed_.empty()) {
+    const std::string path = NewPdfPath(error);
+    if (path.empty()) {
         ShowMessageBox(error, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
         return false;
     }
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QStr(claimed_));
+    printer_->setOutputFileName(QStr(path));
     return true;
 }
 
@@ -157,10 +153,6 @@ bool TPagePrinter::ReportPdf(bool printed) {
     // The preview draws its pages without writing the file: only pages in the file count.
     const auto size = std::filesystem::file_size(written, ec);
     printed = printed && !ec && size > 0;
-    // The name claimed for this print and not used (cancelled, or the operator chose another).
-    if (!claimed_.empty() && (!printed || written != claimed_) && std::filesystem::file_size(claimed_, ec) == 0)
-        std::filesystem::remove(claimed_, ec);
-    claimed_.clear();
     if (printed && !written.empty())
         ShowMessageBox("Принтер не установлен. Страницы сохранены в файл:\n" + written, "Печать",
                        vk::MB_OK | vk::MB_ICONINFORMATION);

@@ -38,9 +38,8 @@ public:
     std::string DocumentName;
     // The folder of the PDF files: "Печать" in the program folder.
     static std::string PdfFolder();
-    // Claims a new PDF file name for DocumentName now (an empty file of that name is made, so
-    // two prints never share a file); empty with `error` set when the folder or file cannot be
-    // made.
+    // A new PDF file name for DocumentName now, never given before by this program (two prints
+    // never share a file); empty with `error` set when the folder cannot be made.
     std::string NewPdfPath(std::string& error) const;
 
     // The print dialog, then the print; false when the dialog is cancelled or printing fails.
@@ -61,10 +60,8 @@ public:
 private:
     // Without a printer: a new file for the next print; false (the operator told) when none.
     bool ClaimPdf();
-    // After a print without a printer: tells where it went, or drops the unused file; returns
-    // whether pages were printed.
+    // After a print without a printer: tells where it went; returns whether pages were printed.
     bool ReportPdf(bool printed);
-    std::string claimed_;
     std::unique_ptr<QPrinter> printer_;
     bool pdfOnly_ = false;
 };

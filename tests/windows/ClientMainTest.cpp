@@ -3,6 +3,7 @@
 // over puf_state, the link lamp, the control log, the first tick and the settings it keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include <QMenu>
@@ -104,6 +105,15 @@ protected:
 }  // namespace
 
 // --- connections and the clock rule -----------------------------------------------------------
+
+TEST_F(ClientMain, ATempFolderThatCannotBeMadeIsAnEvent) {
+    vktest::WriteFileBytes(dir.file("Temp"), "");  // a file where the chart pictures' folder goes
+    MakeUnconnected();
+    const auto events = DrainEventTexts();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const std::string& e) {
+        return e.rfind("Не удалось создать папку " + dir.file("Temp"), 0) == 0;
+    })) << ::testing::PrintToString(events);
+}
 
 TEST_F(ClientMain, ConnectsWithTheSettings) {
     Settings();

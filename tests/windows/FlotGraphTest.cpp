@@ -631,7 +631,8 @@ TEST_F(Fixture, PrintWithPicturesThatCannotBeWrittenOffersNoPage) {
 TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
     vktest::TempDir dir;
     TempDir = dir.path().string();
-    for (const int width : {800, 1280, 1920}) {
+    // 0: windows never opened (the client prints them all the same).
+    for (const int width : {0, 800, 1280, 1920}) {
         std::vector<std::unique_ptr<TGraphWindow>> windows;
         windows.push_back(Make());
         windows.push_back(std::make_unique<TFormFlokGraph>(nullptr, Source()));
@@ -639,8 +640,10 @@ TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
         for (auto& w : windows) {
             SCOPED_TRACE(w->Name() + " " + std::to_string(width));
             w->TimerUpdate->SetEnabled(false);
-            w->resize(width, width * 9 / 16);
-            w->Show();
+            if (width > 0) {
+                w->resize(width, width * 9 / 16);
+                w->Show();
+            }
             vk::ui::ProcessMessages();
             w->PrintGraphs();  // no print window: the pictures only
             ASSERT_FALSE(w->PrintedLegends.empty());

@@ -164,8 +164,8 @@ TEST_F(WebPrint, WithoutAPrinterEachPrintIsAFileOfItsOwn) {
         paint(&p);  // the preview's own print button
         return true;
     };
-    const std::string t = Template("<p>QRLabelTitle</p>");
-    ASSERT_TRUE(Show(t, {"QRLabelTitle"}, {"Графики флотации: секция 1"}, [&] {
+    const std::string t = Template("<p>QRLabelTitle QRLabelDate</p>");
+    ASSERT_TRUE(Show(t, {"QRLabelTitle", "QRLabelDate"}, {"Графики флотации: секция 1", "15.03.2026"}, [&] {
         form->ButPrint->Click();
         form->ButPrint->Click();  // within the same second
         form->ButPreview->Click();
@@ -177,7 +177,7 @@ TEST_F(WebPrint, WithoutAPrinterEachPrintIsAFileOfItsOwn) {
     for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 3u);
-    const std::regex name(folder + "/Графики_флотации_секция_1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.pdf");
+    const std::regex name(folder + "/Графики_флотации_секция_1_за_15.03.2026_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.pdf");
     for (const auto& f : files) {
         EXPECT_TRUE(std::regex_match(f, name)) << f;
         EXPECT_EQ(vktest::ReadFileBytes(f).rfind("%PDF", 0), 0u) << f;
