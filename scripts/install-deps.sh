@@ -6,7 +6,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev libmariadb-dev mariadb-server mariadb-client libsodium-dev
-      fonts-liberation2 fonts-dejavu-core
+      fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth
       clang libclang-rt-14-dev)

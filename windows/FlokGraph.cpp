@@ -157,8 +157,11 @@ void TFormFlokGraph::PanelTopResize() {
 
 std::string TFormFlokGraph::PrintTemplate() const { return TemplateFlok; }
 
-void TFormFlokGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+bool TFormFlokGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+    // The legend's place follows the window's size; a window never opened has not laid it out.
+    FormResize();
     std::string paths[2];
+    bool ok = true;
     for (int k = 0; k < 2; ++k) {
         TLevelGraph* g = Graphs[k];
         g->SetGraphSubWidth(150);
@@ -167,7 +170,7 @@ void TFormFlokGraph::PrintPictures(std::vector<std::string>& tags, std::vector<s
             ArrowLegendURS->SetLeft(ArrowLegendURS->Left() - 30);
             LabelLegendURS->SetLeft(LabelLegendURS->Left() - 30);
         }
-        SaveChartPicture(g, 1000, 400, k == 0, "FLOK_pic" + std::to_string(k) + ".bmp", paths[k]);
+        ok = SaveChartPicture(g, 1000, 400, k == 0, "FLOK_pic" + std::to_string(k) + ".bmp", paths[k]) && ok;
         if (k == 0) {
             ArrowLegendURS->SetLeft(ArrowLegendURS->Left() + 30);
             LabelLegendURS->SetLeft(LabelLegendURS->Left() + 30);
@@ -176,6 +179,7 @@ void TFormFlokGraph::PrintPictures(std::vector<std::string>& tags, std::vector<s
     }
     tags.insert(tags.end(), {"pic1.BMP", "pic2.BMP", "LabelName1", "LabelName2"});
     values.insert(values.end(), {paths[0], paths[1], LabelName1->Caption(), LabelName2->Caption()});
+    return ok;
 }
 
 }  // namespace vk::windows

@@ -50,7 +50,7 @@ protected:
     std::string TimerFailText() const override { return "Ошибка в TFormFlotGraph::TimerUpdateTimer"; }
     std::string PrintTemplate() const override;
     std::string PrintTitle() const override { return LabelTop2->Caption(); }
-    void PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) override;
+    bool PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) override;
 };
 
 }  // namespace vk::windows

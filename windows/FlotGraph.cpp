@@ -193,11 +193,12 @@ void TFormFlotGraph::FormResize() {
 
 std::string TFormFlotGraph::PrintTemplate() const { return TemplateFlot; }
 
-void TFormFlotGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+bool TFormFlotGraph::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
     ShowAllGraphs();
     std::string paths[5];
+    bool ok = true;
     for (int k = 0; k < 5; ++k)
-        SaveChartPicture(Graphs[k], 1000, 150, true, "FL_pic" + std::to_string(k) + ".bmp", paths[k]);
+        ok = SaveChartPicture(Graphs[k], 1000, 150, true, "FL_pic" + std::to_string(k) + ".bmp", paths[k]) && ok;
     // Titles and pictures pair up in chart-list order.
     for (int k = 0; k < 5; ++k) {
         tags.push_back("LabelName" + std::to_string(k + 1));
@@ -207,6 +208,7 @@ void TFormFlotGraph::PrintPictures(std::vector<std::string>& tags, std::vector<s
         tags.push_back("pic" + std::to_string(k + 1) + ".BMP");
         values.push_back(paths[k]);
     }
+    return ok;
 }
 
 }  // namespace vk::windows

@@ -254,8 +254,9 @@ void TFormSetupMain::ButApplySystemPageClick() {
     });
     // The session file on every apply, as the setting stands now; the settings file follows
     // when the main window closes.
-    std::string error;
-    if (!ApplySessionShell(replace, vk::ProgramPath(), error)) vk::MessageBox(error, "Ошибка", kErrorBox);
+    std::string error, notice;
+    if (!ApplySessionShell(replace, vk::ProgramPath(), error, notice)) vk::MessageBox(error, "Ошибка", kErrorBox);
+    else if (!notice.empty()) vk::MessageBox(notice, "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
 }
 
 void TFormSetupMain::ButApplyConstPageClick() {

@@ -165,11 +165,12 @@ void TFormGraphBakLevel::PanelBottomResize() {
 
 std::string TFormGraphBakLevel::PrintTemplate() const { return TemplateLevel; }
 
-void TFormGraphBakLevel::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
+bool TFormGraphBakLevel::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
     std::string path;
-    SaveChartPicture(LevelGraphBakLevel, 1000, 500, true, "DIV_pic0.bmp", path);
+    const bool ok = SaveChartPicture(LevelGraphBakLevel, 1000, 500, true, "DIV_pic0.bmp", path);
     tags.push_back("pic1.BMP");
     values.push_back(path);
+    return ok;
 }
 
 }  // namespace vk::windows

@@ -13,6 +13,7 @@
 #include "components/Arrow.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
+#include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "windows/MainFormBase.h"
@@ -540,7 +541,7 @@ bool TGraphWindow::SaveChartPicture(TLevelGraph* g, int width, int height, bool 
     if (!dir.empty() && dir.back() != '/') dir += '/';
     path = dir + name;
     g->ExportImage(width, height, true);
-    if (legends) DrawLegends(g, this);
+    PrintedLegends.push_back(legends ? DrawLegends(g, this) : std::vector<QRect>{});
     const bool ok = g->Bitmap().SaveToFile(path);
     g->UpdateChanges();  // the next paint draws at the control's size again
     return ok;
@@ -550,7 +551,14 @@ void TGraphWindow::PrintGraphs() {
     if (loadBusy_) return;  // never on half-filled charts
     std::vector<std::string> tags = {"QRLabelTitle", "QRLabelDate"};
     std::vector<std::string> values = {PrintTitle(), vk::FormatDateTime("dd.mm.yyyy", ChosenDate)};
-    PrintPictures(tags, values);
+    PrintedLegends.clear();
+    // A page with pictures missing would print broken-picture marks: none is offered then.
+    if (!PrintPictures(tags, values)) {
+        vk::MessageBox("Не удалось записать рисунки графиков для печати в папку " + TempDir +
+                           ". Проверьте, что папка существует и в неё можно писать.",
+                       "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return;
+    }
     ShowTemplate(TemplatePath(PrintTemplate()), tags, values);
 }
 

@@ -11,6 +11,7 @@
 // deferred to then, and closing the window waits for it; destroying the window joins the worker
 // (its statements time out), and a result arriving after that is dropped with the window.
 #include <QPointer>
+#include <QRect>
 
 #include <atomic>
 #include <cstdint>
@@ -163,8 +164,11 @@ public:
     virtual void ApplyComponentConfig() { LoadComponentLooks(); }
 
     // Fills the window's print template with its chart pictures and opens the print window
-    // (client only: the console has no print actions). Refused while a load runs.
+    // (client only: the console has no print actions). Refused while a load runs; when a
+    // picture cannot be written the operator is told once and no page is offered.
     void PrintGraphs();
+    // The legend boxes drawn into each picture of the last print, by picture.
+    std::vector<std::vector<QRect>> PrintedLegends;
 
 protected:
     // What the windows differ in.
@@ -183,9 +187,10 @@ protected:
     // Run after each fill (value fields at the cursor and the like).
     virtual void AfterFill() {}
     // The print template's file name, and the pictures and tags of a print (after the
-    // pictures "QRLabelTitle" and "QRLabelDate" go first, then what the window adds).
+    // pictures "QRLabelTitle" and "QRLabelDate" go first, then what the window adds); false
+    // when a picture could not be written.
     virtual std::string PrintTemplate() const = 0;
-    virtual void PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) = 0;
+    virtual bool PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) = 0;
     virtual std::string PrintTitle() const = 0;
     // A chart's picture for printing, saved to TempDir/<name>; false when it cannot be written.
     bool SaveChartPicture(TLevelGraph* g, int width, int height, bool legends, const std::string& name,

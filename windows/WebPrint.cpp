@@ -150,6 +150,18 @@ bool TFormWebPrint::ShowTemplate(const std::string& templatePath, const std::vec
     PagePath = (std::filesystem::current_path() / ("Type" + std::to_string(PageNumber) + ".html")).string();
     WriteFileWhole(PagePath, vk::Utf8ToCp1251(JoinLines(Page)));
     CppWebBrowser1->Navigate(PagePath);
+    // A print without a printer is a file named by what it shows: the page's title, else the
+    // template's own, and the day it shows.
+    std::string title, day;
+    for (size_t i = 0; i < tags->size(); ++i) {
+        if ((*tags)[i] == "QRLabelTitle") title = (*values)[i];
+        if ((*tags)[i] == "QRLabelDate") day = (*values)[i];
+    }
+    if (title.empty()) title = vk::ui::StdStr(CppWebBrowser1->document()->metaInformation(QTextDocument::DocumentTitle));
+    const std::string za = " за";
+    const bool endsWithZa = title.size() >= za.size() && title.compare(title.size() - za.size(), za.size(), za) == 0;
+    if (!day.empty()) title += (endsWithZa ? " " : za + " ") + day;
+    Printer.DocumentName = title;
     ShowModal();
     return true;
 }

@@ -39,7 +39,11 @@ void SetColorByTag(QWidget* form, int tag, TColor color);
 // windows) hooks or unhooks its elements for the editors and reloads their looks.
 void RewireEditMode();
 
-void DrawLegends(TLevelGraph* graph, QWidget* owner);
+// Paints the legend labels and lines of `owner` that sit on `graph` into the chart's picture:
+// positions and line lengths scale with the picture, texts keep their size; items of one row
+// that would overlap or leave the picture are pushed apart and back inside. Returns the boxes
+// drawn (texts and lines), in the picture's pixels.
+std::vector<QRect> DrawLegends(TLevelGraph* graph, QWidget* owner);
 
 // The label fonts file of a control: ./config/<name of its window>.INI.
 std::string FontFileOf(QWidget* control);

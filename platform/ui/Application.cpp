@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -121,7 +124,24 @@ QApplication* InitApplication(int& argc, char** argv) {
         return ShowMessageBox(text, caption, flags);
     });
     InstallSignalHandling();
+    LoadStandardTranslations();
     return app;
+}
+
+bool LoadStandardTranslations() {
+    static QTranslator* loaded = nullptr;
+    if (loaded != nullptr) return true;
+    auto* t = new QTranslator(qApp);
+    // The operators read Russian whatever the machine's locale: the print, preview, page set-up,
+    // colour, font and file dialogs and the standard buttons take Qt's own Russian texts.
+    if (!t->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    loaded = t;
+    return true;
 }
 
 QApplication* InitApplication() {

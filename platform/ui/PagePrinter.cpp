@@ -11,8 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <set>
 
+#include "platform/core/DateTime.h"
+#include "platform/core/Hooks.h"
 #include "platform/core/Process.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 
 namespace vk::ui {
@@ -72,10 +77,7 @@ bool PrintDocument(const QTextDocument& source, QPrinter& printer, const std::st
 TPagePrinter::TPagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     printer_->setPageSize(QPageSize(QPageSize::A4));
     pdfOnly_ = QPrinterInfo::availablePrinterNames().isEmpty();
-    if (pdfOnly_) {
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(QStr(vk::ProgramDir() + "/Print.pdf"));
-    }
+    if (pdfOnly_) printer_->setOutputFormat(QPrinter::PdfFormat);
     PrintDialog = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog d(&printer, parent);
         return d.exec() == QDialog::Accepted;
@@ -84,7 +86,7 @@ TPagePrinter::TPagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::Hig
         QPrintPreviewDialog d(&printer, parent);
         d.setWindowState(Qt::WindowMaximized);
         QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* pr) { paint(pr); });
-        d.exec();
+        return d.exec() == QDialog::Accepted;
     };
     PageSetupDialog = [](QPrinter& printer, QWidget* parent) {
         QPageSetupDialog d(&printer, parent);
@@ -92,13 +94,82 @@ TPagePrinter::TPagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::Hig
     };
 }
 
-bool TPagePrinter::Print(const QTextDocument& doc, QWidget* parent) {
-    if (!PrintDialog(*printer_, parent)) return false;
-    return PrintDocument(doc, *printer_, Footer);
+std::string TPagePrinter::PdfFolder() { return vk::ProgramDir() + "/Печать"; }
+
+std::string TPagePrinter::NewPdfPath(std::string& error) const {
+    const std::string folder = PdfFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "Не могу создать папку " + folder + ": " + ec.message();
+        return {};
+    }
+    // What was printed, as a file name: no separators, no characters a shell or a copy to
+    // another system would trip over.
+    std::string what;
+    for (const char c : DocumentName.empty() ? std::string("Печать") : DocumentName) {
+        const bool plain = (c & 0x80) != 0 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                           (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+        if (plain) what += c;
+        else if (!what.empty() && what.back() != '_') what += '_';
+    }
+    while (!what.empty() && (what.back() == '_' || what.back() == '.')) what.pop_back();
+    if (what.empty()) what = "Печать";
+    const std::string base = folder + "/" + what + "_" + vk::FormatDateTime("yyyy-mm-dd_hh-nn-ss", vk::Now());
+    // A name no file has and no earlier print of this program was given (a print may still be
+    // in its dialog, or was cancelled). No file is made ahead: the print dialog would ask
+    // whether to overwrite it.
+    static std::set<std::string> given;
+    for (int n = 1; n < 100000; ++n) {
+        const std::string path = base + (n > 1 ? "_" + std::to_string(n) : std::string()) + ".pdf";
+        std::error_code exists;
+        if (given.count(path) != 0 || std::filesystem::symlink_status(path, exists).type() !=
+                                          std::filesystem::file_type::not_found)
+            continue;
+        given.insert(path);
+        return path;
+    }
+    error = "Не могу создать файл " + base + ".pdf";
+    return {};
 }
 
-void TPagePrinter::Preview(const QTextDocument& doc, QWidget* parent) {
-    PreviewDialog(*printer_, parent, [this, &doc](QPrinter* pr) { PrintDocument(doc, *pr, Footer); });
+bool TPagePrinter::ClaimPdf() {
+    if (!pdfOnly_) return true;
+    std::string error;
+    const std::string path = NewPdfPath(error);
+    if (path.empty()) {
+        ShowMessageBox(error, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        return false;
+    }
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(QStr(path));
+    return true;
+}
+
+bool TPagePrinter::ReportPdf(bool printed) {
+    if (!pdfOnly_) return printed;
+    const std::string written = StdStr(printer_->outputFileName());
+    std::error_code ec;
+    // The preview draws its pages without writing the file: only pages in the file count.
+    const auto size = std::filesystem::file_size(written, ec);
+    printed = printed && !ec && size > 0;
+    if (printed && !written.empty())
+        ShowMessageBox("Принтер не установлен. Страницы сохранены в файл:\n" + written, "Печать",
+                       vk::MB_OK | vk::MB_ICONINFORMATION);
+    return printed;
+}
+
+bool TPagePrinter::Print(const QTextDocument& doc, QWidget* parent) {
+    if (!ClaimPdf()) return false;
+    const bool printed = PrintDialog(*printer_, parent) && PrintDocument(doc, *printer_, Footer);
+    return ReportPdf(printed);
+}
+
+bool TPagePrinter::Preview(const QTextDocument& doc, QWidget* parent) {
+    if (!ClaimPdf()) return false;
+    const bool printed =
+        PreviewDialog(*printer_, parent, [this, &doc](QPrinter* pr) { PrintDocument(doc, *pr, Footer); });
+    return ReportPdf(printed);
 }
 
 bool TPagePrinter::PageSetup(QWidget* parent) { return PageSetupDialog(*printer_, parent); }

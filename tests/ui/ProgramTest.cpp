@@ -2,6 +2,13 @@
 // the message loop, and a failure while the windows are made.
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDialog>
+#include <QLibraryInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include <stdexcept>
@@ -85,6 +92,33 @@ TEST(Program, FailureWhileCreatingIsShownAndTheWindowsStillGo) {
     EXPECT_EQ(run.form, nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0], "Тестовая программа|Нет окна|" + std::to_string(vk::MB_OK | vk::MB_ICONERROR));
+}
+
+// The standard dialogs speak the operators' language once a program has started.
+TEST(Program, StandardDialogsSpeakRussian) {
+    const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    if (!QFile::exists(qm)) GTEST_SKIP() << "Qt's Russian translations are not installed: " << qm.toStdString();
+    Boxes boxes;
+    ProgramRun run;
+    vk::ui::TProgramStart start = run.Start(false, false);
+    std::vector<std::string> titles;
+    const auto create = start.CreateWindows;
+    start.CreateWindows = [&] {
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        QColorDialog colour;
+        QFontDialog font;
+        for (QWidget* d : std::initializer_list<QWidget*>{&print, &colour, &font})
+            titles.push_back(d->windowTitle().toStdString());
+        // The question before a file is overwritten.
+        titles.push_back(QCoreApplication::translate("QPrintDialog", "%1 already exists.\nDo you want to overwrite it?")
+                             .arg(QStringLiteral("Print.pdf"))
+                             .toStdString());
+        create();
+    };
+    EXPECT_EQ(vk::ui::RunProgram(argc, argv, start), 0);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Печать", "Выбор цвета", "Выбор шрифта",
+                                                "Print.pdf уже существует.\nЗаменить его?"}));
 }
 
 }  // namespace

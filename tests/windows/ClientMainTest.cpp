@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <ctime>
 
 #include <QMenu>
@@ -107,6 +108,15 @@ protected:
 }  // namespace
 
 // --- connections and the clock rule -----------------------------------------------------------
+
+TEST_F(ClientMain, ATempFolderThatCannotBeMadeIsAnEvent) {
+    vktest::WriteFileBytes(dir.file("Temp"), "");  // a file where the chart pictures' folder goes
+    MakeUnconnected();
+    const auto events = DrainEventTexts();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const std::string& e) {
+        return e.rfind("Не удалось создать папку " + dir.file("Temp"), 0) == 0;
+    })) << ::testing::PrintToString(events);
+}
 
 TEST_F(ClientMain, ConnectsWithTheSettings) {
     Settings();
@@ -693,6 +703,7 @@ TEST_F(ClientMain, DataWindowsOpenAndPrintFromTheirActions) {
     int previews = 0;
     log->PrintDBGridEh1.PreviewDialog = [&previews](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) {
         ++previews;
+        return false;
     };
     form->ActionPrintLog->Execute();
     EXPECT_EQ(previews, 1);

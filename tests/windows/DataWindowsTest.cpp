@@ -235,6 +235,7 @@ TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
     TFormSvodTable t(nullptr, &db, &db, false);
     t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     t.Reload();
+    BoxRecorder boxes;  // where a print without a printer went
     QTimer::singleShot(0, &print, [&print] {
         print.ButPrint->Click();
         print.ButClose->Click();
@@ -266,6 +267,8 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
         "('2026-03-16 06:59:59', 0, 'последняя'), ('2026-03-16 07:00:00', 0, 'завтрашняя')");
     TFormLogView v(nullptr, &db);
     v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 23, 0, 0, 0));
+    // Printed before any load: titled with the day the picker shows.
+    EXPECT_NE(v.GridHtml().find("Журнал управления за 15.03.2026"), std::string::npos);
     v.Reload();
     ASSERT_EQ(v.DBGridEh1->RowCount(), 4);
     const char* expected[4][2] = {{"15.03.2026 07:00:00", "первая"},
@@ -343,7 +346,9 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
         if (const char* shots = std::getenv("VELSKAR_SHOTS")) vktest::WriteFileBytes(std::string(shots) + "/log.pdf", pdf);
         for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
             if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+        return true;
     };
+    BoxRecorder boxes;  // where a print without a printer went
     v.PrintPreview();
     EXPECT_GE(pages, 3);
 }

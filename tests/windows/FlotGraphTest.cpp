@@ -34,6 +34,8 @@
 #include "windows/OperatorForms.h"
 #include "windows/GraphFlPoint.h"
 #include "windows/FormColorConfig.h"
+#include "windows/WebPrint.h"
+#include "support/TempDir.h"
 
 using namespace vk::windows;
 using vktest::WaitFor;
@@ -603,6 +605,70 @@ TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
     EXPECT_TRUE(w->Zoomed[1]);
     EXPECT_TRUE(w->LevelGraphRP->Visible());
     vktest::SaveShot(QImage(QString::fromStdString(dir + "/FL_pic3.bmp")), "graphs_print_rs.png");
+}
+
+// A print whose chart pictures cannot be written says so once and offers no page.
+TEST_F(Fixture, PrintWithPicturesThatCannotBeWrittenOffersNoPage) {
+    vktest::TempDir dir;
+    vktest::WriteFileBytes(dir.file("Temp"), "");  // a file where the folder should be
+    TempDir = dir.file("Temp");
+    TFormWebPrint print(nullptr);
+    FormWebPrint = &print;
+    std::vector<std::unique_ptr<TGraphWindow>> windows;
+    windows.push_back(Make());
+    windows.push_back(std::make_unique<TFormFlokGraph>(nullptr, Source()));
+    windows.push_back(std::make_unique<TFormGraphBakLevel>(nullptr, Source()));
+    for (auto& w : windows) {
+        SCOPED_TRACE(w->Name());
+        BoxRecorder boxes;
+        w->PrintGraphs();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+        EXPECT_NE(boxes.boxes[0].text.find(TempDir), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_EQ(print.PageNumber, 0);  // no page was made or shown
+    }
+    FormWebPrint = nullptr;
+}
+
+// Printed legends stay whole, inside their picture and apart from each other at every window
+// width (positions scale to the picture, texts keep their size).
+TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
+    vktest::TempDir dir;
+    TempDir = dir.path().string();
+    // 0: windows never opened (the client prints them all the same).
+    for (const int width : {0, 800, 1280, 1920}) {
+        std::vector<std::unique_ptr<TGraphWindow>> windows;
+        windows.push_back(Make());
+        windows.push_back(std::make_unique<TFormFlokGraph>(nullptr, Source()));
+        windows.push_back(std::make_unique<TFormGraphBakLevel>(nullptr, Source()));
+        for (auto& w : windows) {
+            SCOPED_TRACE(w->Name() + " " + std::to_string(width));
+            w->TimerUpdate->SetEnabled(false);
+            if (width > 0) {
+                w->resize(width, width * 9 / 16);
+                w->Show();
+            }
+            vk::ui::ProcessMessages();
+            w->PrintGraphs();  // no print window: the pictures only
+            ASSERT_FALSE(w->PrintedLegends.empty());
+            int drawn = 0;
+            for (size_t p = 0; p < w->PrintedLegends.size(); ++p) {
+                const auto& boxes = w->PrintedLegends[p];
+                drawn += static_cast<int>(boxes.size());
+                for (size_t i = 0; i < boxes.size(); ++i) {
+                    EXPECT_GE(boxes[i].left(), 0) << p << "/" << i;
+                    EXPECT_LT(boxes[i].right(), 996) << p << "/" << i;
+                    for (size_t j = i + 1; j < boxes.size(); ++j)
+                        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << p << ": " << i << " and " << j;
+                }
+            }
+            if (w->Name() != "FormGraphBakLevel") EXPECT_GT(drawn, 0);  // its legend lies under the chart
+            vktest::SaveShot(QImage(QString::fromStdString(dir.file(w->Name() == "FormFlokGraph" ? "FLOK_pic0.bmp"
+                                                                : w->Name() == "FormGraphBakLevel" ? "DIV_pic0.bmp"
+                                                                                                   : "FL_pic3.bmp"))),
+                             ("print_legends_" + w->Name() + "_" + std::to_string(width) + ".png").c_str());
+        }
+    }
 }
 
 TEST_F(Fixture, EditModeHooksLabelsAndChartsAndUnhooksThem) {

@@ -263,11 +263,10 @@ TEST_F(SetupMain, SessionFileWrittenAndRestored) {
         std::optional<std::string> before;  // nullopt: no session file
         std::string checked;                // the file with the box checked
     } cases[] = {
-        {"no file", std::nullopt, "#!/bin/sh\n" + ours + "\n"},
+        {"no file", std::nullopt, "#!/bin/sh\n" + SessionFileMarker(program) + "\n" + ours + "\n"},
         {"a desktop started by exec", std::string("#!/bin/sh\nxrdb -merge ~/.Xresources\nexec startxfce4\n"),
          "#!/bin/sh\nxrdb -merge ~/.Xresources\n" + ours + "\nexec startxfce4\n"},
-        {"no exec line", std::string("setxkbmap us,ru\nxfce4-session\n"),
-         "setxkbmap us,ru\nxfce4-session\n" + ours + "\n"},
+        {"only a shebang", std::string("#!/bin/sh\n"), "#!/bin/sh\n" + ours + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +305,16 @@ TEST_F(SetupMain, SessionFileWrittenAndRestored) {
     WithDialogOpen([&] { dialog->ButApplySystemPage->click(); });
     EXPECT_EQ(vktest::ReadFileBytes(SessionFile()), "xset s off\n" + other);
     EXPECT_TRUE(boxes.boxes.empty());
+    // Where the desktop's start cannot be told, the line goes last and the operator is told.
+    vktest::WriteFileBytes(SessionFile(), "setxkbmap us,ru\nxfce4-session\n");
+    WithDialogOpen([&] {
+        dialog->CheckBoxReplaceShell->SetChecked(true);
+        dialog->ButApplySystemPage->click();
+    });
+    EXPECT_EQ(vktest::ReadFileBytes(SessionFile()), "setxkbmap us,ru\nxfce4-session\n" + ours + "\n");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Внимание");
+    EXPECT_NE(boxes.boxes[0].text.find(SessionFile()), std::string::npos) << boxes.boxes[0].text;
 }
 
 TEST_F(SetupMain, SessionFileFailureIsAClearMessage) {
@@ -326,11 +335,13 @@ TEST_F(SetupMain, SessionFileFailureIsAClearMessage) {
 TEST(SessionShellText, PathsAShellLineCannotHold) {
     std::optional<std::string> out;
     std::string error;
-    EXPECT_FALSE(SessionShellText("", false, true, "/opt/a\nrm -rf ~", out, error));
+    std::string notice;
+    EXPECT_FALSE(SessionShellText("", false, true, "/opt/a\nrm -rf ~", out, error, notice));
     EXPECT_FALSE(error.empty());
     // Quotes in a path stay inside the quoted word.
-    ASSERT_TRUE(SessionShellText("", false, true, "/opt/it's/Velskar", out, error));
-    EXPECT_EQ(*out, "#!/bin/sh\nexec '/opt/it'\\''s/Velskar' # velskar session: Velskar\n");
+    ASSERT_TRUE(SessionShellText("", false, true, "/opt/it's/Velskar", out, error, notice));
+    EXPECT_EQ(*out,
+              "#!/bin/sh\n# velskar session file: Velskar\nexec '/opt/it'\\''s/Velskar' # velskar session: Velskar\n");
 }
 
 // --- constants page -------------------------------------------------------------------------

@@ -6,12 +6,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
 #include "GuiMain.h"
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
+#include "platform/core/Process.h"
 #include "support/TempDir.h"
 #include "windows/WebPrint.h"
 
@@ -21,8 +23,14 @@ namespace {
 
 class WebPrint : public ::testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TFormWebPrint>(nullptr); }
-    void TearDown() override { form.reset(); }
+    void SetUp() override {
+        vk::SetProgramPathForTests(dir.file("Velskar"));
+        form = std::make_unique<TFormWebPrint>(nullptr);
+    }
+    void TearDown() override {
+        form.reset();
+        vk::SetProgramPathForTests("");
+    }
     std::string Template(const std::string& utf8) {
         const std::string path = dir.file("t.html");
         vktest::WriteFileBytes(path, vk::Utf8ToCp1251(utf8));
@@ -42,6 +50,7 @@ protected:
     vktest::TempDir dir;
     std::unique_ptr<TFormWebPrint> form;
     vktest::CurrentFolder here{dir.path()};
+    BoxRecorder printedTo;  // where a print without a printer went
 };
 
 TEST_F(WebPrint, ReplacesTheFirstOccurrenceOfEachTagInOrder) {
@@ -72,7 +81,7 @@ TEST_F(WebPrint, PageFilesCycleThroughFourNames) {
 }
 
 TEST_F(WebPrint, RefusesMissingListsUnequalListsAndMissingTemplates) {
-    BoxRecorder boxes;
+    BoxRecorder boxes;  // this test's own
     const std::string t = Template("<p>A</p>");
     std::vector<std::string> two{"A", "B"}, one{"1"};
     EXPECT_FALSE(form->ShowTemplate(t, nullptr, &one));
@@ -142,8 +151,73 @@ TEST_F(WebPrint, GraphPagePrintsToPdfWithItsPictures) {
     EXPECT_GE(CountPdfName(bytes, "/Type\\s*/Page"), 1);
     EXPECT_EQ(CountPdfName(bytes, "/Subtype\\s*/Image"), 2);
     const std::string text = form->CppWebBrowser1->toPlainText().toStdString();
-    EXPECT_NE(text.find("Флокуляция"), std::string::npos);
+    // The title and its date are one line ("… за" continues with the day).
+    EXPECT_NE(text.find("Флокуляция 15.03.2026\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Удельный расход"), std::string::npos);
+}
+
+TEST_F(WebPrint, WithoutAPrinterEachPrintIsAFileOfItsOwn) {
+    form->Printer.SetPdfOnlyForTests(true);
+    bool accept = true;
+    form->Printer.PrintDialog = [&accept](QPrinter&, QWidget*) { return accept; };
+    form->Printer.PreviewDialog = [](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        paint(&p);  // the preview's own print button
+        return true;
+    };
+    const std::string t = Template("<p>QRLabelTitle QRLabelDate</p>");
+    ASSERT_TRUE(Show(t, {"QRLabelTitle", "QRLabelDate"}, {"Графики флотации: секция 1", "15.03.2026"}, [&] {
+        form->ButPrint->Click();
+        form->ButPrint->Click();  // within the same second
+        form->ButPreview->Click();
+        accept = false;
+        form->ButPrint->Click();  // cancelled: no file
+    }));
+    const std::string folder = dir.file("Печать");
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 3u);
+    const std::regex name(folder + "/Графики_флотации_секция_1_за_15.03.2026_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_\\d+)?\\.pdf");
+    for (const auto& f : files) {
+        EXPECT_TRUE(std::regex_match(f, name)) << f;
+        EXPECT_EQ(vktest::ReadFileBytes(f).rfind("%PDF", 0), 0u) << f;
+    }
+    // The operator is told where each print went.
+    ASSERT_EQ(printedTo.boxes.size(), 3u);
+    for (const auto& b : printedTo.boxes) {
+        EXPECT_EQ(b.caption, "Печать");
+        const std::string path = b.text.substr(b.text.rfind('\n') + 1);
+        EXPECT_TRUE(std::find(files.begin(), files.end(), path) != files.end()) << b.text;
+    }
+    EXPECT_NE(printedTo.boxes[0].text, printedTo.boxes[1].text);
+}
+
+TEST_F(WebPrint, WithoutAPrinterAFolderThatCannotBeMadeIsTold) {
+    vktest::WriteFileBytes(dir.file("blocked"), "");
+    vk::SetProgramPathForTests(dir.file("blocked/Velskar"));
+    form->Printer.SetPdfOnlyForTests(true);
+    int dialogs = 0;
+    form->Printer.PrintDialog = [&dialogs](QPrinter&, QWidget*) { return ++dialogs > 0; };
+    ASSERT_TRUE(Show(Template("<p>A</p>"), {"A"}, {"1"}, [this] { form->ButPrint->Click(); }));
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(printedTo.boxes.size(), 1u);
+    EXPECT_EQ(printedTo.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(printedTo.boxes[0].text.rfind("Не могу создать папку " + dir.file("blocked/Печать"), 0), 0u)
+        << printedTo.boxes[0].text;
+}
+
+TEST_F(WebPrint, WithAPrinterNothingIsToldAndNoFileIsMade) {
+    form->Printer.SetPdfOnlyForTests(false);
+    const std::string pdf = dir.file("printer.pdf");
+    form->Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);  // stands in for the printer's spool
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    ASSERT_TRUE(Show(Template("<p>A</p>"), {"A"}, {"1"}, [this] { form->ButPrint->Click(); }));
+    EXPECT_EQ(vktest::ReadFileBytes(pdf).rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(printedTo.boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Печать")));
 }
 
 TEST_F(WebPrint, PreviewAndPageSetupUseTheOnePrinter) {
@@ -157,6 +231,7 @@ TEST_F(WebPrint, PreviewAndPageSetupUseTheOnePrinter) {
         p.setOutputFileName(vk::ui::QStr(dir.file("preview.pdf")));
         paint(&p);
         ++painted;
+        return true;
     };
     form->Printer.PageSetupDialog = [&](QPrinter& p, QWidget*) {
         setUp = &p;

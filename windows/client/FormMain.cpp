@@ -62,6 +62,9 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     std::error_code ec;
     std::filesystem::create_directories(TemplateDir, ec);
     std::filesystem::create_directories(TempDir, ec);
+    // Without it no graph can be printed; the print says so again when it is tried.
+    if (ec || !std::filesystem::is_directory(TempDir))
+        EventPost("Не удалось создать папку " + TempDir + (ec ? ": " + ec.message() : std::string()), 0);
 
     ResetLastSet();
     // The settings file was opened by the shared part; a missing file gives the defaults.

@@ -116,11 +116,16 @@ void TFormLogView::TimerRefreshTimer() {
         DBGridEh1->SetColWidths(1, static_cast<int>(std::trunc(target)));
 }
 
+vk::TDateTime TFormLogView::PrintedDay() const {
+    // Before the first reload the grid holds no day yet: the one the picker shows.
+    return ShownDay != 0 ? ShownDay : std::trunc(DateTimePicker1->Date());
+}
+
 std::string TFormLogView::GridHtml() const {
     std::string html =
         "<html><body style=\"font-family: 'Times New Roman'; font-size: 10pt;\">"
         "<p align=\"center\" style=\"font-size: 13pt; font-weight: bold;\">Журнал управления за " +
-        vk::FormatDateTime("dd.mm.yyyy", ShownDay) +
+        vk::FormatDateTime("dd.mm.yyyy", PrintedDay()) +
         "</p><table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
         "<tr bgcolor=\"#c0c0c0\"><th width=\"20%\">" +
         vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(0)->text())) + "</th><th>" +
@@ -134,6 +139,7 @@ std::string TFormLogView::GridHtml() const {
 void TFormLogView::PrintPreview() {
     QTextDocument doc;
     doc.setHtml(vk::ui::QStr(GridHtml()));
+    PrintDBGridEh1.DocumentName = "Журнал управления за " + vk::FormatDateTime("dd.mm.yyyy", PrintedDay());
     PrintDBGridEh1.Preview(doc, this);
 }
 

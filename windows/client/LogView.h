@@ -45,8 +45,10 @@ public:
     void ButReloadClick() { Reload(); }
     void Reload();
     void TimerRefreshTimer();
-    // The grid as a printable page (texts escaped).
+    // The grid as a printable page (texts escaped), titled with PrintedDay.
     std::string GridHtml() const;
+    // The day the print names: the day last loaded, or before any load the picker's day.
+    vk::TDateTime PrintedDay() const;
     // ActionPrintLog: the print preview of the grid.
     void PrintPreview();
 
