@@ -296,7 +296,6 @@ namespace {
 
 TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
     FormMnemo = form.get();
-    WindowHooks.UpdateSectionColors = [this](bool f) { form->UpdateSectionColors(f); };
     const TColor saved[6] = {AppConfig.OnColors[0], AppConfig.OnColors[1], AppConfig.OnColors[2],
                              AppConfig.OnColors[3], AppConfig.OnColors[4], AppConfig.OnColors[5]};
     SetValues([](TStateValues& v) { v.RVF(0) = 300; });
@@ -321,7 +320,6 @@ TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
     EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadInteger("OnColors", "Pulpa", 0), 0x123456);
 
     for (int i = 0; i < 6; ++i) AppConfig.OnColors[i] = saved[i];
-    WindowHooks.UpdateSectionColors = nullptr;
     FormMnemo = nullptr;
 }
 
