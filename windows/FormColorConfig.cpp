@@ -116,7 +116,7 @@ void TFormColorConfig::ButApplyNewColorsClick() {
     vk::TIniFile* ini = settings_ ? settings_() : nullptr;
     if (ini != nullptr && !AppConfig.SaveToIni(ini))
         EventPost("Не удалось записать настройки оформления в " + ini->FileName(), 0);
-    if (WindowHooks.UpdateSectionColors) WindowHooks.UpdateSectionColors(true);
+    if (FormMnemo != nullptr) FormMnemo->UpdateSectionColors(true);
 }
 
 void TFormColorConfig::ButColorConfigOnClick() { SwitchEditMode(true); }

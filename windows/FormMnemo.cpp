@@ -52,9 +52,9 @@ TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDI
     }
 
     AddLabel(Client(), "LabelTitle", "Мнемосхема обогащения методом флотации", 420, 4, 24);
-    BuildSection(0, 40);
-    BuildSection(1, 470);
-    BuildTanks();
+    Sections[0] = BuildSection(0, 40);
+    Sections[1] = BuildSection(1, 470);
+    Tanks = BuildTanks();
 
     PanelLinkError = Place(new TPanel(Client()), "PanelLinkError", 1170, 4, 220, 34);
     PanelLinkError->SetCaption("Сбой связи");
@@ -125,12 +125,13 @@ TValve* TFormMnemo::AddValve(const std::string& name, int tag, int x, int y, boo
     return v;
 }
 
-void TFormMnemo::BuildSection(int s, int y0) {
+TMnemoSection TFormMnemo::BuildSection(int s, int y0) {
     const std::string n = std::to_string(s + 1);
+    TMnemoSection view;
     AddLabel(Client(), "LabelSection" + n, "Секция " + n, 10, y0, 22, vk::clWhite);
 
     // Pulp feed: the cone, its values, the line into the conditioning tank (АКП).
-    auto* pulp = Place(new TConusBox(Client()), "ConusBoxPulp" + n, 14, y0 + 150, 120, 150);
+    auto* pulp = view.Pulp = Place(new TConusBox(Client()), "ConusBoxPulp" + n, 14, y0 + 150, 120, 150);
     pulp->SetConusH(45);
     pulp->SetDownW(20);
     pulp->SetWaterH(75);
@@ -147,11 +148,11 @@ void TFormMnemo::BuildSection(int s, int y0) {
     Place(src2, "ActionLabelPulpB" + n, 22, 66, 80, 22);
     design_[src1].fontPx = design_[src2].fontPx = 16;
     AddLabel(Client(), "LabelPLF" + n, "Плотность", 10, y0 + 312);
-    AddField("OutFieldPLF" + n, "###0 г/л", 120, y0 + 310, 110);
+    view.PLF = AddField("OutFieldPLF" + n, "###0 г/л", 120, y0 + 310, 110);
     AddLabel(Client(), "LabelRVF" + n, "Расход", 10, y0 + 342);
-    AddField("OutFieldRVF" + n, "###0 м3/ч", 120, y0 + 340, 110);
+    view.RVF = AddField("OutFieldRVF" + n, "###0 м3/ч", 120, y0 + 340, 110);
     AddLabel(Client(), "LabelRGF" + n, "Нагрузка", 10, y0 + 372);
-    AddField("OutFieldRGF" + n, "###0 т/ч", 120, y0 + 370, 110);
+    view.RGF = AddField("OutFieldRGF" + n, "###0 т/ч", 120, y0 + 370, 110);
     AddLine("ArrowPulp" + n + "_1", TagPulp + s, 130, y0 + 294, 372, y0 + 294);
 
     auto* akp = Place(new TConusBox(Client()), "ConusBox" + n, 372, y0 + 230, 130, 160);
@@ -167,8 +168,8 @@ void TFormMnemo::BuildSection(int s, int y0) {
 
     // Collector (left line) and frother (right line) dosed into the conditioning tank.
     AddLabel(Client(), "LabelModeP" + n, "Режим управления", 620, y0 + 40);
-    auto* modeP = AddField("OutField_P_mode" + n, "ВЫКЛ", 620, y0 + 64, 150, 28);
-    SetPenColorOf(modeP, vk::clWhite);
+    view.ModeP = AddField("OutField_P_mode" + n, "ВЫКЛ", 620, y0 + 64, 150, 28);
+    SetPenColorOf(view.ModeP, vk::clWhite);
     // OutField18..21: frother of section 1 and 2, then collector of section 1 and 2; each has
     // a look section of its own in the appearance file.
     auto* rotC = AddField("OutField" + std::to_string(20 + s), "Собиратель", 372, y0 + 40, 24, 130);
@@ -200,19 +201,19 @@ void TFormMnemo::BuildSection(int s, int y0) {
     AddLine("ArrowTRRS" + n, TagCollector + s, 410, y0 + 36, 410, y0 + 244);
     AddValve("ValveTRRS" + n, TagCollector + s, 400, y0 + 186, true);
     AddLabel(Client(), "LabelTRRS" + n, "Текущий расход ", 200, y0 + 40);
-    AddField("OutFieldTRRS" + n, "###0 л/ч", 200, y0 + 64, 140);
-    AddLabel(Client(), "LabelZRRS" + n, "Удельный расход", 200, y0 + 100);
-    AddField("OutFieldZRRS" + n, "###0 мл/т", 200, y0 + 124, 140);
+    view.TRRS = AddField("OutFieldTRRS" + n, "###0 л/ч", 200, y0 + 64, 140);
+    view.LabelZRRS = AddLabel(Client(), "LabelZRRS" + n, "Удельный расход", 200, y0 + 100);
+    view.ZRRS = AddField("OutFieldZRRS" + n, "###0 мл/т", 200, y0 + 124, 140);
 
     AddLine("ArrowTRRP" + n, TagFrother + s, 464, y0 + 36, 464, y0 + 244);
     AddValve("ValveTRRP" + n, TagFrother + s, 454, y0 + 186, true);
     AddLabel(Client(), "LabelTRRP" + n, "Текущий расход ", 510, y0 + 104);
-    AddField("OutFieldTRRP" + n, "###0 л/ч", 510, y0 + 128, 140);
-    AddLabel(Client(), "LabelZRRP" + n, "Удельный расход", 510, y0 + 160);
-    AddField("OutFieldZRRP" + n, "###0 мл/т", 510, y0 + 184, 140);
+    view.TRRP = AddField("OutFieldTRRP" + n, "###0 л/ч", 510, y0 + 128, 140);
+    view.LabelZRRP = AddLabel(Client(), "LabelZRRP" + n, "Удельный расход", 510, y0 + 160);
+    view.ZRRP = AddField("OutFieldZRRP" + n, "###0 мл/т", 510, y0 + 184, 140);
     // The specific-consumption control acts on the frother valve.
-    AddLine("ArrowZRRP" + n + "_1", TagFrother + s, 508, y0 + 197, 484, y0 + 197, 2);
-    AddLine("ArrowZRRP" + n + "_2", TagFrother + s, 484, y0 + 190, 484, y0 + 204, 2);
+    view.ArrowZRRP[0] = AddLine("ArrowZRRP" + n + "_1", TagFrother + s, 508, y0 + 197, 484, y0 + 197, 2);
+    view.ArrowZRRP[1] = AddLine("ArrowZRRP" + n + "_2", TagFrother + s, 484, y0 + 190, 484, y0 + 204, 2);
 
     // Flotation machine: four cells fed from the conditioning tank.
     AddLine("ArrowPulp" + n + "_2", TagPulp + s, 500, y0 + 384, 580, y0 + 384);
@@ -238,41 +239,47 @@ void TFormMnemo::BuildSection(int s, int y0) {
     AddLabel(Client(), "LabelFilters" + n, "На вакуум-фильтры", 1050, y0 + 392);
     AddLabel(Client(), "LabelFlok" + n, "Флокулянт", 900, y0 + 40);
     AddLabel(Client(), "LabelModeF" + n, "Режим управления", 900, y0 + 66);
-    auto* modeF = AddField("OutField_F_mode" + n, "ВЫКЛ", 1070, y0 + 64, 150, 28);
-    SetPenColorOf(modeF, vk::clWhite);
+    view.ModeF = AddField("OutField_F_mode" + n, "ВЫКЛ", 1070, y0 + 64, 150, 28);
+    SetPenColorOf(view.ModeF, vk::clWhite);
     AddLabel(Client(), "LabelTRFL" + n, "Текущий расход ", 900, y0 + 104);
-    AddField("OutFieldTRFL" + n, "###0 л/ч", 900, y0 + 128, 140);
-    AddLabel(Client(), "LabelZRFL" + n, "Удельный расход", 1070, y0 + 104);
-    AddField("OutFieldZRFL" + n, "###0 мл/т", 1070, y0 + 128, 140);
+    view.TRFL = AddField("OutFieldTRFL" + n, "###0 л/ч", 900, y0 + 128, 140);
+    view.LabelZRFL = AddLabel(Client(), "LabelZRFL" + n, "Удельный расход", 1070, y0 + 104);
+    view.ZRFL = AddField("OutFieldZRFL" + n, "###0 мл/т", 1070, y0 + 128, 140);
     // Flocculant: fed from the right through its valve, dropping into the tailings.
     AddLine("ArrowFlok" + n + "_1", TagFlok + s, 1250, y0 + 200, 1040, y0 + 200);
     AddValve("ValveTRFL" + n, TagFlok + s, 1130, y0 + 190, false);
     AddLine("ArrowFlok" + n + "_2", TagFlok + s, 1040, y0 + 200, 1040, y0 + 346);
-    AddLine("ArrowZRFL" + n + "_1", TagFlok + s, 1145, y0 + 156, 1145, y0 + 172, 2);
-    AddLine("ArrowZRFL" + n + "_2", TagFlok + s, 1145, y0 + 172, 1145, y0 + 190, 2);
+    view.ArrowZRFL[0] = AddLine("ArrowZRFL" + n + "_1", TagFlok + s, 1145, y0 + 156, 1145, y0 + 172, 2);
+    view.ArrowZRFL[1] = AddLine("ArrowZRFL" + n + "_2", TagFlok + s, 1145, y0 + 172, 1145, y0 + 190, 2);
     auto* dot = Place(new TShape(Client()), "ShapeFlok" + n, 1034, y0 + 344, 12, 12);
     dot->SetShape(stCircle);
     dot->Tag = TagFlok + s;
+    return view;
 }
 
-void TFormMnemo::BuildTanks() {
+TMnemoTanks TFormMnemo::BuildTanks() {
+    TMnemoTanks view;
     const struct {
         const char* cone;
         const char* field;
         int y;
-    } tanks[] = {{"ConusBoxURFK1", "OutFieldURFK1", 230}, {"ConusBoxURFK12", "OutFieldURFK12", 470},
-                 {"ConusBoxURFK2", "OutFieldURFK2", 660}};
+        TConusBox*& coneView;
+        TOutField*& fieldView;
+    } tanks[] = {{"ConusBoxURFK1", "OutFieldURFK1", 230, view.Section[0], view.SectionLevel[0]},
+                 {"ConusBoxURFK12", "OutFieldURFK12", 470, view.Common, view.CommonLevel},
+                 {"ConusBoxURFK2", "OutFieldURFK2", 660, view.Section[1], view.SectionLevel[1]}};
     for (const auto& t : tanks) {
-        auto* cone = Place(new TConusBox(Client()), t.cone, 1268, t.y, 124, 150);
+        auto* cone = t.coneView = Place(new TConusBox(Client()), t.cone, 1268, t.y, 124, 150);
         cone->SetConusH(30);
         cone->SetDownW(20);
         SetPenColorOf(cone, vk::clSilver);
         SetPenWidthOf(cone, 2);
-        auto* f = AddField(t.field, "#0.#%", 1286, t.y + 40, 88, 26);
+        auto* f = t.fieldView = AddField(t.field, "#0.#%", 1286, t.y + 40, 88, 26);
         SetBrushColorOf(f, vk::clBlack);
     }
     AddLine("ArrowConc12_1", TagConc, 1330, 380, 1330, 470);
     AddLine("ArrowConc12_2", TagConc + 1, 1330, 660, 1330, 620);
+    return view;
 }
 
 void TFormMnemo::ScaleToClient() {
@@ -362,15 +369,14 @@ void TFormMnemo::ApplySectionColors(int s) {
     const TColor* colours = SectionRunning[s] ? AppConfig.OnColors : AppConfig.OffColors;
     for (int i = 0; i < 5; ++i) SetColorByTag(this, 500 + 100 * i + s, colours[i]);
     SetColorByTag(this, 1000 + s, colours[5]);
-    if (auto* pulp = Find<TConusBox>("ConusBoxPulp" + std::to_string(s + 1))) {
-        pulp->SetWaterColor(colours[0]);
-        SetPenColorOf(pulp, colours[0]);
-    }
+    TConusBox* pulp = Sections[s].Pulp;
+    pulp->SetWaterColor(colours[0]);
+    SetPenColorOf(pulp, colours[0]);
 }
 
 void TFormMnemo::ApplyTankColors() {
-    for (const char* tank : {"ConusBoxURFK12", "ConusBoxURFK1", "ConusBoxURFK2"})
-        if (auto* c = Find<TConusBox>(tank)) c->SetWaterColor(AppConfig.OnColors[3]);
+    for (TConusBox* tank : {Tanks.Common, Tanks.Section[0], Tanks.Section[1]})
+        tank->SetWaterColor(AppConfig.OnColors[3]);
 }
 
 // --- the update ----------------------------------------------------------------------------------------
@@ -399,61 +405,49 @@ void TFormMnemo::UpdateFromValues(const TStateValues& v, bool linkAlive, vk::TDa
         PanelLinkError->SetColor(odd ? vk::clRed : vk::clWhite);
         PanelLinkError->SetFontColor(odd ? vk::clWhite : vk::clRed);
     }
-    if (auto* f = Find<TOutField>("OutFieldURFK12")) f->SetOutValue(v.In[0][SlotURFK12]);
+    Tanks.CommonLevel->SetOutValue(v.In[0][SlotURFK12]);
     for (int s = 0; s < 2; ++s) {
-        const std::string n = std::to_string(s + 1);
-        const std::pair<const char*, float> values[] = {
-            {"TRRS", v.TRRS[s]}, {"TRRP", v.TRRP[s]}, {"ZRRS", v.ZRRS[s]}, {"ZRRP", v.ZRRP[s]},
-            {"PLF", v.PLF(s)},   {"RGF", v.RGF[s]},   {"RVF", v.RVF(s)},   {"TRFL", v.TRFL[s]},
-            {"ZRFL", v.ZRFL[s]}, {"URFK", v.In[s][SlotURFK]}};
-        for (const auto& [name, value] : values)
-            if (auto* f = Find<TOutField>(std::string("OutField") + name + n)) f->SetOutValue(value);
+        const TMnemoSection& view = Sections[s];
+        const std::pair<TOutField*, float> values[] = {
+            {view.TRRS, v.TRRS[s]}, {view.TRRP, v.TRRP[s]}, {view.ZRRS, v.ZRRS[s]},
+            {view.ZRRP, v.ZRRP[s]}, {view.PLF, v.PLF(s)},   {view.RGF, v.RGF[s]},
+            {view.RVF, v.RVF(s)},   {view.TRFL, v.TRFL[s]}, {view.ZRFL, v.ZRFL[s]},
+            {Tanks.SectionLevel[s], v.In[s][SlotURFK]}};
+        for (const auto& [field, value] : values) field->SetOutValue(value);
     }
     // Cone heights in whole per cent; a value that is no number leaves the cone as it was.
-    const std::pair<const char*, float> cones[] = {{"ConusBoxURFK12", v.In[0][SlotURFK12]},
-                                                   {"ConusBoxURFK1", v.In[0][SlotURFK]},
-                                                   {"ConusBoxURFK2", v.In[1][SlotURFK]}};
-    for (const auto& [name, value] : cones)
-        if (auto* c = Find<TConusBox>(name); c != nullptr && std::isfinite(value) && std::fabs(value) < 1e6)
-            c->SetWaterH(static_cast<int>(value));
+    const std::pair<TConusBox*, float> cones[] = {{Tanks.Common, v.In[0][SlotURFK12]},
+                                                  {Tanks.Section[0], v.In[0][SlotURFK]},
+                                                  {Tanks.Section[1], v.In[1][SlotURFK]}};
+    for (const auto& [cone, value] : cones)
+        if (std::isfinite(value) && std::fabs(value) < 1e6) cone->SetWaterH(static_cast<int>(value));
 
-    const struct {
-        const char* field;
-        uint8_t a, m;
-    } modes[] = {{"OutField_P_mode1", v.F1AR, v.F1RR},
-                 {"OutField_P_mode2", v.F2AR, v.F2RR},
-                 {"OutField_F_mode1", v.F1AFL, v.F1RFL},
-                 {"OutField_F_mode2", v.F2AFL, v.F2RFL}};
-    for (const auto& md : modes) {
-        auto* f = Find<TOutField>(md.field);
-        if (f == nullptr) continue;
-        const bool a = md.a != 0, m = md.m != 0;
-        f->SetOutFormat(ModeText(a, m));
-        SetBrushColorOf(f, ModeBrushColor(a, m));
-        vk::TFont font;
-        font.Assign(*f->Font());
-        font.SetColor(ModeFontColor(a, m));
-        f->SetFont(&font);
-    }
+    for (int s = 0; s < 2; ++s) {
+        const TMnemoSection& view = Sections[s];
+        const struct {
+            TOutField* field;
+            uint8_t a, m;
+        } modes[] = {{view.ModeP, v.AutoFlag(GroupReagent, s), v.ManualFlag(GroupReagent, s)},
+                     {view.ModeF, v.AutoFlag(GroupFlocculant, s), v.ManualFlag(GroupFlocculant, s)}};
+        for (const auto& md : modes) {
+            const bool a = md.a != 0, m = md.m != 0;
+            md.field->SetOutFormat(ModeText(a, m));
+            SetBrushColorOf(md.field, ModeBrushColor(a, m));
+            vk::TFont font;
+            font.Assign(*md.field->Font());
+            font.SetColor(ModeFontColor(a, m));
+            md.field->SetFont(&font);
+        }
 
-    // Manual mode: the specific consumption does not apply; its field, label and arrows go.
-    const struct {
-        const char* field;
-        const char* label;
-        const char* arrow;
-        bool visible;
-    } rules[] = {{"OutFieldZRRP1", "LabelZRRP1", "ArrowZRRP1", v.F1RR == 0},
-                 {"OutFieldZRRS1", "LabelZRRS1", nullptr, v.F1RR == 0},
-                 {"OutFieldZRRP2", "LabelZRRP2", "ArrowZRRP2", v.F2RR == 0},
-                 {"OutFieldZRRS2", "LabelZRRS2", nullptr, v.F2RR == 0},
-                 {"OutFieldZRFL1", "LabelZRFL1", "ArrowZRFL1", v.F1RFL == 0},
-                 {"OutFieldZRFL2", "LabelZRFL2", "ArrowZRFL2", v.F2RFL == 0}};
-    for (const auto& r : rules) {
-        if (auto* f = Find<TOutField>(r.field)) f->SetVisible(r.visible);
-        if (auto* l = Find<TLabel>(r.label)) l->SetVisible(r.visible);
-        if (r.arrow != nullptr)
-            for (const char* part : {"_1", "_2"})
-                if (auto* a = Find<TArrow>(std::string(r.arrow) + part)) a->SetVisible(r.visible);
+        // Manual mode: the specific consumption does not apply; its field, label and arrows go.
+        const bool reagentShown = v.ManualFlag(GroupReagent, s) == 0;
+        const bool flokShown = v.ManualFlag(GroupFlocculant, s) == 0;
+        for (QWidget* w : std::initializer_list<QWidget*>{view.ZRRP, view.LabelZRRP, view.ArrowZRRP[0],
+                                                          view.ArrowZRRP[1], view.ZRRS, view.LabelZRRS})
+            w->setVisible(reagentShown);
+        for (QWidget* w : std::initializer_list<QWidget*>{view.ZRFL, view.LabelZRFL, view.ArrowZRFL[0],
+                                                          view.ArrowZRFL[1]})
+            w->setVisible(flokShown);
     }
 }
 
@@ -467,7 +461,6 @@ void TFormMnemo::RouteElementClick(QWidget* sender) {
 
 void TFormMnemo::WireElements() {
     for (QWidget* w : ComponentsOf(this)) {
-        const std::string cls = ClassNameOf(w);
         auto hook = [&](auto* e) {
             if (EditMode) {
                 e->OnClick = [this, e] { RouteElementClick(e); };
@@ -479,20 +472,16 @@ void TFormMnemo::WireElements() {
                 e->setCursor(Qt::ArrowCursor);
             }
         };
-        if (cls == "TArrow" || cls == "TOutField") {
-            if (cls == "TArrow") {
-                auto* a = static_cast<TArrow*>(w);
-                a->SetConfigName(ConfigFile);
-                hook(a);
-                a->LoadConfig("");
-            } else {
-                auto* f = static_cast<TOutField*>(w);
-                f->SetConfigName(ConfigFile);
-                hook(f);
-                f->LoadConfig("");
-            }
-        } else if (cls == "TLabel") {
-            auto* l = static_cast<TLabel*>(w);
+        // Exact classes: an action label is no label here.
+        if (auto* a = ExactlyAs<TArrow>(w)) {
+            a->SetConfigName(ConfigFile);
+            hook(a);
+            a->LoadConfig("");
+        } else if (auto* f = ExactlyAs<TOutField>(w)) {
+            f->SetConfigName(ConfigFile);
+            hook(f);
+            f->LoadConfig("");
+        } else if (auto* l = ExactlyAs<TLabel>(w)) {
             hook(l);
             LoadFont(l);
         }

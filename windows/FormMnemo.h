@@ -30,6 +30,32 @@ namespace vk::windows {
 
 class TMainFormBase;
 
+// The elements of one flotation section that the value update and the recolouring write, as
+// the section builder made them.
+struct TMnemoSection {
+    // Values: density, pulp flow, solids load; collector and frother flows and specific
+    // consumptions; flocculant flow and specific consumption.
+    TOutField *PLF = nullptr, *RVF = nullptr, *RGF = nullptr;
+    TOutField *TRRS = nullptr, *ZRRS = nullptr, *TRRP = nullptr, *ZRRP = nullptr;
+    TOutField *TRFL = nullptr, *ZRFL = nullptr;
+    // The modes: collector and frother (OutField_P_mode<n>), flocculant (OutField_F_mode<n>).
+    TOutField *ModeP = nullptr, *ModeF = nullptr;
+    // What manual mode hides with the specific-consumption fields.
+    TLabel *LabelZRRS = nullptr, *LabelZRRP = nullptr, *LabelZRFL = nullptr;
+    TArrow* ArrowZRRP[2] = {nullptr, nullptr};
+    TArrow* ArrowZRFL[2] = {nullptr, nullptr};
+    // The pulp feed cone, coloured with the section's pulp lines.
+    TConusBox* Pulp = nullptr;
+};
+
+// The concentrate tanks: the common one and one per section, each with its level field.
+struct TMnemoTanks {
+    TConusBox* Common = nullptr;
+    TOutField* CommonLevel = nullptr;
+    TConusBox* Section[2] = {nullptr, nullptr};
+    TOutField* SectionLevel[2] = {nullptr, nullptr};
+};
+
 class TFormMnemo : public TForm {
 public:
     static constexpr int DesignWidth = 1400;
@@ -68,6 +94,8 @@ public:
 
     TPanel* PanelLinkError = nullptr;
     TTimer* TimerUpdate = nullptr;
+    TMnemoSection Sections[2];
+    TMnemoTanks Tanks;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -81,8 +109,8 @@ private:
     TOutField* AddField(const std::string& name, const std::string& mask, int x, int y, int w, int h = 26);
     TArrow* AddLine(const std::string& name, int tag, int x1, int y1, int x2, int y2, int width = 4);
     TValve* AddValve(const std::string& name, int tag, int x, int y, bool vertical);
-    void BuildSection(int s, int y0);
-    void BuildTanks();
+    TMnemoSection BuildSection(int s, int y0);
+    TMnemoTanks BuildTanks();
     void ScaleToClient();
     // The colours of section s's groups for its last known state, and the concentrate tanks'.
     void ApplySectionColors(int s);

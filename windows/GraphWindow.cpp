@@ -119,7 +119,7 @@ TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
 
 TGraphWindow::~TGraphWindow() {
     JoinWorker();
-    if (Global != nullptr && *Global == this) *Global = nullptr;
+    if (clearGlobal_) clearGlobal_();
 }
 
 void TGraphWindow::JoinWorker() {

@@ -111,8 +111,13 @@ public:
     TGraphWindow(QWidget* owner, TGraphDataSource source);
     ~TGraphWindow() override;
 
-    // The global that holds this window is cleared when the window goes.
-    TForm** Global = nullptr;
+    // The global that holds this window (of the window's own class) is cleared when it goes.
+    template <class T>
+    void SetGlobal(T*& global) {
+        clearGlobal_ = [this, &global] {
+            if (global == this) global = nullptr;
+        };
+    }
 
     // --- the title strip -------------------------------------------------------------------
     TPanel* PanelTop = nullptr;
@@ -233,6 +238,7 @@ private:
     bool closePending_ = false;
     int zoomPending_ = -1;
     std::thread worker_;
+    std::function<void()> clearGlobal_;
 };
 
 }  // namespace vk::windows

@@ -1,7 +1,13 @@
 #include "windows/MainFormBase.h"
+#include "windows/EditorDialogs.h"
 #include "windows/FlokGraph.h"
-#include "windows/GraphBakLevel.h"
 #include "windows/FlotGraph.h"
+#include "windows/FormColorConfig.h"
+#include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
+#include "windows/FormSetupMain.h"
+#include "windows/GraphBakLevel.h"
+#include "windows/SvodTable.h"
 
 #include <QLayout>
 #include <QProcess>
@@ -21,20 +27,17 @@
 
 namespace vk::windows {
 
-TForm* FormMnemo = nullptr;
-TForm* FormMainMenu = nullptr;
-TForm* FormFlotGraph1 = nullptr;
-TForm* FormFlotGraph2 = nullptr;
-TForm* FormFlokGraph = nullptr;
-TForm* FormGraphBakLevel = nullptr;
-TForm* FormSvodTable = nullptr;
-TForm* FormLogView = nullptr;
-TForm* FormBaseView = nullptr;
-TForm* FormAbout = nullptr;
-TForm* FormSetupMain = nullptr;
-TForm* FormColorConfig = nullptr;
+TFormMnemo* FormMnemo = nullptr;
+TFormMainMenu* FormMainMenu = nullptr;
+TFormFlotGraph* FormFlotGraph1 = nullptr;
+TFormFlotGraph* FormFlotGraph2 = nullptr;
+TFormFlokGraph* FormFlokGraph = nullptr;
+TFormGraphBakLevel* FormGraphBakLevel = nullptr;
+TFormSvodTable* FormSvodTable = nullptr;
+TFormAbout* FormAbout = nullptr;
+TFormSetupMain* FormSetupMain = nullptr;
+TFormColorConfig* FormColorConfig = nullptr;
 std::atomic<int> AppRunning{0};
-TWindowHooks WindowHooks;
 bool EditMode = false;
 
 int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b) {
@@ -53,30 +56,37 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     SetName("FormMain");
     SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
     BuildComponents();
-    InstallGraphHooks();
 }
 
-void TMainFormBase::CreateGraphWindows() {
-    auto* flok = new TFormFlokGraph(this, MainWindowSource(this));
-    flok->Global = &FormFlokGraph;
-    FormFlokGraph = flok;
-    auto* levels = new TFormGraphBakLevel(this, MainWindowSource(this, true));
-    levels->Global = &FormGraphBakLevel;
-    FormGraphBakLevel = levels;
+void TMainFormBase::CreateSharedWindows(bool console) {
+    FormMnemo = new TFormMnemo(this, this);
+    FormMainMenu = new TFormMainMenu(this, this);
+    FormAbout = new TFormAbout(this);
+    FormColorConfig = new TFormColorConfig(this, [this] { return SettingsFile.get(); });
+    CreateEditorDialogs(this);
+    FormFlokGraph = new TFormFlokGraph(this, MainWindowSource(this));
+    FormFlokGraph->SetGlobal(FormFlokGraph);
+    FormGraphBakLevel = new TFormGraphBakLevel(this, MainWindowSource(this, true));
+    FormGraphBakLevel->SetGlobal(FormGraphBakLevel);
+    FormSvodTable = new TFormSvodTable(this, &GraphLevelConnection(), &SQLConnection1, console);
 }
 
-void TMainFormBase::InstallGraphHooks() {
-    WindowHooks.CreateFlotGraph = [](QWidget* owner, int sectionIndex) -> TForm* {
-        auto* w = new TFormFlotGraph(owner, "", sectionIndex, MainWindowSource(dynamic_cast<TMainFormBase*>(owner)));
-        w->Global = sectionIndex == 0 ? &FormFlotGraph1 : &FormFlotGraph2;
-        return w;
-    };
-    WindowHooks.ShowAllGraphs = [](TForm* w) {
-        if (auto* g = dynamic_cast<TGraphWindow*>(w)) g->ShowAllGraphs();
-    };
-    WindowHooks.PrintGraphs = [](TForm* w) {
-        if (auto* g = dynamic_cast<TGraphWindow*>(w)) g->PrintGraphs();
-    };
+void TMainFormBase::ForgetSharedWindows() {
+    FormMnemo = nullptr;
+    FormMainMenu = nullptr;
+    FormAbout = nullptr;
+    FormColorConfig = nullptr;
+    FormSvodTable = nullptr;
+}
+
+void TMainFormBase::ShowWithChildren(std::initializer_list<TForm*> children) {
+    SetWindowState(wsMaximized);
+    Show();
+    for (TForm* child : children) ShowChild(child);
+}
+
+void TMainFormBase::UpdateSectionColors(bool forced) {
+    if (FormMnemo != nullptr) FormMnemo->UpdateSectionColors(forced);
 }
 
 TMainFormBase::~TMainFormBase() {
@@ -346,20 +356,22 @@ void TMainFormBase::ActionSetupColorsExecute() {
     if (FormColorConfig != nullptr) FormColorConfig->ShowModal();
 }
 
-void TMainFormBase::CreateFlotGraph(TForm*& variable, int sectionIndex) {
-    if (variable == nullptr && WindowHooks.CreateFlotGraph) variable = WindowHooks.CreateFlotGraph(this, sectionIndex);
+void TMainFormBase::CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex) {
+    if (variable != nullptr) return;
+    variable = new TFormFlotGraph(this, "", sectionIndex, MainWindowSource(this));
+    variable->SetGlobal(variable);
 }
 
 void TMainFormBase::ActionGraphFlot1Execute() {
     CreateFlotGraph(FormFlotGraph1, 0);
     ShowChild(FormFlotGraph1);
-    if (FormFlotGraph1 != nullptr && WindowHooks.ShowAllGraphs) WindowHooks.ShowAllGraphs(FormFlotGraph1);
+    FormFlotGraph1->ShowAllGraphs();
 }
 
 void TMainFormBase::ActionGraphFlot2Execute() {
     CreateFlotGraph(FormFlotGraph2, 1);
     ShowChild(FormFlotGraph2);
-    if (FormFlotGraph2 != nullptr && WindowHooks.ShowAllGraphs) WindowHooks.ShowAllGraphs(FormFlotGraph2);
+    FormFlotGraph2->ShowAllGraphs();
 }
 
 void TMainFormBase::ActionGraphFlokExecute() { ShowChild(FormFlokGraph); }
@@ -383,6 +395,15 @@ void TMainFormBase::TimerGetLogTimer() {
     if (getLogTicks_ < 1000000) ++getLogTicks_;
     if (first) FirstTick();
     DrainEvents(AppConfig.SaveLogFlag, EventShowHook(this));
+}
+
+void TMainFormBase::FirstTick() {
+    UpdateSectionColors(true);
+    CreateFlotGraph(FormFlotGraph1, 0);
+    CreateFlotGraph(FormFlotGraph2, 1);
+    ActionMainMenuExecute();
+    vk::ui::ProcessMessages();
+    if (AppConfig.AutoStartControl) AutoStart();
 }
 
 void TMainFormBase::TimerUpdateStateTimer() {

@@ -4,7 +4,7 @@
 // with the info panel (connect button, link lamp, clock), the actions every operator window is
 // opened by, the window's database connection, the control log, and the start and stop
 // routines of the main window's worker thread. What differs between the programs (their own
-// actions and menu, the database connection rule, the worker's body, the first tick's work,
+// actions and menu, the database connection rule, the worker's body, what the first tick starts,
 // where the current values live, the set-point road) is left to the subclass.
 //
 // Threads: everything here runs on the window thread except PollLoop (the worker thread) and
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,9 +92,17 @@ public:
     // The MDI child ShowChild showed last (the cursor-value windows read it).
     TForm* LastShownChild = nullptr;
 
-    // Creates the flocculant and the tank-level graph windows, which live from program start
-    // (their timers load them); each clears its global when it goes.
-    void CreateGraphWindows();
+    // The windows both programs create after their main window, owned by it and stored in their
+    // variables, in this order: the mimic, the main menu, the about box, the colour settings,
+    // the element editors, the flocculant and tank-level graph windows (which live from program
+    // start; their timers load them) and the summary table, which reads through
+    // GraphLevelConnection(); `console` makes the console's table.
+    void CreateSharedWindows(bool console);
+    // Clears the variables of the windows CreateSharedWindows made, when the program ends (the
+    // main window frees the windows).
+    static void ForgetSharedWindows();
+    // Shows the frame maximised, then the MDI children that are open from the start.
+    void ShowWithChildren(std::initializer_list<TForm*> children);
 
     // Shows an MDI child maximised and remembers it; null does nothing. Creates the folder
     // "config" in the program folder first, where the windows keep their appearance files.
@@ -125,6 +134,10 @@ public:
     virtual TDbConnection& GraphLevelConnection() { return SQLConnection1; }
     // The graph windows' periodic update in ms.
     unsigned GraphUpdateInterval = 31000;
+
+    // Recolours the mimic by the sections' states (forced: whether or not they changed); the
+    // console also logs a change.
+    virtual void UpdateSectionColors(bool forced);
 
     // --- link lamp ----------------------------------------------------------------------------
     // Thresholds in whole seconds of the record's age (the client's: 81 and 121).
@@ -183,11 +196,14 @@ public:
     int GetLogTicks() const { return getLogTicks_; }
 
 protected:
-    // The first tick's work, once per program run, after AppRunning is set.
-    virtual void FirstTick() = 0;
-    // Creates a flotation graph window (section index 0 or 1) when the variable is null and
-    // the graph window exists in this build.
-    void CreateFlotGraph(TForm*& variable, int sectionIndex);
+    // The first tick's work, once per program run, after AppRunning is set: recolours the
+    // mimic (forced), creates both flotation graph windows, shows the main menu, lets the
+    // window system catch up and, when [System] AutoStartControl is set, runs AutoStart.
+    void FirstTick();
+    // What the program starts by itself on its first tick.
+    virtual void AutoStart() = 0;
+    // Creates the flotation graph window of a section (index 0 or 1) when the variable is null.
+    void CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex);
     // The end of FormDestroy both programs share, after their workers have stopped: saves the
     // settings and, through `saveLastSet`, the [LastSet] section in one write of the file, hands
     // the events still waiting to the daily log, and shuts the system down when
@@ -201,8 +217,6 @@ protected:
     TMenuItem AddSetupSubmenu(TMenuItem& service);
 
 private:
-    // The graph windows this build has, plugged into the shared actions.
-    static void InstallGraphHooks();
     void BuildComponents();
     void BuildToolBar();
 

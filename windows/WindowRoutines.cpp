@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <typeinfo>
 
 #include "components/ActionPanel.h"
@@ -52,50 +51,6 @@ void CollectChildren(QWidget* w, std::vector<QWidget*>& out) {
     }
 }
 
-using TTagColorer = std::function<void(QWidget*, TColor)>;
-
-std::map<std::string, TTagColorer>& TagColorers() {
-    // What takes the colour, by exact class.
-    static std::map<std::string, TTagColorer> table = {
-        {"TArrow", [](QWidget* w, TColor c) { static_cast<TArrow*>(w)->SetColor(c); }},
-        {"TOutField", [](QWidget* w, TColor c) { SetPenColorOf(static_cast<TOutField*>(w), c); }},
-        {"TLabel", [](QWidget* w, TColor c) { static_cast<TLabel*>(w)->SetFontColor(c); }},
-        {"TConusBox", [](QWidget* w, TColor c) { static_cast<TConusBox*>(w)->SetWaterColor(c); }},
-        {"TPump", [](QWidget* w, TColor c) { SetBrushColorOf(static_cast<TPump*>(w), c); }},
-        {"TValve",
-         [](QWidget* w, TColor c) {
-             auto* v = static_cast<TValve*>(w);
-             v->Pen()->SetColor(c);
-             v->Brush()->SetColor(c);
-             v->Refresh();
-         }},
-        {"TPoligon", [](QWidget* w, TColor c) { SetBrushColorOf(static_cast<TPoligon*>(w), c); }},
-        {"TPanel", [](QWidget* w, TColor c) { static_cast<TPanel*>(w)->SetColor(c); }},
-        {"TActionPanel", [](QWidget* w, TColor c) { static_cast<TActionPanel*>(w)->SetColor(c); }},
-        {"TShape", [](QWidget* w, TColor c) { static_cast<TShape*>(w)->SetBrushColor(c); }},
-        {"TBladeWheel",
-         [](QWidget* w, TColor c) {
-             auto* b = static_cast<TBladeWheel*>(w);
-             vk::TPen blade = *b->BladePen();
-             blade.SetColor(c);
-             b->SetBladePen(&blade);
-             SetPenColorOf(b, c);
-         }},
-        {"TWaterCircle", [](QWidget* w, TColor c) { static_cast<TWaterCircle*>(w)->SetWaterColor(c); }},
-        {"TMixer", [](QWidget* w, TColor c) { static_cast<TMixer*>(w)->SetWaterColor(c); }},
-        {"TSeparator", [](QWidget* w, TColor c) { static_cast<TSeparator*>(w)->SetWaterColor(c); }},
-        {"TEBM",
-         [](QWidget* w, TColor c) {
-             auto* e = static_cast<TEBM*>(w);
-             vk::TBrush b = *e->StatorBrush();
-             b.SetColor(c);
-             e->SetStatorBrush(&b);
-         }},
-        {"TSkat", [](QWidget* w, TColor c) { SetBrushColorOf(static_cast<TSkat*>(w), c); }},
-    };
-    return table;
-}
-
 }  // namespace
 
 std::vector<QWidget*> ComponentsOf(QWidget* window) {
@@ -103,8 +58,6 @@ std::vector<QWidget*> ComponentsOf(QWidget* window) {
     if (window != nullptr) CollectChildren(window, out);
     return out;
 }
-
-std::string ClassNameOf(const QWidget* w) { return w == nullptr ? std::string() : vk::ui::ExactClassName(typeid(*w)); }
 
 int TagOf(const QWidget* w) {
     if (auto* c = dynamic_cast<const TControlT<QWidget>*>(w)) return c->Tag;
@@ -125,11 +78,10 @@ TForm* FormOf(QWidget* w) {
 // mimic calls it 12 times only when a section starts or stops or on a forced recolouring (~0.3 ms
 // with the repaint), never on a steady tick, so an index by Tag is not worth keeping at this size.
 void SetColorByTag(QWidget* form, int tag, TColor color) {
-    const auto& table = TagColorers();
     for (QWidget* w : ComponentsOf(form)) {
         if (TagOf(w) != tag) continue;
-        const auto it = table.find(ClassNameOf(w));
-        if (it != table.end()) it->second(w, color);
+        const TEditRouterRec* r = RegistrationOf(w);
+        if (r != nullptr && r->TagColor) r->TagColor(w, color);
     }
 }
 
@@ -313,12 +265,10 @@ template <class T>
 bool PassLookToGroup(T* edited, QWidget* window) {
     if (edited->Tag == 0) return true;
     const std::string section = edited->Name();
-    const std::string cls = edited->ClassName();
     bool saved = true;
     for (QWidget* w : ComponentsOf(window)) {
-        if (ClassNameOf(w) != cls) continue;
-        auto* e = static_cast<T*>(w);
-        if (e->Tag != edited->Tag) continue;
+        auto* e = ExactlyAs<T>(w);
+        if (e == nullptr || e->Tag != edited->Tag) continue;
         e->LoadConfig(section);
         if (!e->SaveConfig()) saved = false;
     }
@@ -395,22 +345,80 @@ bool EditLabelFont(QWidget* element, QWidget* window) {
     }
 }
 
-std::vector<TEditRouterRec> EditRouterTable() {
-    return {{"TArrow", &EditArrow},     {"TBarrel", &EditBarrel}, {"TLabel", &EditLabelFont},
-            {"TOutField", &EditOutField}, {"TPump", &EditPump},   {"TPoligon", &EditPoligon},
-            {"", nullptr}};
+// --- element registrations ---------------------------------------------------------------------
+
+namespace {
+
+// What takes a Tag group's colour, class by class.
+void ColorArrow(TArrow* e, TColor c) { e->SetColor(c); }
+void ColorOutField(TOutField* e, TColor c) { SetPenColorOf(e, c); }
+void ColorLabel(TLabel* e, TColor c) { e->SetFontColor(c); }
+void ColorConusBox(TConusBox* e, TColor c) { e->SetWaterColor(c); }
+void ColorPump(TPump* e, TColor c) { SetBrushColorOf(e, c); }
+void ColorValve(TValve* e, TColor c) {
+    e->Pen()->SetColor(c);
+    e->Brush()->SetColor(c);
+    e->Refresh();
+}
+void ColorPoligon(TPoligon* e, TColor c) { SetBrushColorOf(e, c); }
+template <class T>
+void ColorPanel(T* e, TColor c) {
+    e->SetColor(c);
+}
+void ColorShape(TShape* e, TColor c) { e->SetBrushColor(c); }
+void ColorBladeWheel(TBladeWheel* e, TColor c) {
+    vk::TPen blade = *e->BladePen();
+    blade.SetColor(c);
+    e->SetBladePen(&blade);
+    SetPenColorOf(e, c);
+}
+template <class T>
+void ColorWater(T* e, TColor c) {
+    e->SetWaterColor(c);
+}
+void ColorEBM(TEBM* e, TColor c) {
+    vk::TBrush b = *e->StatorBrush();
+    b.SetColor(c);
+    e->SetStatorBrush(&b);
+}
+void ColorSkat(TSkat* e, TColor c) { SetBrushColorOf(e, c); }
+
+}  // namespace
+
+const std::vector<TEditRouterRec>& ElementRegistrations() {
+    static const std::vector<TEditRouterRec> table = {
+        ElementRegistration<TArrow>(&EditArrow, &ColorArrow),
+        ElementRegistration<TBarrel>(&EditBarrel, nullptr),
+        ElementRegistration<TLabel>(&EditLabelFont, &ColorLabel),
+        ElementRegistration<TOutField>(&EditOutField, &ColorOutField),
+        ElementRegistration<TPump>(&EditPump, &ColorPump),
+        ElementRegistration<TPoligon>(&EditPoligon, &ColorPoligon),
+        ElementRegistration<TConusBox>(nullptr, &ColorConusBox),
+        ElementRegistration<TValve>(nullptr, &ColorValve),
+        ElementRegistration<TPanel>(nullptr, &ColorPanel<TPanel>),
+        ElementRegistration<TActionPanel>(nullptr, &ColorPanel<TActionPanel>),
+        ElementRegistration<TShape>(nullptr, &ColorShape),
+        ElementRegistration<TBladeWheel>(nullptr, &ColorBladeWheel),
+        ElementRegistration<TWaterCircle>(nullptr, &ColorWater<TWaterCircle>),
+        ElementRegistration<TMixer>(nullptr, &ColorWater<TMixer>),
+        ElementRegistration<TSeparator>(nullptr, &ColorWater<TSeparator>),
+        ElementRegistration<TEBM>(nullptr, &ColorEBM),
+        ElementRegistration<TSkat>(nullptr, &ColorSkat),
+    };
+    return table;
+}
+
+const TEditRouterRec* RegistrationOf(const QWidget* element) {
+    if (element == nullptr) return nullptr;
+    const std::type_index type(typeid(*element));
+    for (const TEditRouterRec& r : ElementRegistrations())
+        if (r.Type == type) return &r;
+    return nullptr;
 }
 
 void RouteElementClick(QWidget* window, QWidget* sender) {
-    if (sender == nullptr) return;
-    const std::string cls = ClassNameOf(sender);
-    for (const TEditRouterRec& r : EditRouterTable()) {
-        if (r.ElementClass.empty()) return;
-        if (r.ElementClass == cls) {
-            r.Editor(sender, window);
-            return;
-        }
-    }
+    const TEditRouterRec* r = RegistrationOf(sender);
+    if (r != nullptr && r->Editor != nullptr) r->Editor(sender, window);
 }
 
 bool ParseWidth(const std::string& text, int& width) {

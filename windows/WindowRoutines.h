@@ -4,17 +4,20 @@
 //  - DrawLegends paints a graph window's legend labels and lines into the chart's picture;
 //  - SaveFont/LoadFont keep a label's font in config/<window name>.INI, a section per label;
 //  - the editor entries of edit mode (EditArrow ... EditPoligon) open an element editor and
-//    pass an accepted look on to the element's Tag group; RouteElementClick picks the entry by
-//    the element's exact class;
+//    pass an accepted look on to the element's Tag group; RouteElementClick opens the editor
+//    of the element's registration;
 //  - EditGraphSettings opens the scale dialog of a trend chart.
 // Window thread only. A window's components are its descendant widgets in creation order.
 #include <functional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <QWidget>
 
 #include "platform/core/Color.h"
+#include "platform/ui/DrawnControls.h"
 
 class TForm;
 class TLabel;
@@ -24,8 +27,6 @@ namespace vk::windows {
 
 // Every widget inside `window`, depth first in creation order (the window's components).
 std::vector<QWidget*> ComponentsOf(QWidget* window);
-// The exact class name of a component ("TLabel" for a label, "TActionLabel" for an action label).
-std::string ClassNameOf(const QWidget* w);
 // The Tag of a control of the layer; 0 for anything else.
 int TagOf(const QWidget* w);
 // The window a control sits in (its top-level form).
@@ -73,13 +74,44 @@ bool EditOutField(QWidget* element, QWidget* window);
 bool EditPump(QWidget* element, QWidget* window);
 bool EditPoligon(QWidget* element, QWidget* window);
 
-// The edit-mode router table: the exact class name and its editor; the last entry is empty.
+// What the operator windows do with one element class, found by the element's exact class (a
+// derived class has a registration of its own or none): the editor an edit-mode click opens and
+// what takes a Tag group's colour. The class name is taken from the type itself, so renaming a
+// class cannot silently drop its row.
 struct TEditRouterRec {
-    std::string ElementClass;
-    bool (*Editor)(QWidget* element, QWidget* window);
+    std::string ElementClass;  // the exact class name, e.g. "TOutField"
+    std::type_index Type{typeid(void)};
+    // The editor entry; null when clicks on the class open nothing.
+    bool (*Editor)(QWidget* element, QWidget* window) = nullptr;
+    // Gives the element a Tag group's colour; empty when the class takes none.
+    std::function<void(QWidget* element, TColor color)> TagColor;
 };
-std::vector<TEditRouterRec> EditRouterTable();
-// The OnClick of an element in edit mode: runs the editor of the element's exact class, if any.
+
+// The registration of class T: its editor entry (or null) and what takes the colour (or null).
+template <class T>
+TEditRouterRec ElementRegistration(bool (*editor)(QWidget*, QWidget*), void (*tagColor)(T*, TColor)) {
+    TEditRouterRec r;
+    r.ElementClass = vk::ui::ExactClassName(typeid(T));
+    r.Type = typeid(T);
+    r.Editor = editor;
+    if (tagColor != nullptr)
+        r.TagColor = [tagColor](QWidget* w, TColor c) {
+            if (auto* e = dynamic_cast<T*>(w)) tagColor(e, c);
+        };
+    return r;
+}
+
+// Every registration, the editor entries first in the router's order (arrow, barrel, label,
+// output field, pump, polygon).
+const std::vector<TEditRouterRec>& ElementRegistrations();
+// The registration of a component's exact class; null when it has none.
+const TEditRouterRec* RegistrationOf(const QWidget* element);
+// The component as class T when its class is exactly T (a derived class does not count).
+template <class T>
+T* ExactlyAs(QWidget* w) {
+    return w != nullptr && typeid(*w) == typeid(T) ? dynamic_cast<T*>(w) : nullptr;
+}
+// The OnClick of an element in edit mode: runs the editor of the element's registration, if any.
 void RouteElementClick(QWidget* window, QWidget* sender);
 
 // Reports a look or font file that could not be written (an event, never a silent success).

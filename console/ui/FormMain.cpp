@@ -8,9 +8,6 @@
 #include "console/ui/FormEmul.h"
 #include "console/ui/FormHardControl.h"
 #include "console/ui/FormSetupHard.h"
-#include "windows/EditorDialogs.h"
-#include "windows/FormColorConfig.h"
-#include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
@@ -74,12 +71,14 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
 TFormMain::~TFormMain() {
     FormDestroy();
     // The dialogs read the engine: they go before it.
-    for (TForm** dialog : {&FormSetupMain, &FormSetupHard, &FormHardControl, &FormEmul}) {
-        if (*dialog != nullptr && (*dialog)->parentWidget() == this) {
-            delete *dialog;
-            *dialog = nullptr;
+    auto drop = [this](auto*& dialog) {
+        if (dialog != nullptr && dialog->parentWidget() == this) {
+            delete dialog;
+            dialog = nullptr;
         }
-    }
+    };
+    drop(FormSetupMain);
+    for (TForm** dialog : {&FormSetupHard, &FormHardControl, &FormEmul}) drop(*dialog);
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -168,22 +167,14 @@ void TFormMain::UpdateSectionColors(bool forced) {
 void TFormMain::AttachMnemo(TFormMnemo* mnemo) {
     mnemo_ = mnemo;
     mnemo->OnSectionChange = [this](int s, bool running) { LogSectionChange(s, running); };
-    WindowHooks.UpdateSectionColors = [this](bool forced) { UpdateSectionColors(forced); };
 }
 
-void TFormMain::FirstTick() {
-    UpdateSectionColors(true);
-    CreateFlotGraph(FormFlotGraph1, 0);
-    CreateFlotGraph(FormFlotGraph2, 1);
-    ActionMainMenuExecute();
-    vk::ui::ProcessMessages();
-    if (AppConfig.AutoStartControl) {
-        StartPolling();
-        StartDigOut();
-        StartCSB_Link();
-        if (AppConfig.LanServer && !Engine->LanServerActive()) Engine->StartLanServer(LanServerPort);
-        AddLogLine("Автозапуск контроля аппаратуры.");
-    }
+void TFormMain::AutoStart() {
+    StartPolling();
+    StartDigOut();
+    StartCSB_Link();
+    if (AppConfig.LanServer && !Engine->LanServerActive()) Engine->StartLanServer(LanServerPort);
+    AddLogLine("Автозапуск контроля аппаратуры.");
 }
 
 void TFormMain::ActionControlFormExecute() {
@@ -225,34 +216,20 @@ int WinMain(int argc, char** argv) {
         auto* form = new TFormMain(nullptr);
         FormMain = form;
         TForm::SetMainForm(form);
-        // The windows of this program in their order; those not built into it stay null.
+        // The windows of this program in their order.
         form->CreateDialogs();
         CreateShowErrorForm(form);
-        auto* mnemo = new TFormMnemo(form, form);
-        FormMnemo = mnemo;
-        form->AttachMnemo(mnemo);
-        FormMainMenu = new TFormMainMenu(form, form);
-        FormAbout = new TFormAbout(form);
-        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
-        CreateEditorDialogs(form);
-        form->CreateGraphWindows();
-        FormSvodTable = new TFormSvodTable(form, &form->SQLConnection1, &form->SQLConnection1, true);
+        form->CreateSharedWindows(true);
+        form->AttachMnemo(FormMnemo);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;
-        form->SetWindowState(wsMaximized);
-        form->Show();
-        form->ShowChild(FormSvodTable);
+        form->ShowWithChildren({FormSvodTable});
     };
     start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
     // FormDestroy stops the workers and saves the settings; the event window, the set-point
     // dialog and the summary table are the main window's.
     start.DestroyWindows = [] {
-        FormSvodTable = nullptr;
-        WindowHooks.UpdateSectionColors = nullptr;
-        FormMnemo = nullptr;
-        FormMainMenu = nullptr;
-        FormAbout = nullptr;
-        FormColorConfig = nullptr;
+        TFormMain::ForgetSharedWindows();
         delete FormMain;
     };
     return vk::ui::RunProgram(argc, argv, start);

@@ -86,7 +86,7 @@ public:
     // Compares each section's state with the one shown; a change (when not forced) writes
     // "ФЛОТАЦИЯ СЕКЦИИ n ВКЛЮЧЕНА" or "... ВЫКЛЮЧЕНА" to the control log; then recolours the
     // mimic when it exists.
-    void UpdateSectionColors(bool forced);
+    void UpdateSectionColors(bool forced) override;
     // The logging half of it alone; the main timer runs it every 500 ms after the first tick
     // while there is no mimic.
     void LogSectionChanges(bool forced);
@@ -107,7 +107,9 @@ public:
     bool Destroyed() const { return destroyed_; }
 
 protected:
-    void FirstTick() override;
+    // The first tick starts the three workers, then the TCP server when [System] LanServer is
+    // set, and logs "Автозапуск контроля аппаратуры.".
+    void AutoStart() override;
 
 private:
     vk::windows::TFormMnemo* mnemo_ = nullptr;

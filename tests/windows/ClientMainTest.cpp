@@ -711,7 +711,9 @@ TEST_F(ClientMain, DataWindowsOpenAndPrintFromTheirActions) {
     form->ActionPrintTable->Execute();
     EXPECT_EQ(print->PageNumber, 1);
     EXPECT_NE(print->CppWebBrowser1->toPlainText().toStdString().find("Таблица сводных параметров"), std::string::npos);
-    FormSvodTable = FormLogView = FormBaseView = nullptr;
+    FormSvodTable = nullptr;
+    FormLogView = nullptr;
+    FormBaseView = nullptr;
     FormWebPrint = nullptr;
     std::filesystem::remove(std::filesystem::current_path() / "Type1.html");
 }

@@ -181,6 +181,44 @@ TEST_F(Mnemo, ValuesReachTheirFieldsAndDamagedOnesDoNotStopTheTimer) {
     EXPECT_EQ(form->Find<TConusBox>("ConusBoxURFK12")->WaterH(), 55);  // kept
 }
 
+// Each column of each section lands in the field named after it (the name its look is stored
+// under), and in no other: a distinct value per field shows a crossed or missing wire.
+TEST_F(Mnemo, EveryValueReachesTheFieldNamedAfterItsColumn) {
+    const struct {
+        const char* column;
+        std::function<float&(TStateValues&, int)> slot;
+    } columns[] = {
+        {"TRRS", [](TStateValues& v, int s) -> float& { return v.TRRS[s]; }},
+        {"TRRP", [](TStateValues& v, int s) -> float& { return v.TRRP[s]; }},
+        {"ZRRS", [](TStateValues& v, int s) -> float& { return v.ZRRS[s]; }},
+        {"ZRRP", [](TStateValues& v, int s) -> float& { return v.ZRRP[s]; }},
+        {"PLF", [](TStateValues& v, int s) -> float& { return v.PLF(s); }},
+        {"RGF", [](TStateValues& v, int s) -> float& { return v.RGF[s]; }},
+        {"RVF", [](TStateValues& v, int s) -> float& { return v.RVF(s); }},
+        {"TRFL", [](TStateValues& v, int s) -> float& { return v.TRFL[s]; }},
+        {"ZRFL", [](TStateValues& v, int s) -> float& { return v.ZRFL[s]; }},
+        {"URFK", [](TStateValues& v, int s) -> float& { return v.In[s][SlotURFK]; }},
+    };
+    std::map<std::string, float> expected;
+    float next = 1;
+    SetValues([&](TStateValues& v) {
+        for (int s = 0; s < 2; ++s)
+            for (const auto& c : columns) {
+                c.slot(v, s) = next;
+                expected[std::string("OutField") + c.column + std::to_string(s + 1)] = next++;
+            }
+        v.In[0][SlotURFK12] = next;
+        expected["OutFieldURFK12"] = next;
+    });
+    form->TimerUpdateTimer();
+    for (const auto& [name, value] : expected) {
+        SCOPED_TRACE(name);
+        auto* f = form->Find<TOutField>(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->OutValue(), value);
+    }
+}
+
 TEST_F(Mnemo, ANotForcedChangeIsReportedOnce) {
     std::vector<std::pair<int, bool>> changes;
     form->OnSectionChange = [&](int s, bool r) { changes.push_back({s, r}); };
@@ -258,7 +296,6 @@ namespace {
 
 TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
     FormMnemo = form.get();
-    WindowHooks.UpdateSectionColors = [this](bool f) { form->UpdateSectionColors(f); };
     const TColor saved[6] = {AppConfig.OnColors[0], AppConfig.OnColors[1], AppConfig.OnColors[2],
                              AppConfig.OnColors[3], AppConfig.OnColors[4], AppConfig.OnColors[5]};
     SetValues([](TStateValues& v) { v.RVF(0) = 300; });
@@ -283,7 +320,6 @@ TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
     EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadInteger("OnColors", "Pulpa", 0), 0x123456);
 
     for (int i = 0; i < 6; ++i) AppConfig.OnColors[i] = saved[i];
-    WindowHooks.UpdateSectionColors = nullptr;
     FormMnemo = nullptr;
 }
 

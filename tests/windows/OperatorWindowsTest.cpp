@@ -326,6 +326,34 @@ TEST_F(Editors, GroupSaveKeepsTheEditAndReachesTheTagGroup) {
     EXPECT_TRUE(ini.SectionExists("OutField2"));
 }
 
+// The router's rows, in order, each naming its class as the class calls itself; the classes
+// without an editor follow, and a derived class (an action label) has no row of its own.
+TEST(ElementRegistrations, TheRouterRowsComeFirstWithTheirEditors) {
+    using TEditor = bool (*)(QWidget*, QWidget*);
+    const std::pair<const char*, TEditor> router[] = {{"TArrow", &EditArrow},     {"TBarrel", &EditBarrel},
+                                                      {"TLabel", &EditLabelFont}, {"TOutField", &EditOutField},
+                                                      {"TPump", &EditPump},       {"TPoligon", &EditPoligon}};
+    const auto& table = ElementRegistrations();
+    ASSERT_GT(table.size(), std::size(router));
+    for (size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i].ElementClass);
+        if (i < std::size(router)) {
+            EXPECT_EQ(table[i].ElementClass, router[i].first);
+            EXPECT_EQ(table[i].Editor, router[i].second);
+        } else {
+            EXPECT_EQ(table[i].Editor, nullptr);
+            EXPECT_TRUE(table[i].TagColor);
+        }
+    }
+    TForm form;
+    auto* label = new TLabel(form.Client());
+    auto* actionLabel = new TActionLabel(form.Client());
+    ASSERT_NE(RegistrationOf(label), nullptr);
+    EXPECT_EQ(RegistrationOf(label)->ElementClass, "TLabel");
+    EXPECT_EQ(RegistrationOf(actionLabel), nullptr);
+    EXPECT_EQ(RegistrationOf(nullptr), nullptr);
+}
+
 TEST_F(Editors, TheRouterOpensOnlyTheTablesClasses) {
     auto* valve = new TValve(window->Client());
     RouteElementClick(window.get(), valve);  // nothing opens, nothing blocks

@@ -15,20 +15,21 @@
 #include "platform/core/Tick.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Program.h"
+#include "windows/FlokGraph.h"
+#include "windows/FlotGraph.h"
 #include "windows/FormSetupMain.h"
+#include "windows/GraphBakLevel.h"
 #include "windows/SvodTable.h"
 #include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
 #include "windows/client/FormControlSet.h"
-#include "windows/EditorDialogs.h"
-#include "windows/FormColorConfig.h"
-#include "windows/FormMainMenu.h"
-#include "windows/FormMnemo.h"
 #include "windows/client/LogView.h"
 
 namespace vk::client {
 
 TFormMain* FormMain = nullptr;
+TFormLogView* FormLogView = nullptr;
+TFormBaseView* FormBaseView = nullptr;
 
 namespace {
 const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
@@ -88,8 +89,8 @@ void TFormMain::BuildClientActions() {
     auto print = [this](const std::string& name, const std::string& caption) {
         return MakeAction(name, "Печать", caption, "", TToolPicture::Print);
     };
-    auto printGraphs = [](TForm* w) {
-        if (w != nullptr && WindowHooks.PrintGraphs) WindowHooks.PrintGraphs(w);
+    auto printGraphs = [](TGraphWindow* w) {
+        if (w != nullptr) w->PrintGraphs();
     };
     ActionPrintGraphFlot1 = print("ActionPrintGraphFlot1", "Графики параметров флотации секции 1");
     ActionPrintGraphFlot1->OnExecute = [printGraphs] { printGraphs(FormFlotGraph1); };
@@ -101,11 +102,11 @@ void TFormMain::BuildClientActions() {
     ActionPrintGraphLevel->OnExecute = [printGraphs] { printGraphs(FormGraphBakLevel); };
     ActionPrintTable = print("ActionPrintTable", "Сводная таблица показателей работы");
     ActionPrintTable->OnExecute = [] {
-        if (auto* table = dynamic_cast<TFormSvodTable*>(FormSvodTable)) table->PrintTable();
+        if (FormSvodTable != nullptr) FormSvodTable->PrintTable();
     };
     ActionPrintLog = print("ActionPrintLog", "Журнал управления");
     ActionPrintLog->OnExecute = [] {
-        if (auto* log = dynamic_cast<TFormLogView*>(FormLogView)) log->PrintPreview();
+        if (FormLogView != nullptr) FormLogView->PrintPreview();
     };
 }
 
@@ -201,14 +202,7 @@ void TFormMain::PollLoop() { Receiver.Run(SQLConnection1.Params(), PollStop, Pol
 
 // --- start and end -------------------------------------------------------------------------------
 
-void TFormMain::FirstTick() {
-    if (WindowHooks.UpdateSectionColors) WindowHooks.UpdateSectionColors(true);
-    CreateFlotGraph(FormFlotGraph1, 0);
-    CreateFlotGraph(FormFlotGraph2, 1);
-    ActionMainMenuExecute();
-    vk::ui::ProcessMessages();
-    if (AppConfig.AutoStartControl) StartPolling();
-}
+void TFormMain::AutoStart() { StartPolling(); }
 
 void TFormMain::FormDestroy() {
     if (destroyed_) return;
@@ -228,28 +222,18 @@ int WinMain(int argc, char** argv) {
         auto* form = new TFormMain(nullptr);
         FormMain = form;
         TForm::SetMainForm(form);
-        // The program's windows, owned by the main window. The graph windows not built into
-        // this program yet stay null, and the actions that show them do nothing.
+        // The program's windows, owned by the main window (the summary table reads through
+        // SQLConnectionUpdate).
         FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
         CreateShowErrorForm(nullptr);
-        auto* mnemo = new TFormMnemo(form, form);
-        FormMnemo = mnemo;
-        WindowHooks.UpdateSectionColors = [mnemo](bool forced) { mnemo->UpdateSectionColors(forced); };
-        FormMainMenu = new TFormMainMenu(form, form);
-        FormAbout = new TFormAbout(form);
-        FormColorConfig = new TFormColorConfig(form, [form] { return form->SettingsFile.get(); });
-        CreateEditorDialogs(form);
-        form->CreateGraphWindows();
-        FormSvodTable = new TFormSvodTable(form, &form->SQLConnectionUpdate, &form->SQLConnection1, false);
+        form->CreateSharedWindows(false);
         FormWebPrint = new TFormWebPrint(form);
         FormControlSet = new TFormControlSet(form);
         FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
         FormLogView = new TFormLogView(form, &form->SQLConnection1);
         FormBaseView = new TFormBaseView(form, &form->SQLConnection1);
-        form->SetWindowState(wsMaximized);
-        form->Show();
         // The MDI children open from the start, as they were designed.
-        for (TForm* child : {FormSvodTable, FormLogView, FormBaseView}) form->ShowChild(child);
+        form->ShowWithChildren({FormSvodTable, FormLogView, FormBaseView});
     };
     start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
     // The main window's destroy handler stops the thread and saves the settings.
@@ -257,14 +241,9 @@ int WinMain(int argc, char** argv) {
         delete ShowErrorForm;
         ShowErrorForm = nullptr;
         // Owned by the main window.
-        WindowHooks.UpdateSectionColors = nullptr;
-        FormMnemo = nullptr;
-        FormMainMenu = nullptr;
-        FormAbout = nullptr;
-        FormColorConfig = nullptr;
-        FormControlSet = nullptr;
+        TFormMain::ForgetSharedWindows();
         FormSetupMain = nullptr;
-        FormSvodTable = nullptr;
+        FormControlSet = nullptr;
         FormWebPrint = nullptr;
         FormLogView = nullptr;
         FormBaseView = nullptr;

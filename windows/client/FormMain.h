@@ -20,6 +20,12 @@ namespace vk::client {
 using namespace vk::windows;
 
 class TFormControlSet;
+class TFormLogView;
+class TFormBaseView;
+
+// The client's own windows: the control-log view and the database browser.
+extern TFormLogView* FormLogView;
+extern TFormBaseView* FormBaseView;
 
 // The clock rule: the PC takes the server's clock when the two differ by more than 5 whole
 // seconds. Both sides are instants (milliseconds since 1970-01-01 UTC), so a server in another
@@ -86,7 +92,8 @@ public:
     std::function<bool(vk::TDateTime localMoment, std::string& error)> SetPcClock;
 
 protected:
-    void FirstTick() override;
+    // The first tick starts the receiving thread when [System] AutoStartControl is set.
+    void AutoStart() override;
 
 private:
     void BuildClientActions();
