@@ -392,8 +392,8 @@ void TFormMnemo::TimerUpdateTimer() {
     }
 }
 
-// Cost per tick: a fixed ~50 lookups in the name map (O(log n), n = 121 components) and setters
-// that return at once on an unchanged value; it does not grow with data. Measured offscreen
+// Cost per tick: a fixed ~50 writes through the sections' typed field pointers, by setters that
+// return at once on an unchanged value; it does not grow with data. Measured offscreen
 // (bench_mnemo): ~8 us with nothing changed, ~0.9 ms with every value changed and repainted,
 // well inside the 500 ms period.
 void TFormMnemo::UpdateFromValues(const TStateValues& v, bool linkAlive, vk::TDateTime now) {
