@@ -198,6 +198,10 @@ public:
     // it stays until the next paint. Sizes outside 1 .. 16384 are refused.
     void ExportImage(int width, int height, bool white);
 
+    // A filled spectrum is drawn column by column (the same pixels as the polygon fill, in a
+    // fraction of its time); off, it goes through the canvas's polygon (kept for comparison).
+    void SetColumnFill(bool on) { columnFill_ = on; }
+
     static void Register();
 
 protected:
@@ -223,6 +227,10 @@ private:
     // SpectrData and EnergyData back at Size entries (they are the owner's to write).
     void KeepArrays();
     void FireCursorMove();
+    // Fills the area polygon `shape` (base corners first and last, x rising) as one vertical
+    // span per pixel column and strokes its outline; false, having drawn nothing, when the
+    // shape or the canvas's tools do not allow it.
+    bool ColumnFill(vk::TCanvas& c, const std::vector<vk::TPoint>& shape);
     // Clamps a channel to the store.
     int Channel(int c) const { return c < 0 ? 0 : (c >= size_ ? size_ - 1 : c); }
     TColor Black(TColor c) const { return printMode_ ? vk::clBlack : c; }
@@ -252,5 +260,6 @@ private:
     double viewWindowSum_ = 0;
     bool gistogramMode_ = false, fillMode_ = false, moveOnRightClick_ = false;
     bool printMode_ = false;
+    bool columnFill_ = true;
     std::vector<vk::TPoint> points_;
 };

@@ -3,13 +3,31 @@
 // the export at any size.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "components/Spectr.h"
 #include "platform/core/FloatFormat.h"
 
 using vk::TCanvas;
 using vk::TPoint;
+using vk::TRect;
 using vk::TruncPixel;
+
+namespace {
+
+// The pixel column at which the canvas's polygon fill (Qt's aliased scan conversion) puts the
+// crossing of the edge a-b on row y, for a row the edge covers (min(a.Y, b.Y) <= y < max):
+// the edge is sampled at the row's centre in 16.16 fixed point from its upper end, with its
+// slope cut to 16.16, and a pixel is inside from the crossing's column on.
+int CrossingColumn(TPoint a, TPoint b, int y) {
+    if (a.Y > b.Y) std::swap(a, b);
+    if (a.X == b.X) return a.X;
+    const int64_t slope = static_cast<int32_t>(double(b.X - a.X) / double(b.Y - a.Y) * 65536.0);
+    const int64_t start = (int64_t(a.X) << 16) + 32768 + ((slope * 32768) >> 16);
+    return static_cast<int>((start + int64_t(y - a.Y) * slope) >> 16);
+}
+
+}  // namespace
 
 void TSpectr::CalcRegion() {
     const bool hasPicture = !Picture().Empty();
@@ -144,9 +162,63 @@ void TSpectr::PaintSpectr(TCanvas& c) {
     }
     points_[a++] = {PlotRight, PlotBottom};
     const std::vector<TPoint> shape(points_.begin(), points_.begin() + a);
-    if (viewMode_ == 0) c.Polygon(shape);
-    else c.Polyline(shape);
+    if (viewMode_ != 0) c.Polyline(shape);
+    else if (!columnFill_ || !ColumnFill(c, shape)) c.Polygon(shape);
     viewWindowSum_ = sum;
+}
+
+// The even-odd fill of a polygon that runs from (L, B) along points of rising x back to (R, B),
+// with no point below B, is one span per column x: the edges wholly left of the column's
+// centre cross each row between the curve point before x and B once, the one edge reaching
+// over x adds or removes the rows where its crossing lies left of x (a run at the top of
+// that range, since the crossing moves one way), and the rest lie right of x. Cost: one
+// binary search per column plus one step per point, against the scan conversion's sorting
+// of thousands of crossings on every row.
+bool TSpectr::ColumnFill(TCanvas& c, const std::vector<TPoint>& shape) {
+    const size_t n = shape.size();
+    if (n < 3 || c.Brush()->Style() != vk::bsSolid || c.Pen()->Mode() != vk::pmCopy) return false;
+    const int base = shape.front().Y, left = shape.front().X, right = shape.back().X;
+    const TRect clip = c.ClipRect();
+    if (shape.back().Y != base || left > right || left < clip.Left || right > clip.Right || base > clip.Bottom)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const TPoint p = shape[i];
+        if (p.Y > base || p.Y < clip.Top || (i > 0 && p.X < shape[i - 1].X)) return false;
+    }
+    size_t k = 0;
+    int runLeft = left, runTop = base;
+    const auto flush = [&](int x) {
+        if (runTop < base && x > runLeft) c.FillRect({runLeft, runTop, x, base});
+    };
+    for (int x = left; x < right; ++x) {
+        while (shape[k + 1].X <= x) ++k;  // shape[k].X <= x < shape[k + 1].X
+        const TPoint a = shape[k], b = shape[k + 1];
+        int top = a.Y;
+        if (a.Y != b.Y) {
+            // Downwards the crossing moves right: rows from the first whose crossing lies
+            // right of x. Upwards it moves left: rows from the first whose crossing is at or
+            // left of x.
+            const bool down = b.Y > a.Y;
+            int lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if ((CrossingColumn(a, b, mid) > x) == down) hi = mid;
+                else lo = mid + 1;
+            }
+            top = lo;
+        }
+        if (top != runTop) {
+            flush(x);
+            runLeft = x;
+            runTop = top;
+        }
+    }
+    flush(right);
+    // The outline as the polygon strokes it: every edge without its end pixel, closing included.
+    c.Polyline(shape);
+    c.MoveTo(shape.back().X, shape.back().Y);
+    c.LineTo(shape.front().X, shape.front().Y);
+    return true;
 }
 
 void TSpectr::PaintPics(TCanvas& c) {
@@ -166,7 +238,7 @@ void TSpectr::PaintPics(TCanvas& c) {
         for (int ch = std::max(l, 0); ch <= std::min(r, size_ - 1); ++ch)
             shape.push_back({TruncPixel(IndexToScreen(ch)), TruncPixel(SpYToScreen(SpectrData[ch]))});
         shape.push_back({TruncPixel(IndexToScreen(r)), PlotBottom});
-        c.Polygon(shape);
+        if (!columnFill_ || !ColumnFill(c, shape)) c.Polygon(shape);
     }
 }
 

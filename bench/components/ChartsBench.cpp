@@ -1,11 +1,17 @@
 // Cost of a full paint into the picture of the monitor graph with every curve and slot filled
 // (32 curves x 4999 slots, polyline and step style) and of the spectrum display with 4096
-// channels (area, outline and histogram, with picks and cursor)
+// channels (area, outline and histogram, with picks and cursor), beside plain QPainter filling
+// the same area polygon and histogram bars on a QImage
 // (run with QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <vector>
 
 #include "components/MonGraph.h"
 #include "components/Spectr.h"
@@ -53,14 +59,19 @@ public:
     void PaintOn(vk::TCanvas& c) { Paint(c); }
 };
 
-// 0: filled area, 1: outline, 2: histogram.
-void SpectrumPaint4096(benchmark::State& st) {
-    SpectrProbe s;
+// 4096 channels of the demo spectrum on a 1200 x 500 display.
+void Spectrum4096(SpectrProbe& s) {
     s.SetBounds(0, 0, 1200, 500);
     s.SetSize(4096);
     s.SetRightViewLimit(4095);
     s.SetDemoData(true);
     s.SetAutoYMax(true);
+}
+
+// 0: filled area, 1: outline, 2: histogram.
+void SpectrumPaint4096(benchmark::State& st) {
+    SpectrProbe s;
+    Spectrum4096(s);
     s.SetAutoYScale(true);
     s.SetShowPics(true);
     s.SetShowCursor(true);
@@ -71,6 +82,36 @@ void SpectrumPaint4096(benchmark::State& st) {
     for (auto _ : st) s.PaintOn(s.Canvas());
 }
 BENCHMARK(SpectrumPaint4096)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The floor under the spectrum paint: plain QPainter on a QImage filling the same shapes the
+// display fills (0: the area polygon, even-odd; 1: the 4096 histogram bars as rectangles).
+void SpectrumRawQt4096(benchmark::State& st) {
+    SpectrProbe s;
+    Spectrum4096(s);
+    s.StyleChanged();
+    s.Picture().SetSize(s.Width(), s.Height());
+    s.PaintOn(s.Canvas());  // the geometry of the display's paint
+    QPolygon area;
+    std::vector<QRect> bars;
+    area << QPoint(s.PlotLeft, s.PlotBottom);
+    for (int ch = 0; ch < s.Size(); ++ch) {
+        const int x = static_cast<int>(s.IndexToScreen(ch)), x1 = static_cast<int>(s.IndexToScreen(ch + 1));
+        const int y = static_cast<int>(s.SpYToScreen(s.SpectrData[ch]));
+        area << QPoint(x, y);
+        if (x1 > x && y < s.PlotBottom) bars.emplace_back(x, y, x1 - x, s.PlotBottom - y);
+    }
+    area << QPoint(s.PlotRight, s.PlotBottom);
+    QImage image(s.Width(), s.Height(), QImage::Format_RGB32);
+    for (auto _ : st) {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::yellow);
+        if (st.range(0) == 0) p.drawPolygon(area, Qt::OddEvenFill);
+        else
+            for (const QRect& r : bars) p.fillRect(r, Qt::yellow);
+    }
+}
+BENCHMARK(SpectrumRawQt4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QWheelEvent>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "support/ElementTestSupport.h"
 #include "components/Spectr.h"
 #include "platform/core/FloatFormat.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/RecordingCanvas.h"
 
 namespace {
@@ -104,6 +107,7 @@ TEST(Spectr, SizeRechecksTheWindowAndTheCursor) {
     s.SetShowCursor(true);
     s.SetCrossCursor(true);
     s.SetGistogramMode(true);
+    s.SetColumnFill(false);  // the area as the one polygon it stands for
     s.PaintOn(rc);
     EXPECT_FALSE(rc.OpsNamed("Polygon").empty());
 }
@@ -248,6 +252,7 @@ TEST(Spectr, DrawingGeometry) {
     s.SetShowNet(false);
     s.SetShowScaleX(false);
     s.SetShowScaleY(false);
+    s.SetColumnFill(false);  // the area as the one polygon it stands for
     vk::TRecordingCanvas rc(210, 100);
     s.PaintOn(rc);
     const auto polys = rc.OpsNamed("Polygon");
@@ -404,4 +409,74 @@ TEST(Spectr, OnScreen) {
     EXPECT_EQ(vktest::Rgb(img, x, 10 + 12), 0xFFFFFFu);  // the cursor, on top of everything
     EXPECT_GT(vktest::CountColour(img, 60, 20, 280, 130, 0xFF0000u), 50);  // a pick
     EXPECT_EQ(vktest::Rgb(img, 5, 5), 0x00FF00u);
+}
+
+// The area, the histogram and the picks drawn column by column against the canvas's polygon: the same
+// picture, pixel for pixel, over narrow and wide plots, few channels (edges over many
+// columns) and many (many channels in one column), a view window, values below and above the
+// range, zeros, and a range below zero.
+TEST(SpectrPixels, ColumnFillGivesThePolygonsPicture) {
+    struct Case {
+        const char* name;
+        int width, height, size, left, right;
+        double yMin, yMax;
+    } cases[] = {
+        {"4096 channels on a wide plot", 1200, 500, 4096, 0, 4095, 0, 120},
+        {"4096 channels on a narrow plot", 150, 90, 4096, 0, 4095, 0, 120},
+        {"12 channels on a wide plot", 900, 400, 12, 0, 11, 0, 120},
+        {"37 channels, tall and narrow", 120, 700, 37, 0, 36, -30, 90},
+        {"a window of 300 channels", 700, 300, 2048, 900, 1200, 10, 100},
+        {"a range below zero", 640, 240, 512, 0, 511, -120, -10},
+        {"a range of 10, values beyond both ends", 400, 200, 64, 0, 63, -50, -40},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000;
+    };
+    for (const Case& c : cases)
+        for (int histogram = 0; histogram < 2; ++histogram) {
+            SCOPED_TRACE(std::string(c.name) + (histogram ? ", histogram" : ", area"));
+            std::vector<double> data(c.size);
+            for (int i = 0; i < c.size; ++i) {
+                const double wave = c.yMin + (c.yMax - c.yMin) * (0.5 + 0.45 * std::sin(i / 7.0));
+                const unsigned r = next();
+                data[i] = r < 100 ? 0 : r < 150 ? c.yMin - 5 : r < 200 ? c.yMax + 5 : wave + (r % 40) - 20;
+            }
+            QImage pictures[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                Probe s;
+                s.SetBounds(0, 0, c.width, c.height);
+                s.SetSize(c.size);
+                s.SetRightViewLimit(c.right);
+                s.SetLeftViewLimit(c.left);
+                s.SetYMin(c.yMin);
+                s.SetYMax(c.yMax);
+                s.SetGistogramMode(histogram != 0);
+                vk::TPen pen;
+                pen.SetColor(vk::clRed);
+                s.SetSpPen(&pen);
+                s.SpectrData = data;
+                const int w = c.right - c.left;
+                s.SetShowPics(true);  // areas under the spectrum, one reaching out of the window
+                s.SetPicList({std::to_string(c.left + w / 5) + "[" + std::to_string(c.left + w / 4) + "]" +
+                                  std::to_string(c.left + w / 3),
+                              std::to_string(c.right - w / 6) + "[" + std::to_string(c.right) + "]" +
+                                  std::to_string(c.right + 40)});
+                s.SetColumnFill(fast != 0);
+                vk::TBitmap picture;
+                picture.SetSize(c.width, c.height);
+                s.PaintOn(*picture.Canvas());
+                picture.Canvas()->Release();
+                pictures[fast] = picture.Image();
+            }
+            ASSERT_EQ(pictures[0].size(), pictures[1].size());
+            int differing = 0;
+            for (int y = 0; y < pictures[0].height(); ++y)
+                for (int x = 0; x < pictures[0].width(); ++x) differing += pictures[0].pixel(x, y) != pictures[1].pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(vktest::CountColour(pictures[1], 0, 0, c.width, c.height, 0xFFFF00u) +
+                          vktest::CountColour(pictures[1], 0, 0, c.width, c.height, 0xFF0000u),
+                      c.width) << "the spectrum is there";
+        }
 }

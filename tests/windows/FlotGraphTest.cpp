@@ -5,23 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
+#include <QTimer>
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "GuiMain.h"
 #include "support/Events.h"
 #include "support/Screenshot.h"
+#include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
@@ -35,7 +41,6 @@
 #include "windows/GraphFlPoint.h"
 #include "windows/FormColorConfig.h"
 #include "windows/WebPrint.h"
-#include "support/TempDir.h"
 
 using namespace vk::windows;
 using vktest::WaitFor;
@@ -386,7 +391,7 @@ TEST_F(Fixture, ConsoleCopyFillsFromItsMinuteList) {
     EXPECT_DOUBLE_EQ(w->LevelGraphRN->GetPoint(1, At(Ms(10, 0))), 50);
 }
 
-TEST_F(Fixture, DayPictureOfBothSections) {
+TEST_F(Fixture, BothSectionsShowTheDaysCurves) {
     // A day of plausible minutes with a stop of two hours.
     std::string sql = "INSERT INTO velskar.puf_data (RecMoment, RVF1, PLF1, RGF1, TRRS1, ZRRS1, TRRP1, ZRRP1, "
                       "RVF2, PLF2, RGF2, TRRS2, ZRRS2, TRRP2, ZRRP2) VALUES ";
@@ -416,6 +421,16 @@ TEST_F(Fixture, DayPictureOfBothSections) {
         w->ShowAllGraphs();
         for (int i = 0; i < 5; ++i) w->Graphs[i]->SetCursorTime(At(Ms(15, 0)));
         vk::ui::ProcessMessages();
+        SCOPED_TRACE(section);
+        EXPECT_EQ(w->DateTimePicker1->date(), QDate(2026, 3, 10));
+        EXPECT_EQ(w->ChosenDate, day);
+        // Every chart carries the day's curves, broken over the stop.
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(w->Graphs[i]->HasValue(0, At(Ms(8, 0))));
+            EXPECT_TRUE(w->Graphs[i]->HasValue(0, At(Ms(23, 0))));
+            EXPECT_FALSE(w->Graphs[i]->HasValue(0, At(Ms(18, 0))));
+        }
         vktest::SaveShot(w->grab(), ("graphs_flot" + std::to_string(section + 1) + ".png").c_str());
         if (section == 0) {
             lastShown = w.get();
@@ -498,7 +513,7 @@ TEST_F(Fixture, FlocculantTimerRestsWithoutConnectionAndReloadsOnTheSixthTick) {
     EXPECT_EQ(reads.load(), 2);
 }
 
-TEST_F(Fixture, FlocculantDayPicture) {
+TEST_F(Fixture, FlocculantWindowShowsTheDaysCurves) {
     for (int m = 0; m < 1440; m += 1) {
         if (m >= 300 && m < 420) continue;
         const double ph = m / 1440.0 * 6.283;
@@ -513,6 +528,14 @@ TEST_F(Fixture, FlocculantDayPicture) {
     Load(w);
     w.FormResize();
     vk::ui::ProcessMessages();
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 3, 10));
+    // The rows of the day on both charts, 08:00 being minute 60 of the day from 07:00 (a
+    // chart's slot spans a few minutes of a day).
+    const double ph = 60 / 1440.0 * 6.283;
+    EXPECT_NEAR(w.LevelGraphS1->GetPoint(0, At(Ms(8, 0))), 12 + 4 * std::sin(ph * 4), 0.25);
+    EXPECT_NEAR(w.LevelGraphS2->GetPoint(0, At(Ms(8, 0))), 10 + 3 * std::cos(ph * 4), 0.25);
+    EXPECT_TRUE(w.LevelGraphS1->HasValue(0, At(Ms(23, 0))));
+    EXPECT_TRUE(w.LevelGraphS2->HasValue(1, At(Ms(23, 0))));
     vktest::SaveShot(w.grab(), "graphs_flok.png");
 }
 
@@ -556,7 +579,7 @@ TEST_F(Fixture, TankLevelsShowTheCursorValuesAndGetAFloorOfFive) {
     EXPECT_EQ(reads.load(), 2);
 }
 
-TEST_F(Fixture, TankLevelDayPicture) {
+TEST_F(Fixture, TankLevelWindowShowsTheDaysCurves) {
     std::string sql = "INSERT INTO velskar.puf_data (RecMoment, URFK1, URFK2, URFK12_1) VALUES ";
     for (int m = 0; m < 1440; ++m) {
         char row[160];
@@ -576,25 +599,81 @@ TEST_F(Fixture, TankLevelDayPicture) {
     w.LevelGraphBakLevelChange();
     w.FormResize();
     vk::ui::ProcessMessages();
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2026, 3, 10));
+    // 13:00 is minute 360 from 07:00 (a chart's slot spans a few minutes of a day); all three
+    // curves run through the day.
+    EXPECT_EQ(w.OutFieldCurTime->Caption(), "10.03.2026 13:00:00");
+    EXPECT_NEAR(w.OutFieldCursorValS1->OutValue(), 80 - 360 / 8.0, 0.5);
+    EXPECT_NEAR(w.OutFieldCursorValS2->OutValue(), 60, 0.5);
+    for (int curve = 0; curve < 3; ++curve) {
+        EXPECT_TRUE(w.LevelGraphBakLevel->HasValue(curve, At(Ms(7, 30)))) << curve;
+        EXPECT_TRUE(w.LevelGraphBakLevel->HasValue(curve, At(Ms(30, 30)))) << curve << ": the next morning";
+    }
     vktest::SaveShot(w.grab(), "graphs_levels.png");
 }
+
+namespace {
+
+// Prints `w` through its public print routine into a print window that closes once the page is
+// up, and checks the page against its template: every tag the template holds is in the tag list
+// and filled with its value, and no tag is left in the page. The number of pages shown is given back.
+int PrintAndCheckPage(TGraphWindow& w, const std::string& templateName) {
+    const char* src = std::getenv("VELSKAR_SOURCE_DIR");
+    EXPECT_NE(src, nullptr);
+    if (src == nullptr) return 0;
+    TemplateDir = std::string(src) + "/Template";
+    TFormWebPrint print(nullptr);
+    FormWebPrint = &print;
+    int shown = 0;
+    print.OnShow = [&] {
+        ++shown;
+        QTimer::singleShot(0, &print, [&print] { print.ButClose->Click(); });
+    };
+    w.PrintGraphs();
+    FormWebPrint = nullptr;
+    if (shown == 0) return 0;
+    SCOPED_TRACE(templateName);
+    const std::string templ = vk::Cp1251ToUtf8(vktest::ReadFileBytes(TemplateDir + "/" + templateName));
+    const std::string page = vk::Cp1251ToUtf8(vktest::ReadFileBytes(print.PagePath));
+    const std::regex tag(R"(QRLabel[A-Za-z]+|LabelName[0-9]+|pic[0-9]+\.BMP)");
+    int tags = 0;
+    for (auto it = std::sregex_iterator(templ.begin(), templ.end(), tag); it != std::sregex_iterator(); ++it) {
+        const std::string t = it->str();
+        SCOPED_TRACE(t);
+        ++tags;
+        const auto at = std::find(print.TagList.begin(), print.TagList.end(), t);
+        if (at == print.TagList.end()) {
+            ADD_FAILURE() << "a tag of the template with no value";
+            continue;
+        }
+        EXPECT_EQ(page.find(t), std::string::npos) << "a tag left in the page";
+        const std::string& value = print.ValueList[at - print.TagList.begin()];
+        EXPECT_FALSE(value.empty());
+        EXPECT_NE(page.find(value), std::string::npos) << value;
+    }
+    EXPECT_EQ(static_cast<size_t>(tags), print.TagList.size()) << "every tag given is one of the template's";
+    return shown;
+}
+
+}  // namespace
 
 TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
     for (int m = 0; m < 120; ++m) InsertRow(At(Ms(8, m)), 500 + m, 3000 + 10 * m, 100 + m);
     const std::string dir = (std::filesystem::temp_directory_path() / "graphs-print-test").string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    vktest::CurrentFolder here{dir};  // where the page files go
     TempDir = dir;
     auto w = Make();
     w->Show();
     holdRead = true;
     w->Reload();
-    w->PrintGraphs();  // refused: the charts are half filled
+    EXPECT_EQ(PrintAndCheckPage(*w, TemplateFlot), 0) << "refused: the charts are half filled";
     EXPECT_FALSE(std::filesystem::exists(dir + "/FL_pic0.bmp"));
     holdRead = false;
     ASSERT_TRUE(WaitFor([&] { return !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
     w->InverseZoom(1);
-    w->PrintGraphs();
+    EXPECT_EQ(PrintAndCheckPage(*w, TemplateFlot), 1);
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
         QImage picture(QString::fromStdString(dir + "/FL_pic" + std::to_string(k) + ".bmp"));
@@ -605,6 +684,16 @@ TEST_F(Fixture, PrintWritesEveryChartPictureAndNeverDuringALoad) {
     EXPECT_TRUE(w->Zoomed[1]);
     EXPECT_TRUE(w->LevelGraphRP->Visible());
     vktest::SaveShot(QImage(QString::fromStdString(dir + "/FL_pic3.bmp")), "graphs_print_rs.png");
+
+    InsertLevels(At(Ms(11, 0)), 40, 50, 60);
+    TFormGraphBakLevel levels(nullptr, Source());
+    levels.TimerUpdate->SetEnabled(false);
+    levels.SetPickerDate(day);
+    levels.resize(812, 516);
+    Load(levels);
+    EXPECT_EQ(PrintAndCheckPage(levels, TemplateLevel), 1);
+    QImage picture(QString::fromStdString(dir + "/DIV_pic0.bmp"));
+    EXPECT_EQ(picture.size(), QSize(1000, 500));
 }
 
 // A print whose chart pictures cannot be written says so once and offers no page.

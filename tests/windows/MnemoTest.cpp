@@ -19,7 +19,9 @@
 #include "GuiMain.h"
 #include "components/ActionPanel.h"
 #include "components/Poligon.h"
+#include "support/ElementTestSupport.h"
 #include "support/Events.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
@@ -231,11 +233,11 @@ TEST_F(Mnemo, ANotForcedChangeIsReportedOnce) {
     EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, true}}));
 }
 
-// Pictures for a person to look at: VK_SHOT_DIR=/tmp renders the mimic with live-looking
-// values at both screen sizes.
-TEST_F(Mnemo, RendersForALook) {
-    const char* out = std::getenv("VK_SHOT_DIR");
-    if (out == nullptr) GTEST_SKIP() << "VK_SHOT_DIR not set";
+// The windows render whole, with their parts where they belong: the mimic at both screen
+// sizes with a running section in its colours, the colour settings, the about box, the main
+// menu, and each element editor with its preview element in its design look. The pictures go
+// through SaveShot for a person to look at.
+TEST_F(Mnemo, RendersEveryWindowWithItsParts) {
     SetValues([](TStateValues& v) {
         v.RVF(0) = 412;
         v.PLF(0) = 318;
@@ -256,26 +258,63 @@ TEST_F(Mnemo, RendersForALook) {
     });
     alive = false;
     form->UpdateSectionColors(true);
+    const auto rgb = [](TColor c) { return vk::ToQColor(c).rgb() & 0xFFFFFFu; };
+    // Pixels of `colour` where `part` lies in the picture of `top`.
+    const auto inPart = [](const QImage& img, QWidget* part, QWidget* top, QRgb colour) {
+        const QPoint at = part->mapTo(top, QPoint(0, 0));
+        return vktest::CountColour(img, at.x(), at.y(), std::min(img.width(), at.x() + part->width()),
+                                   std::min(img.height(), at.y() + part->height()), colour);
+    };
+    // Many colours: a drawn window, not an empty one.
+    const auto colours = [](const QImage& img) {
+        std::set<QRgb> seen;
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3) seen.insert(vktest::Rgb(img, x, y));
+        return seen.size();
+    };
+    auto* pulp = form->Find<TArrow>("ArrowPulp1_1");
+    ASSERT_NE(pulp, nullptr);
     for (const auto& [w, h] : {std::pair{1280, 900}, std::pair{1920, 1000}}) {
+        SCOPED_TRACE(w);
         form->SetClientSize(w, h);
         form->Show();
         form->TimerUpdateTimer();
-        form->grab().save(QString::fromStdString(std::string(out) + "/mnemo_" + std::to_string(w) + ".png"));
+        const QImage img = form->grab().toImage();
+        vktest::SaveShot(img, ("mnemo_" + std::to_string(w) + ".png").c_str());
+        EXPECT_EQ(img.size(), QSize(w, h));
+        EXPECT_GT(colours(img), 8u);
+        EXPECT_GT(inPart(img, pulp, form.get(), rgb(pulp->Color())), 20) << "the running section's pulp arrow";
     }
-    auto shot = [out](TForm& f, const char* name) {
+    auto shot = [](TForm& f, const char* name) {
         f.Show();
-        f.grab().save(QString::fromStdString(std::string(out) + "/" + name + ".png"));
+        const QImage img = f.grab().toImage();
+        vktest::SaveShot(img, name);
         f.Hide();
+        return img;
     };
-    TFormColorConfig colours(nullptr, nullptr);
-    shot(colours, "colours");
+    TFormColorConfig colourDialog(nullptr, nullptr);
+    EXPECT_GT(colours(shot(colourDialog, "colours.png")), 4u);
     TFormAbout about(nullptr);
-    shot(about, "about");
+    EXPECT_GT(colours(shot(about, "about.png")), 2u);
     CreateEditorDialogs(nullptr);
-    shot(*FormArrowEdit, "edit_arrow");
-    shot(*FormOutFieldEdit, "edit_outfield");
-    shot(*FormEditPoligon, "edit_poligon");
-    shot(*FormEditBarrel, "edit_barrel");
+    const QRgb red = 0xFF0000, yellow = 0xFFFF00;
+    const QImage arrow = shot(*FormArrowEdit, "edit_arrow.png");
+    EXPECT_GT(inPart(arrow, FormArrowEdit->Arrow1, FormArrowEdit, red), 50) << "the red preview arrow";
+    const QImage field = shot(*FormOutFieldEdit, "edit_outfield.png");
+    EXPECT_GT(inPart(field, FormOutFieldEdit->TestOutField, FormOutFieldEdit, 0x808080), 20) << "its grey border";
+    const QImage poligon = shot(*FormEditPoligon, "edit_poligon.png");
+    EXPECT_GT(inPart(poligon, FormEditPoligon->TestPoligon, FormEditPoligon, yellow), 500) << "the star's fill";
+    EXPECT_GT(inPart(poligon, FormEditPoligon->TestPoligon, FormEditPoligon, red), 50) << "the star's walls";
+    const QImage pump = shot(*FormEditPump, "edit_pump.png");
+    EXPECT_GT(inPart(pump, FormEditPump->TestPump, FormEditPump, yellow), 200);
+    EXPECT_GT(inPart(pump, FormEditPump->TestPump, FormEditPump, red), 20);
+    const QImage barrel = shot(*FormEditBarrel, "edit_barrel.png");
+    EXPECT_GT(inPart(barrel, FormEditBarrel->TestBarrel, FormEditBarrel, yellow), 20) << "the yellow walls";
+    EXPECT_GT(inPart(barrel, FormEditBarrel->TestBarrel, FormEditBarrel, 0x808080), 1000) << "the grey above 8 of 10";
+    int water = 0;  // from aqua at the top to navy at the bottom: blue without red
+    for (int y = 20; y < 140; ++y)
+        for (int x = 20; x < 160; ++x) water += qRed(barrel.pixel(x, y)) < 40 && qBlue(barrel.pixel(x, y)) > 100;
+    EXPECT_GT(water, 8000) << "the water";
     QObject owner;
     std::array<TAction*, TFormMainMenu::RowCount> actions{};
     const char* captions[] = {"Мнемосхема  обогащения  флотацией", "Графики параметров флотации секции 1",
@@ -287,7 +326,9 @@ TEST_F(Mnemo, RendersForALook) {
     }
     TFormMainMenu menu(nullptr, actions, nullptr);
     menu.SetClientSize(1200, 760);
-    shot(menu, "mainmenu");
+    const QImage rows = shot(menu, "mainmenu.png");
+    EXPECT_EQ(rows.size(), QSize(1200, 760));
+    EXPECT_GT(colours(rows), 2u);
 }
 
 }  // namespace

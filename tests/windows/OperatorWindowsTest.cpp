@@ -18,8 +18,11 @@
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"
 #include "components/Arrow.h"
+#include "components/Barrel.h"
 #include "components/LevelGraph.h"
 #include "components/OutField.h"
+#include "components/Poligon.h"
+#include "components/Pump.h"
 #include "components/Valve.h"
 #include "components/BladeWheel.h"
 #include "components/EBM.h"
@@ -30,6 +33,7 @@
 #include "foundation/Config.h"
 #include "platform/core/IniFile.h"
 #include "windows/EditorDialogs.h"
+#include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
 #include "windows/FormMainMenu.h"
 #include "windows/WindowRoutines.h"
@@ -249,6 +253,179 @@ TEST_F(LabelFonts, TheFontDialogStartsFromTheShownFontAndKeepsWhatWasNotChanged)
         vk::TIniFile ini("config/FormMnemo.INI");
         EXPECT_EQ(ini.ReadString("LabelTRRS1", "FontName", ""), c.name);
         EXPECT_EQ(ini.ReadInteger("LabelTRRS1", "FontSize", 0), c.size);
+    }
+}
+
+// The arrow, barrel, pump and polygon editors over a window of their elements: arrows of
+// Tag 0 and of Tag 7, two polygons of Tag 4, a pump and a barrel, all in one appearance file.
+class LookEditors : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        window = std::make_unique<TForm>();
+        window->SetName("FormMnemo");
+        const int tags[4] = {0, 0, 7, 7};
+        for (int i = 0; i < 4; ++i) {
+            arrows[i] = Own(new TArrow(window->Client()), "Arrow" + std::to_string(i + 1), tags[i]);
+            arrows[i]->SetArrowWidth(2);
+            arrows[i]->SetColor(vk::clBlue);
+        }
+        for (int i = 0; i < 2; ++i) {
+            poligons[i] = Own(new TPoligon(window->Client()), "Poligon" + std::to_string(i + 1), 4);
+            poligons[i]->SetPointList({"0;0", "100;0", "50;100"});
+        }
+        pump = Own(new TPump(window->Client()), "Pump1", 0);
+        barrel = Own(new TBarrel(window->Client()), "Barrel1", 3);
+        barrel2 = Own(new TBarrel(window->Client()), "Barrel2", 3);
+        CreateEditorDialogs(nullptr);
+        for (TForm* d : std::initializer_list<TForm*>{FormArrowEdit, FormEditBarrel, FormEditPoligon, FormEditPump})
+            d->SetModalResult(mrNone);
+    }
+    template <class E>
+    E* Own(E* e, const std::string& name, int tag) {
+        e->SetName(name);
+        e->SetConfigName(".\\config\\FormMnemo.INI");
+        e->Tag = tag;
+        return e;
+    }
+    static int Stored(const std::string& section, const std::string& key) {
+        vk::TIniFile ini("config/FormMnemo.INI");
+        return ini.ReadInteger(section, key, -1);
+    }
+    std::unique_ptr<TForm> window;
+    TArrow* arrows[4] = {};
+    TPoligon* poligons[2] = {};
+    TPump* pump = nullptr;
+    TBarrel *barrel = nullptr, *barrel2 = nullptr;
+};
+
+// Opening stores the target's look under its own name and shows it in the preview; "Применить"
+// hands the preview's look to the target through the preview's own section.
+template <class E, class Dialog>
+void CheckPreviewEditor(Dialog& d, E* target, const char* previewName) {
+    SCOPED_TRACE(previewName);
+    SetPenWidthOf(target, 4);
+    SetPenColorOf(target, vk::clGreen);
+    d.Target = target;
+    d.FormShow();
+    vk::TIniFile ini("config/FormMnemo.INI");
+    EXPECT_EQ(ini.ReadInteger(target->Name(), "PenWidth", -1), 4) << "the look at opening is in the file";
+    EXPECT_EQ(ini.ReadInteger(target->Name(), "PenColor", -1), vk::clGreen);
+    EXPECT_EQ(d.Preview->Pen()->Width(), 4);
+    EXPECT_EQ(d.Preview->Pen()->Color(), vk::clGreen);
+    EXPECT_EQ(d.Preview->ConfigName(), target->ConfigName());
+    EXPECT_EQ(d.Edit1->Text(), "4");
+    SetPenColorOf(d.Preview, vk::clMaroon);  // as its colour button would
+    d.Edit1->SetText("6");
+    ASSERT_TRUE(d.ButUseClick());
+    EXPECT_EQ(target->Pen()->Width(), 6);
+    EXPECT_EQ(target->Pen()->Color(), vk::clMaroon);
+    vk::TIniFile after("config/FormMnemo.INI");
+    EXPECT_EQ(after.ReadInteger(previewName, "PenWidth", -1), 6);
+    EXPECT_EQ(after.ReadInteger(target->Name(), "PenWidth", -1), 4) << "the target's own look is stored only on OK";
+    d.BitBtn2Click();
+    EXPECT_EQ(target->Pen()->Width(), 4) << "cancel brings back the look at opening";
+    EXPECT_EQ(target->Pen()->Color(), vk::clGreen);
+    EXPECT_EQ(d.ModalResult(), mrCancel);
+}
+
+TEST_F(LookEditors, BarrelPumpAndPolygonShowStoreApplyAndCancel) {
+    CheckPreviewEditor(*FormEditBarrel, barrel, "TestBarrel");
+    CheckPreviewEditor(*FormEditPump, pump, "TestPump");
+    CheckPreviewEditor(*FormEditPoligon, poligons[0], "TestPoligon");
+}
+
+TEST_F(LookEditors, TheBarrelPreviewTakesTheBarrelsColours) {
+    barrel->SetUpColor(vk::clLime);
+    barrel->SetDownColor(vk::clPurple);
+    FormEditBarrel->Target = barrel;
+    FormEditBarrel->FormShow();
+    EXPECT_EQ(FormEditBarrel->TestBarrel->UpColor(), vk::clLime);
+    EXPECT_EQ(FormEditBarrel->TestBarrel->DownColor(), vk::clPurple);
+    // OK passes nothing on: the other barrel of Tag 3 keeps its look.
+    QTimer::singleShot(0, [] {
+        FormEditBarrel->Edit1->SetText("5");
+        FormEditBarrel->BitBtn3Click();
+    });
+    EXPECT_TRUE(EditBarrel(barrel, window.get()));
+    EXPECT_EQ(barrel->Pen()->Width(), 5);
+    EXPECT_EQ(Stored("Barrel1", "PenWidth"), 5);
+    EXPECT_NE(barrel2->Pen()->Width(), 5);
+    EXPECT_EQ(Stored("Barrel2", "PenWidth"), -1);
+}
+
+TEST_F(LookEditors, ThePolygonPreviewKeepsItsOwnOutline) {
+    const std::vector<std::string> star = FormEditPoligon->TestPoligon->PointList();
+    ASSERT_EQ(star.size(), 8u);
+    SetBrushColorOf(poligons[0], vk::clTeal);
+    FormEditPoligon->Target = poligons[0];
+    FormEditPoligon->FormShow();
+    EXPECT_EQ(FormEditPoligon->TestPoligon->PointList(), star);
+    EXPECT_EQ(FormEditPoligon->TestPoligon->Brush()->Color(), vk::clTeal) << "but it takes the look";
+    QTimer::singleShot(0, [] { FormEditPoligon->BitBtn3Click(); });
+    ASSERT_TRUE(EditPoligon(poligons[0], window.get()));
+    for (TPoligon* p : poligons) {
+        EXPECT_EQ(p->PointList().size(), 3u) << "the targets keep their own points";
+        EXPECT_EQ(p->Brush()->Color(), vk::clTeal) << "the Tag group takes the look";
+    }
+    EXPECT_EQ(Stored("Poligon2", "BrushColor"), vk::clTeal);
+}
+
+TEST_F(LookEditors, TheArrowEditorShowsAndStoresTheArrowsLook) {
+    arrows[0]->SetArrowWidth(5);
+    arrows[0]->SetColor(vk::clFuchsia);
+    FormArrowEdit->Target = arrows[0];
+    FormArrowEdit->FormShow();
+    EXPECT_EQ(FormArrowEdit->Arrow1->ArrowWidth(), 5);
+    EXPECT_EQ(FormArrowEdit->Arrow1->Color(), vk::clFuchsia);
+    EXPECT_EQ(FormArrowEdit->Edit1->Text(), "5");
+    EXPECT_EQ(Stored("Arrow1", "ArrowWidth"), 5);
+    EXPECT_EQ(Stored("Arrow1", "Color"), vk::clFuchsia);
+}
+
+TEST_F(LookEditors, CloseAfterApplyKeepsTheLookOnScreenButNotInTheFile) {
+    // Arrow3 has Tag 7: a closed dialog passes nothing to Arrow4.
+    QTimer::singleShot(0, [] {
+        FormArrowEdit->Edit1->SetText("8");
+        ASSERT_TRUE(FormArrowEdit->ButUseClick());
+        FormArrowEdit->BitBtn1Click();
+    });
+    EXPECT_FALSE(EditArrow(arrows[2], window.get()));
+    EXPECT_EQ(FormArrowEdit->ModalResult(), mrCancel);
+    EXPECT_EQ(arrows[2]->ArrowWidth(), 8) << "applied, on screen";
+    EXPECT_EQ(Stored("Arrow3", "ArrowWidth"), 2) << "the file keeps the look at opening";
+    EXPECT_EQ(arrows[3]->ArrowWidth(), 2);
+    arrows[2]->LoadConfig("");
+    EXPECT_EQ(arrows[2]->ArrowWidth(), 2) << "until the next load from the file";
+}
+
+TEST_F(LookEditors, TheArrowGroupIsTheTagAndTagZeroIsNoGroup) {
+    struct Case {
+        int edited;
+        std::vector<int> changed, kept;
+    } cases[] = {{0, {0}, {1, 2, 3}}, {2, {2, 3}, {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("Arrow" + std::to_string(c.edited + 1));
+        for (TArrow* a : arrows) {
+            a->SetArrowWidth(2);
+            a->SetColor(vk::clBlue);
+        }
+        std::filesystem::remove("config/FormMnemo.INI");
+        QTimer::singleShot(0, [] {
+            FormArrowEdit->Edit1->SetText("9");
+            FormArrowEdit->Arrow1->SetColor(vk::clRed);  // as "Цвет" would
+            FormArrowEdit->BitBtn3Click();
+        });
+        ASSERT_TRUE(EditArrow(arrows[c.edited], window.get()));
+        for (int i : c.changed) {
+            EXPECT_EQ(arrows[i]->ArrowWidth(), 9) << i;
+            EXPECT_EQ(arrows[i]->Color(), vk::clRed) << i;
+            EXPECT_EQ(Stored(arrows[i]->Name(), "ArrowWidth"), 9) << "stored under its own name";
+        }
+        for (int i : c.kept) {
+            EXPECT_EQ(arrows[i]->ArrowWidth(), 2) << i;
+            EXPECT_NE(Stored(arrows[i]->Name(), "ArrowWidth"), 9) << i;
+        }
     }
 }
 
