@@ -7,6 +7,7 @@
 
 #include "foundation/PasswordVault.h"
 #include "foundation/Qvcrypt.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "service/ServiceSettings.h"
@@ -57,7 +58,10 @@ TEST_F(ServiceSettingsTest, EveryKeyRoundTripsAndThePasswordIsSealed) {
     s.PUF_ip = "puf.local";
     ASSERT_TRUE(TServiceSettingsFile(ini()).Save(s, "Секрет-42"));
     const std::string bytes = vktest::ReadFileBytes(ini());
-    EXPECT_EQ(bytes.find("42"), std::string::npos);
+    // The clear password stands nowhere in the file, in either encoding. (A part of it as short
+    // as "42" can turn up in the random sealed form by chance.)
+    EXPECT_EQ(bytes.find("Секрет-42"), std::string::npos);
+    EXPECT_EQ(bytes.find(vk::Utf8ToCp1251("Секрет-42")), std::string::npos);
     EXPECT_TRUE(IsProtectedPassword(vk::TIniFile(ini()).ReadString("MySQL", "Password", "")));
     EXPECT_NE(bytes.find("[main]\r\nAutoStart=1\r\nAutoHide=1\r\nSaveLogFlag=0\r\n"), std::string::npos);
 

@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/core/Cp1251.h"
 #include "support/Ports.h"
 #include "support/Events.h"
 #include "support/Screenshot.h"
@@ -140,8 +141,10 @@ TEST_F(ServiceWindow, SettingsRoundTripAndThePasswordStaysProtected) {
         EXPECT_TRUE(f->SaveConfig());
     }
     const std::string file = vktest::ReadFileBytes(ini());
+    // The clear password stands nowhere in the file, in either encoding. (A part of it as short
+    // as "42" can turn up in the random sealed form by chance.)
     EXPECT_EQ(file.find("Секрет"), std::string::npos);
-    EXPECT_EQ(file.find("42"), std::string::npos);
+    EXPECT_EQ(file.find(vk::Utf8ToCp1251("Секрет-42")), std::string::npos);
     vk::TIniFile raw(ini());
     EXPECT_TRUE(IsProtectedPassword(raw.ReadString("MySQL", "Password", "")));
     EXPECT_EQ(raw.ReadString("main", "AutoStart", ""), "1");
