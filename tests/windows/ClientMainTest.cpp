@@ -23,6 +23,7 @@
 #include "windows/client/BaseView.h"
 #include "windows/client/LogView.h"
 #include "support/TempDir.h"
+#include "support/GuiWait.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "foundation/Config.h"
@@ -86,7 +87,14 @@ protected:
             return false;
         });
         form = std::make_unique<TFormMain>(nullptr);
+        EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         return form.get();
+    }
+    // Connects and waits for the outcome (the connect runs off the window thread).
+    bool Connect() {
+        form->ConnectDatabase();
+        EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+        return form->SQLConnection1.Connected();
     }
     // A form that has not connected yet.
     TFormMain* MakeUnconnected() {
@@ -145,6 +153,7 @@ TEST_F(ClientMain, UnreachableServerLeavesALogLineAndTheConnectControls) {
         EXPECT_TRUE(form->ActionTryToConnect->Visible());
         EXPECT_FALSE(form->SpeedButtonTryConnect->isHidden());
         form->ActionTryToConnect->Execute();
+        ASSERT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         EXPECT_EQ(form->ConnectResultText, "Соединение установить не удалось.");
         EXPECT_EQ(form->GetLogList().size(), 2u);
     }
@@ -179,7 +188,7 @@ TEST(ClockRule, ComparesWholeSecondsOfInstants) {
 TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
     MakeUnconnected();
     form->PcClockUnixMs = [] { return vk::DateTimeToUnixMs(vk::Now()) + 3600 * 1000; };  // PC an hour ahead
-    EXPECT_TRUE(form->ConnectDatabase());
+    EXPECT_TRUE(Connect());
     EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
     ASSERT_EQ(clockSetTo.size(), 1u);
     // The PC is asked for the server's instant, as local time.
@@ -191,7 +200,7 @@ TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
 TEST_F(ClientMain, ServerInAnotherTimeZoneLeavesThePcClockAlone) {
     ASSERT_TRUE(vktest::AdminExec("SET GLOBAL time_zone = '+09:00'"));
     MakeUnconnected();
-    const bool connected = form->ConnectDatabase();
+    const bool connected = Connect();
     vk::TSqlResult r;
     const bool asked = form->SQLConnection1.Sql().Query("select TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) as d", {}, r);
     vktest::AdminExec("SET GLOBAL time_zone = 'SYSTEM'");

@@ -22,6 +22,8 @@
 #include "platform/core/FloatFormat.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "windows/FormSetupMain.h"
@@ -121,6 +123,8 @@ TEST_F(SetupMain, ConnectionTestGivesItsTwoMessages) {
             dialog->EditMySQL_Password->SetText(c.password);
             dialog->ButMySQL_Test->click();
         });
+        // The connect runs off the window thread; its answer comes back as a box.
+        ASSERT_TRUE(vktest::PumpUntil([&] { return !dialog->TestRunning(); }));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         if (c.ok) {
             EXPECT_EQ(boxes.boxes[0].text, "Подключение к серверу успешно установлено.");
