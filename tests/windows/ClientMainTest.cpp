@@ -24,6 +24,7 @@
 #include "windows/client/LogView.h"
 #include "support/TempDir.h"
 #include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "foundation/Config.h"
@@ -78,7 +79,7 @@ protected:
         ini.WriteBool("System", "SaveLogFlag", false);
         ini.WriteBool("System", "ShutdownOnExit", false);
     }
-    TFormMain* Make() {
+    TFormMain* Make(bool waitForConnect = true) {
         // The clock rule's PC side is the test's (the form may connect while it is made): no
         // test sets the machine's clock.
         vk::SetSystemClockForTests([this](vk::TDateTime t, std::string& error) {
@@ -87,7 +88,7 @@ protected:
             return false;
         });
         form = std::make_unique<TFormMain>(nullptr);
-        EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+        if (waitForConnect) EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         return form.get();
     }
     // Connects and waits for the outcome (the connect runs off the window thread).
@@ -158,6 +159,23 @@ TEST_F(ClientMain, UnreachableServerLeavesALogLineAndTheConnectControls) {
         EXPECT_EQ(form->GetLogList().size(), 2u);
     }
     DrainEventTexts();
+}
+
+// The server says nothing while the client connects at its start (a loopback peer in front of
+// the test database holds every byte): the window thread runs its messages meanwhile, and once
+// the server answers both connections open by themselves.
+TEST_F(ClientMain, ASilentServerNeverHoldsTheWindowWhileItConnects) {
+    vktest::TSilentServer peer(vktest::TestDbPort(), true);
+    Settings(peer.HostSetting());
+    Make(false);
+    EXPECT_TRUE(vktest::WindowThreadFreeWhile([this] { return form->ConnectBusy(); }));
+    form->TimerGetLog->Fire();  // the clock and the connect button go on meanwhile
+    EXPECT_FALSE(form->ConnectDatabase());  // asked again: not nested
+    peer.SetSilent(false);
+    ASSERT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+    EXPECT_TRUE(form->SQLConnection1.Connected());
+    EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
+    EXPECT_TRUE(form->GetLogList().empty());
 }
 
 TEST_F(ClientMain, DisabledDatabaseTriesNothingAndHidesWhatNeedsIt) {
