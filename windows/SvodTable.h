@@ -3,8 +3,8 @@
 // (m3), solids (t), collector, frother and flocculant (l) for shift 1, shift 2, the production
 // day and the month to its end, per section and for both. The database sums the minute records
 // of puf_data (hourly rates) over hour-aligned intervals; the [CONST] factors turn the sums into
-// totals. One window for the whole run; the console's copy has a lower block, reads through
-// the console's only connection and does not print.
+// totals. One window for the whole run; the console's copy has a lower block, reads with the
+// parameters of the console's only connection and does not print.
 //
 // A load reads its four one-row results on the window's database reader (a worker with a
 // connection of its own, opened with the data connection's parameters), so a silent server
@@ -46,9 +46,9 @@ inline constexpr int SummaryCellTag = 2004;
 
 class TFormSvodTable : public TForm {
 public:
-    // `data` is the connection the loads read through (the client's SQLConnectionUpdate, the
-    // console's SQLConnection1); `mainConnection` is the main window's SQLConnection1, whose
-    // state the timer goes by. `console` makes the console's copy (block 528 high, no print).
+    // `data` is the connection whose parameters the loads' own connection takes (the client's
+    // SQLConnectionUpdate, the console's SQLConnection1); `mainConnection` is the main window's
+    // SQLConnection1, whose state the timer goes by. `console` makes the console's copy (block 528 high, no print).
     TFormSvodTable(QWidget* owner, TDbConnection* data, TDbConnection* mainConnection, bool console);
 
     // --- components ---
