@@ -207,7 +207,7 @@ bool TServiceEngine::QueueSetCommand(const std::string& name, double value) {
     return true;
 }
 
-// --- window thread -----------------------------------------------------------------------------
+// --- the window's database jobs ---------------------------------------------------------------
 
 bool TServiceEngine::ConnectSqlServer() {
     controlDb_.Close();
@@ -230,11 +230,16 @@ void TServiceEngine::ReopenLostWindowDatabase() {
     if (!lost(userDb_) && !lost(controlDb_)) return;
     const uint32_t now = vk::GetTickCount();
     if (lastWindowReopenTick_ != 0 && now - lastWindowReopenTick_ < 5000) return;
-    lastWindowReopenTick_ = now;
-    // Both meet the same server: what dropped one has dropped the other.
+    // Both meet the same server: what dropped one has dropped the other, and a server that
+    // does not answer the first is not asked twice.
     const vk::TSqlConnectParams p = DbParams();
-    userDb_.Open(p);
-    if (!controlDb_.Open(p)) NoteSetCheckDb(false, controlDb_.LastError());
+    if (!userDb_.Open(p))
+        NoteSetCheckDb(false, userDb_.LastError());
+    else if (!controlDb_.Open(p))
+        NoteSetCheckDb(false, controlDb_.LastError());
+    // Spaced from the end of the try: a try that waited out its time-outs is not followed at once.
+    lastWindowReopenTick_ = vk::GetTickCount();
+    if (lastWindowReopenTick_ == 0) lastWindowReopenTick_ = 1;
 }
 
 // One shown event when the set-point check loses the database, one when it reaches it again.

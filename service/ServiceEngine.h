@@ -5,8 +5,10 @@
 // main window owns one, hands it the settings, calls its start, stop and check routines from
 // its buttons and timers, and reads its counters and texts for display.
 //
-// Threads: the window thread calls ConnectSqlServer, StartReception, StopReception,
-// ReadPufState, CheckNewSetPoints and QueueCommand; the reception thread runs ReceptionLoop and
+// Threads: the window's database jobs (one at a time, on the window's reader, never on the
+// window thread itself) call ConnectSqlServer, StartReception, ReopenLostWindowDatabase,
+// ReadPufState and CheckNewSetPoints, the window's connections being theirs alone; the window
+// thread calls StopReception and QueueCommand; the reception thread runs ReceptionLoop and
 // is the only user of the serial link, the TCP client and its own database connection. The
 // counters and flags are atomics; the settings, CommandQueue and LastMessage have a lock each.
 #include <atomic>
@@ -101,7 +103,7 @@ public:
     // speed when the reception thread next opens the port, the address at the next switch.
     void SetSettings(const TServiceSettings& settings);
 
-    // --- window thread ---
+    // --- the window's database jobs ---
     // (Re)opens the window's two database connections; false, with the event "Не могу
     // подключиться к SQL серверу." (shown), when the user connection is not open afterwards.
     bool ConnectSqlServer();
@@ -129,7 +131,8 @@ public:
     // The refused answer of the last queued command, for the window's status line.
     std::string LastMessage() const;
     // The window's connections (state view and set-point check) dropped by the server are
-    // opened again, at most every five seconds; called by the set-point timer before its check.
+    // opened again, five seconds after the last try ended at the earliest; called by the
+    // set-point timer's job before its check.
     void ReopenLostWindowDatabase();
     // True while the set-point check cannot reach the database: no operator's set point is
     // forwarded then.
@@ -206,7 +209,7 @@ private:
     bool lastSetOnServerClock_ = false;
     int checkTicks_ = 0;
     bool windowDbOpened_ = false;        // the window's connections were open once
-    uint32_t lastWindowReopenTick_ = 0;  // window thread: last attempt to reopen them
+    uint32_t lastWindowReopenTick_ = 0;  // when the last attempt to reopen them ended
     std::atomic<bool> setCheckDbLost_{false};
     void NoteSetCheckDb(bool reached, const vk::TSqlError& error);
 

@@ -60,14 +60,18 @@ bool TDbConnection::Open() {
     openError_.clear();
     vk::TSqlConnectParams p;
     if (!ConnectParams(p)) {
-        sql_.Close();
+        Close();
         openError_ = "invalid host setting \"" + ParamValue("HostName") + "\"";
         return false;
     }
-    return sql_.Open(p);
+    connected_ = sql_.Open(p);
+    return connected_;
 }
 
-void TDbConnection::Close() { sql_.Close(); }
+void TDbConnection::Close() {
+    sql_.Close();
+    connected_ = false;
+}
 
 std::string TDbConnection::LastErrorText() const {
     if (!openError_.empty()) return openError_;

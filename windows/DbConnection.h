@@ -3,7 +3,9 @@
 // parameter lines (HostName, User_Name, Password, Database ...) that the window edits with
 // SetConnectionParam before it connects, the driver choice it keeps as a stored setting, and
 // the SQL layer's connection underneath. One connection belongs to one thread at a time; the
-// parameter lines alone may be read from another thread (a worker copies them).
+// parameter lines and Connected() alone may be read from another thread (a worker copies the
+// lines; the windows ask Connected() while a worker opens the connection).
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,7 +51,7 @@ public:
     // Connects with the current parameters (closing first); false with the reason in LastError().
     bool Open();
     void Close();
-    bool Connected() const { return sql_.Connected(); }
+    bool Connected() const { return connected_.load(); }
     vk::TSqlConnection& Sql() { return sql_; }
     // The reason of the last failure of Open or of a statement.
     std::string LastErrorText() const;
@@ -59,6 +61,7 @@ private:
     mutable std::mutex paramsLock_;
     std::vector<std::string> params_;
     vk::TSqlConnection sql_;
+    std::atomic<bool> connected_{false};
     std::string openError_;
 };
 

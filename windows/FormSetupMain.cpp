@@ -1,5 +1,7 @@
 #include "windows/FormSetupMain.h"
 
+#include <memory>
+
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
@@ -178,18 +180,25 @@ void TFormSetupMain::FormShow() {
 }
 
 void TFormSetupMain::ButMySQL_TestClick() {
+    // One test at a time: a click while it runs is not repeated.
+    if (testReader_.Busy()) return;
     SQLConnectionTest.Close();
     SetConnectionParam("HostName", EditMySQL_Host->Text(), SQLConnectionTest);
     SetConnectionParam("User_Name", EditMySQL_Login->Text(), SQLConnectionTest);
     SetConnectionParam("Password", EditMySQL_Password->Text(), SQLConnectionTest);
     SQLConnectionTest.Driver = DriverTripleForVersion(AppConfig.Version);
-    if (!SQLConnectionTest.Open()) {
-        vk::MessageBox("Не удалось подключиться к MySQL серверу.", "Ошибка", kErrorBox);
-        return;
-    }
-    vk::MessageBox("Подключение к серверу успешно установлено.", "Тест подключения",
-                   vk::MB_OK | vk::MB_ICONINFORMATION);
-    SQLConnectionTest.Close();
+    // The connect waits on the network: it runs on the dialog's reader, the answer comes back.
+    auto opened = std::make_shared<bool>(false);
+    testReader_.Run([this, opened] { *opened = SQLConnectionTest.Open(); },
+                    [this, opened] {
+                        if (!*opened) {
+                            vk::MessageBox("Не удалось подключиться к MySQL серверу.", "Ошибка", kErrorBox);
+                            return;
+                        }
+                        vk::MessageBox("Подключение к серверу успешно установлено.", "Тест подключения",
+                                       vk::MB_OK | vk::MB_ICONINFORMATION);
+                        SQLConnectionTest.Close();
+                    });
 }
 
 void TFormSetupMain::ButApplyMySQLPageClick() {

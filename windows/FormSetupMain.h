@@ -14,7 +14,9 @@
 #include <string>
 
 #include "foundation/Config.h"
+#include "platform/core/DbReader.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/WindowThreadPost.h"
 #include "platform/ui/Form.h"
 #include "windows/DbConnection.h"
 
@@ -94,6 +96,11 @@ private:
     TMainFormBase* main_;
     // What each constant row showed at FormShow: a cell that still shows it was not edited.
     std::string shownConst_[ConstRowCount];
+    // The connection test's connect (declared last: it ends before SQLConnectionTest goes).
+    vk::TDbReader testReader_{vk::ui::WindowThreadPost()};
+
+public:
+    bool TestRunning() const { return testReader_.Busy(); }
 };
 
 }  // namespace vk::windows

@@ -4,11 +4,12 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QMenu>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "components/Arrow.h"
 #include "foundation/Eventlog.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "platform/ui/WindowThreadPost.h"
 #include "windows/MainFormBase.h"
 #include "windows/WebPrint.h"
 #include "windows/WindowRoutines.h"
@@ -107,7 +109,7 @@ TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection) {
 // ------------------------------------------------------------------------------------------
 
 TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
-    : TForm(owner, fsMDIChild), source_(std::move(source)) {
+    : TForm(owner, fsMDIChild), source_(std::move(source)), reader_(vk::ui::WindowThreadPost()) {
     OnCloseQuery = [this](bool& canClose) {
         // Closing waits for the load that runs; the window closes when it ends.
         if (loadBusy_) {
@@ -118,12 +120,7 @@ TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
 }
 
 TGraphWindow::~TGraphWindow() {
-    JoinWorker();
     if (clearGlobal_) clearGlobal_();
-}
-
-void TGraphWindow::JoinWorker() {
-    if (worker_.joinable()) worker_.join();
 }
 
 vk::TDateTime TGraphWindow::PickerDate() const {
@@ -439,7 +436,6 @@ void TGraphWindow::CheckForUpdates() {
 }
 
 void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) {
-    JoinWorker();
     std::vector<std::string> columns;
     for (const auto& s : Sources) columns.push_back(s.Column);
     vk::TSqlConnectParams params;
@@ -447,29 +443,23 @@ void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) 
         ReadDone(reload, false, "no database host", std::make_shared<TGraphRows>());
         return;
     }
-    QPointer<TGraphWindow> self(this);
     auto read = source_.ReadRows;
-    worker_ = std::thread([self, read, params, from, to, columns, reload] {
-        auto rows = std::make_shared<TGraphRows>();
-        std::string error;
-        bool ok = false;
-        try {
-            ok = read && read(params, from, to, columns, *rows, error);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        // Delivered on the window thread; dropped when the window is gone by then (the
-        // destructor joins this thread before the object goes).
-        QMetaObject::invokeMethod(
-            self.data(), [self, reload, ok, error, rows] {
-                if (self != nullptr) self->ReadDone(reload, ok, error, rows);
-            },
-            Qt::QueuedConnection);
-    });
+    auto rows = std::make_shared<TGraphRows>();
+    auto outcome = std::make_shared<std::pair<bool, std::string>>(false, std::string());
+    // The completion is dropped with the window (the reader joins its worker when it goes).
+    const bool started = reader_.Run(
+        [read, params, from, to, columns, rows, outcome] {
+            try {
+                outcome->first = read && read(params, from, to, columns, *rows, outcome->second);
+            } catch (const std::exception& e) {
+                outcome->second = e.what();
+            }
+        },
+        [this, reload, rows, outcome] { ReadDone(reload, outcome->first, outcome->second, rows); });
+    if (!started) ReadDone(reload, false, "no worker", rows);
 }
 
 void TGraphWindow::ReadDone(bool reload, bool ok, const std::string& error, std::shared_ptr<TGraphRows> rows) {
-    JoinWorker();
     try {
         if (!ok) {
             EventPost((reload ? ReloadFailText() : UpdateFailText()) + " " + error, 0);

@@ -4,9 +4,9 @@
 // rule, the periodic update, the limits file, zoom and the cursor synchronisation. A window
 // names its charts and curve sources; the rest is here.
 //
-// Threads: the database read runs on a worker of the window with a connection of its own (the
-// SQL layer's one-connection-per-thread rule); the worker only fills a row block and hands it
-// to the window thread by a queued call, where the charts are fed. While a load runs (LoadBusy)
+// Threads: the database read runs on the window's database reader (vk::TDbReader) with a
+// connection of its own (the SQL layer's one-connection-per-thread rule); the worker only
+// fills a row block and hands it to the window thread, where the charts are fed. While a load runs (LoadBusy)
 // nothing re-enters it: a reload asked for is kept and runs when the load ends, a zoom is
 // deferred to then, and closing the window waits for it; destroying the window joins the worker
 // (its statements time out), and a result arriving after that is dropped with the window.
@@ -24,6 +24,7 @@
 #include "components/LevelGraph.h"
 #include "foundation/StateValues.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/DbReader.h"
 #include "platform/core/Sql.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
@@ -230,14 +231,13 @@ private:
     void StartRead(vk::TDateTime from, vk::TDateTime to, bool reload);
     void ReadDone(bool reload, bool ok, const std::string& error, std::shared_ptr<TGraphRows> rows);
     void EndLoad();
-    void JoinWorker();
     int GraphCount() const;
 
     bool loadBusy_ = false;
     bool reloadPending_ = false;
     bool closePending_ = false;
     int zoomPending_ = -1;
-    std::thread worker_;
+    vk::TDbReader reader_;
     std::function<void()> clearGlobal_;
 };
 

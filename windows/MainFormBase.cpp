@@ -326,13 +326,15 @@ void TMainFormBase::ActionAboutExecute() {
 }
 
 void TMainFormBase::ActionTryToConnectExecute() {
-    if (ConnectDatabase()) {
-        ConnectResultText = "Соединение установлено успешно.";
-        ConnectResultFlags = vk::MB_OK | vk::MB_ICONINFORMATION;
-    } else {
-        ConnectResultText = "Соединение установить не удалось.";
-        ConnectResultFlags = vk::MB_OK | vk::MB_ICONERROR;
-    }
+    ConnectDatabase([this](bool connected) {
+        if (connected) {
+            ConnectResultText = "Соединение установлено успешно.";
+            ConnectResultFlags = vk::MB_OK | vk::MB_ICONINFORMATION;
+        } else {
+            ConnectResultText = "Соединение установить не удалось.";
+            ConnectResultFlags = vk::MB_OK | vk::MB_ICONERROR;
+        }
+    });
 }
 
 void TMainFormBase::ActionTimeSetExecute() {

@@ -109,8 +109,12 @@ public:
     void ShowChild(TForm* form);
 
     // --- database -------------------------------------------------------------------------
-    // True when SQLConnection1 is connected afterwards.
-    virtual bool ConnectDatabase() = 0;
+    // Connects SQLConnection1 (and what the program connects with it) on the window's database
+    // reader, never on the window thread. `done(connected)` runs on the window thread when the
+    // outcome is known: at once when already connected or the database is switched off (a
+    // connect asked for while one runs gets no call). Returns whether SQLConnection1 is
+    // connected at the call: false when a connect has just started.
+    virtual bool ConnectDatabase(std::function<void(bool connected)> done = {}) = 0;
     // The message box text ActionTryToConnectExecute prepares (it shows nothing).
     std::string ConnectResultText;
     unsigned ConnectResultFlags = 0;

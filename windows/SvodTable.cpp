@@ -1,11 +1,13 @@
 #include "windows/SvodTable.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
+#include "platform/ui/WindowThreadPost.h"
 #include "windows/WebPrint.h"
 
 namespace vk::windows {
@@ -71,7 +73,7 @@ bool SummaryRowQuery(const TConfig& config, vk::TDateTime start, vk::TDateTime s
 }
 
 TFormSvodTable::TFormSvodTable(QWidget* owner, TDbConnection* data, TDbConnection* mainConnection, bool console)
-    : TForm(owner, fsMDIChild), Console(console), data_(data), main_(mainConnection) {
+    : TForm(owner, fsMDIChild), Console(console), data_(data), main_(mainConnection), reader_(vk::ui::WindowThreadPost()) {
     SetName("FormSvodTable");
     SetCaption("Таблица сводных параметров процесса флотации");
     SetFont("MS Sans Serif", -13, true);
@@ -238,51 +240,96 @@ void TFormSvodTable::FormResize() {
 }
 
 void TFormSvodTable::Reload() {
-    if (LoadBusy) return;
+    if (LoadBusy) {
+        // Kept: it runs when the load that runs now ends.
+        reloadPending_ = true;
+        return;
+    }
     LoadBusy = true;
     WaitPanel->SetVisible(true);
     WaitPanel->raise();
-    // Painted at once, without running other window messages: nothing can start during the load.
-    WaitPanel->repaint();
+    // The four queries are built here; the reader only runs them. A row whose query cannot be
+    // built keeps its values (the event says why).
+    struct TRowRead {
+        std::string row, sql;
+        vk::TSqlParams params;
+        bool built = false, read = false;
+        vk::TSqlResult result;
+    };
+    auto rows = std::make_shared<std::vector<TRowRead>>();
     try {
         ChosenDate = DateTimePicker1->Date();
+        auto add = [&](const char* row) {
+            TRowRead r;
+            r.row = row;
+            std::string error;
+            r.built = SummaryRowQuery(AppConfig, IntervalStart, IntervalStop, r.sql, r.params, error);
+            if (!r.built) EventPost("Ошибка загрузки данных в сводную таблицу: " + error + ".", 0);
+            rows->push_back(std::move(r));
+        };
         ShiftInterval(ChosenDate, 1, IntervalStart, IntervalStop);
-        LoadSummaryRow("L1");
+        add("L1");
         ShiftInterval(ChosenDate, 2, IntervalStart, IntervalStop);
-        LoadSummaryRow("L2");
+        add("L2");
         ShiftInterval(ChosenDate, 3, IntervalStart, IntervalStop);
-        LoadSummaryRow("L3");
+        add("L3");
         const vk::DateTimeParts d = vk::DecodeDateTime(ChosenDate);
         vk::TDateTime unusedEnd = 0;
         ShiftInterval(vk::EncodeDate(d.year, d.month, 1), 3, IntervalStart, unusedEnd);
-        LoadSummaryRow("L4");
+        add("L4");
     } catch (...) {
         EventPost("Ошибка в TFormSvodTable::Reload()", 0);
-    }
-    WaitPanel->SetVisible(false);
-    LoadBusy = false;
-}
-
-void TFormSvodTable::LoadSummaryRow(const std::string& row) {
-    std::string sql, error;
-    vk::TSqlParams params;
-    if (!SummaryRowQuery(AppConfig, IntervalStart, IntervalStop, sql, params, error)) {
-        EventPost("Ошибка загрузки данных в сводную таблицу: " + error + ".", 0);
+        LoadDone();
         return;
     }
-    vk::TSqlResult result;
-    if (data_ == nullptr || !data_->Sql().Query(sql, params, result) || result.Empty()) {
+    auto show = [this, rows] {
+        try {
+            for (const TRowRead& r : *rows)
+                if (r.built) ShowSummaryRow(r.row, r.read ? &r.result : nullptr);
+        } catch (...) {
+            EventPost("Ошибка в TFormSvodTable::Reload()", 0);
+        }
+        LoadDone();
+    };
+    vk::TSqlConnectParams params;
+    if (data_ == nullptr || !data_->ConnectParams(params)) {
+        show();
+        return;
+    }
+    // Each row is read even when an earlier one failed: a lost connection fails the rest at
+    // once, and a row the server refuses leaves the others standing.
+    reader_.Read(
+        params,
+        [rows](vk::TSqlConnection& c, std::string&) {
+            for (TRowRead& r : *rows)
+                if (r.built) r.read = c.Query(r.sql, r.params, r.result) && !r.result.Empty();
+            return true;
+        },
+        [show](bool, const std::string&) { show(); });
+}
+
+void TFormSvodTable::LoadDone() {
+    WaitPanel->SetVisible(false);
+    LoadBusy = false;
+    if (reloadPending_) {
+        reloadPending_ = false;
+        Reload();
+    }
+}
+
+void TFormSvodTable::ShowSummaryRow(const std::string& row, const vk::TSqlResult* result) {
+    if (result == nullptr) {
         EventPost("Ошибка загрузки данных в сводную таблицу.", 0);
         return;
     }
     // One row of ten sums; a NULL sum (no rows) reads as 0.
-    for (size_t c = 0; c < result.Columns().size(); ++c)
-        if (TOutField* f = Cell("OutField" + row + result.Columns()[c])) f->SetOutValue(result.Cell(0, c).AsDouble());
+    for (size_t c = 0; c < result->Columns().size(); ++c)
+        if (TOutField* f = Cell("OutField" + row + result->Columns()[c])) f->SetOutValue(result->Cell(0, c).AsDouble());
     for (const char* x : kColumns) {
         const std::string col = x;
         TOutField* sum = Cell("OutField" + row + col + "SUM");
         if (sum == nullptr) continue;
-        sum->SetOutValue(result.Cell(0, col + "1").AsDouble() + result.Cell(0, col + "2").AsDouble());
+        sum->SetOutValue(result->Cell(0, col + "1").AsDouble() + result->Cell(0, col + "2").AsDouble());
     }
 }
 

@@ -3,13 +3,15 @@
 // (m3), solids (t), collector, frother and flocculant (l) for shift 1, shift 2, the production
 // day and the month to its end, per section and for both. The database sums the minute records
 // of puf_data (hourly rates) over hour-aligned intervals; the [CONST] factors turn the sums into
-// totals. One window for the whole run; the console's copy has a lower block, reads through
-// the console's only connection and does not print.
+// totals. One window for the whole run; the console's copy has a lower block, reads with the
+// parameters of the console's only connection and does not print.
 //
-// A load reads four one-row results on the window thread and processes no messages while it
-// runs (the wait panel is painted directly), so nothing can re-enter it; LoadBusy and
-// TimerBusy keep a reload from nesting in the timer's. Cost: four range sums over the
-// RecMoment index, at most a month (44640 rows) each.
+// A load reads its four one-row results on the window's database reader (a worker with a
+// connection of its own, opened with the data connection's parameters), so a silent server
+// never holds the window; the rows come back to the window thread, where the cells are set.
+// While a load runs (LoadBusy) nothing re-enters it: a reload asked for then is kept and runs
+// when the load ends, and printing is refused. Cost: four range sums over the RecMoment index,
+// at most a month (44640 rows) each.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "components/OutField.h"
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/DbReader.h"
 #include "platform/core/Sql.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Form.h"
@@ -43,9 +46,9 @@ inline constexpr int SummaryCellTag = 2004;
 
 class TFormSvodTable : public TForm {
 public:
-    // `data` is the connection the loads read through (the client's SQLConnectionUpdate, the
-    // console's SQLConnection1); `mainConnection` is the main window's SQLConnection1, whose
-    // state the timer goes by. `console` makes the console's copy (block 528 high, no print).
+    // `data` is the connection whose parameters the loads' own connection takes (the client's
+    // SQLConnectionUpdate, the console's SQLConnection1); `mainConnection` is the main window's
+    // SQLConnection1, whose state the timer goes by. `console` makes the console's copy (block 528 high, no print).
     TFormSvodTable(QWidget* owner, TDbConnection* data, TDbConnection* mainConnection, bool console);
 
     // --- components ---
@@ -84,8 +87,8 @@ public:
     void FormResize();
     void ButReloadClick() { Reload(); }
     void TimerUpdateTimer();
+    // Starts the load of the four rows for the picker's date (kept for later while one runs).
     void Reload();
-    void LoadSummaryRow(const std::string& row);
     // Fills PrintWebTable.html with the date and every value cell and shows it (client only).
     void PrintTable();
     // The tags and values PrintTable hands over: "QRLabelDate" first, then the value cells.
@@ -95,8 +98,13 @@ private:
     void BuildTable();
     TOutField* AddField(QWidget* parent, const std::string& name, int l, int t, int w, int h, TColor brush,
                         const std::string& mask, int tag);
+    // The cells of one row from its one-row result; false (event posted) when there is none.
+    void ShowSummaryRow(const std::string& row, const vk::TSqlResult* result);
+    void LoadDone();
     TDbConnection* data_;
     TDbConnection* main_;
+    bool reloadPending_ = false;
+    vk::TDbReader reader_;
 };
 
 }  // namespace vk::windows

@@ -93,16 +93,25 @@ void TFormMain::BuildMenu() {
     MainMenu1->AddItem("Справка").Add(ActionAbout);
 }
 
-bool TFormMain::ConnectDatabase() {
-    if (SQLConnection1.Connected()) return true;
-    if (AppConfig.Disabled) return false;
+bool TFormMain::ConnectDatabase(std::function<void(bool connected)> done) {
+    if (SQLConnection1.Connected() || AppConfig.Disabled) {
+        if (done) done(SQLConnection1.Connected());
+        return SQLConnection1.Connected();
+    }
+    if (connectReader_.Busy()) return false;
     SetConnectionParam("HostName", AppConfig.Host, SQLConnection1);
     SetConnectionParam("User_Name", AppConfig.Login, SQLConnection1);
     SetConnectionParam("Password", AppConfig.Password, SQLConnection1);
     SQLConnection1.Driver = DriverTripleForVersion(AppConfig.Version);
     // Unlike the network client, the console never sets the computer's clock from the server.
-    if (!SQLConnection1.Open()) AddLogLine("Не могу подключиться к MySQL серверу.");
-    return SQLConnection1.Connected();
+    // The connection belongs to the reader until the completion runs.
+    auto opened = std::make_shared<bool>(false);
+    connectReader_.Run([this, opened] { *opened = SQLConnection1.Open(); },
+                              [this, opened, done] {
+                                  if (!*opened) AddLogLine("Не могу подключиться к MySQL серверу.");
+                                  if (done) done(*opened);
+                              });
+    return false;
 }
 
 bool TFormMain::ApplyLanServer(bool allowed) {

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "console/ConsoleEngine.h"
+#include "platform/core/DbReader.h"
+#include "platform/ui/WindowThreadPost.h"
 #include "windows/MainFormBase.h"
 
 namespace vk::windows {
@@ -53,7 +55,9 @@ public:
     int LanServerPort = 7777;
 
     // --- database ---
-    bool ConnectDatabase() override;
+    bool ConnectDatabase(std::function<void(bool connected)> done = {}) override;
+    // Whether a connect of SQLConnection1 runs.
+    bool ConnectBusy() const { return connectReader_.Busy(); }
 
     // --- TCP server ---
     // The general settings' "Разрешить доступ по локальной сети": allowed starts the server on
@@ -115,6 +119,8 @@ private:
     vk::windows::TFormMnemo* mnemo_ = nullptr;
     void BuildMenu();
     bool destroyed_ = false;
+    // Connects SQLConnection1 off the window thread; declared last, so it ends its job first.
+    vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
 };
 
 extern TFormMain* FormMain;

@@ -307,14 +307,30 @@ void TFormMain::ButApplySetClick() {
 // ---- database and reception
 
 bool TFormMain::ConnectSqlServer() {
+    if (dbReader_.Busy()) return false;
     PushSettings();
-    return engine_->ConnectSqlServer();
+    userConnected_ = engine_->ConnectSqlServer();
+    return userConnected_;
+}
+
+bool TFormMain::RunDbJob(std::function<void()> work, std::function<void()> done) {
+    return dbReader_.Run(std::move(work), [this, done = std::move(done)] {
+        userConnected_ = engine_->UserConnected();
+        if (done) done();
+        if (startPending_ && !dbReader_.Busy()) {
+            startPending_ = false;
+            StartReception();
+        }
+    });
 }
 
 bool TFormMain::StartReception() {
     if (ThreadRunning()) return false;
     PushSettings();
-    return engine_->StartReception();
+    // The start connects the window's connections first, which may wait on the network.
+    TServiceEngine* engine = engine_.get();
+    if (!RunDbJob([engine] { engine->StartReception(); }, nullptr)) startPending_ = true;
+    return true;
 }
 
 bool TFormMain::StopReception() { return engine_->StopReception(); }
@@ -391,11 +407,23 @@ void TFormMain::ShowThreadStatus() {
 void TFormMain::ShowPufState() {
     const uint32_t now = vk::GetTickCount();
     if (stateShownOnce_ && now - lastStateShowTick_ < 900) return;
-    if (!engine_->UserConnected()) return;
+    if (!userConnected_ || dbReader_.Busy()) return;  // the grid keeps what it shows
     stateShownOnce_ = true;
     lastStateShowTick_ = now;
-    vk::TSqlResult r;
-    if (!engine_->ReadPufState(r)) throw std::runtime_error("puf_state");
+    auto result = std::make_shared<vk::TSqlResult>();
+    auto ok = std::make_shared<bool>(false);
+    TServiceEngine* engine = engine_.get();
+    RunDbJob([engine, result, ok] { *ok = engine->ReadPufState(*result); },
+             [this, result, ok] {
+                 if (!*ok) {
+                     vk::MessageBeep();
+                     return;
+                 }
+                 ShowPufStateRows(*result);
+             });
+}
+
+void TFormMain::ShowPufStateRows(const vk::TSqlResult& r) {
     const auto& cols = r.Columns();
     StringGridPufState->SetRowCount(static_cast<int>(cols.size()) + 1);
     StringGridPufState->SetCells(0, 0, "Поле");
@@ -420,16 +448,33 @@ void TFormMain::ShowPufState() {
 
 void TFormMain::TimerCheckNewSetTimer() {
     if (!FormsReady) return;
-    engine_->ReopenLostWindowDatabase();
-    if (!engine_->UserConnected()) return;
-    ++checkSetTick_;
-    if (checkSetTick_ <= 15) return;
-    try {
-        CheckNewSetPoints();
-    } catch (...) {
-        vk::MessageBeep();
-        EventPost("Ошибка проверки нового задания.", 0);
-    }
+    // A tick while the last job still runs (a silent server) is skipped: the window stays free.
+    if (dbReader_.Busy()) return;
+    struct TOutcome {
+        bool connected = false, failed = false;
+    };
+    auto out = std::make_shared<TOutcome>();
+    TServiceEngine* engine = engine_.get();
+    const bool check = checkSetTick_ >= 15;  // the 16th counted tick checks first
+    RunDbJob(
+        [engine, out, check] {
+            engine->ReopenLostWindowDatabase();
+            out->connected = engine->UserConnected();
+            if (!out->connected || !check) return;
+            try {
+                engine->CheckNewSetPoints();
+            } catch (...) {
+                out->failed = true;
+            }
+        },
+        [this, out] {
+            if (!out->connected) return;
+            ++checkSetTick_;
+            if (out->failed) {
+                vk::MessageBeep();
+                EventPost("Ошибка проверки нового задания.", 0);
+            }
+        });
 }
 
 void TFormMain::CheckNewSetPoints() { engine_->CheckNewSetPoints(); }

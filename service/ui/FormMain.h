@@ -5,16 +5,19 @@
 // and the console's state row from the database. Its timers drain the event ring, refresh the
 // display and forward the operators' set points.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/DbReader.h"
 #include "platform/core/Sql.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
+#include "platform/ui/WindowThreadPost.h"
 
 #include "service/ServiceEngine.h"
 
@@ -39,10 +42,16 @@ public:
     bool LoadConfig();
     bool SaveConfig();
     void SettingsToControls();
+    // Opens the window's connections at once (window thread; refused while a database job
+    // runs). The window itself connects only through StartReception.
     bool ConnectSqlServer();
+    // Starts the reception (its database connect included) on the window's database reader;
+    // asked for while a job runs, it runs when that job ends. False when the thread runs.
     bool StartReception();
     bool StopReception();
     void ShowThreadStatus();
+    // Reads the state row on the database reader (at most every 900 ms) and shows it when it
+    // comes back.
     void ShowPufState();
     void CheckNewSetPoints();
 
@@ -63,7 +72,10 @@ public:
     // What the window shows and owns.
     TServiceEngine& Engine() { return *engine_; }
     bool ThreadRunning() const { return engine_->ThreadRunning.load(); }
-    bool UserConnected() const { return engine_->UserConnected(); }
+    // The state view's connection as the last database job left it.
+    bool UserConnected() const { return userConnected_; }
+    // Whether a database job of the window (reopen, set-point check, state read, start) runs.
+    bool DbBusy() const { return dbReader_.Busy(); }
     int UpdateTickCount() const { return updateTick_; }
     bool HiddenToTray() const { return hiddenToTray_; }
 
@@ -108,6 +120,7 @@ public:
     unsigned ClosePauseMs[2] = {500, 1500};
 
 private:
+    void ShowPufStateRows(const vk::TSqlResult& r);
     void BuildControls();
     void BuildPageControl();
     void BuildPageSettings();
@@ -124,6 +137,15 @@ private:
     bool stateShownOnce_ = false;
     bool hiddenToTray_ = false;
     bool destroyed_ = false;
+    bool userConnected_ = false;
+    bool startPending_ = false;
+    // Runs `work` on the database reader and `done` back on the window thread, then what was
+    // kept for its end; false (nothing run) while a job runs.
+    bool RunDbJob(std::function<void()> work, std::function<void()> done);
+    // Every use of the engine's window connections (reopen, set-point check, state read, the
+    // start's connect) runs here, one at a time, never on the window thread. Declared last: it
+    // ends its job before the engine goes.
+    vk::TDbReader dbReader_{vk::ui::WindowThreadPost()};
 };
 
 extern TFormMain* FormMain;

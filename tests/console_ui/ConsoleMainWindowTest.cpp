@@ -32,6 +32,8 @@
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
+#include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "tools/ModuleLine.h"
 
 using vktest::WaitFor;
@@ -92,6 +94,8 @@ protected:
     TFormMain& MakeForm() {
         form = std::make_unique<TFormMain>(nullptr);
         form->LanServerPort = 0;  // a free port: the tests never take 7777
+        // The connect runs off the window thread: its outcome is waited for.
+        EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         return *form;
     }
     // One tick of the 500 ms main timer once the message loop runs.

@@ -10,6 +10,7 @@
 #include "service/ServiceEngine.h"
 #include "support/Events.h"
 #include "support/Pty.h"
+#include "support/SilentServer.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
@@ -426,6 +427,26 @@ TEST_F(Reception, SetPointCheckReopensTheWindowConnectionsTheServerDropped) {
     EXPECT_FALSE(engine.SetCheckDbLost());
     vk::TSqlResult state;
     EXPECT_TRUE(engine.ReadPufState(state));  // the state view's connection is back too
+}
+
+// A server that stops answering: a reopening try waits out its connect time-out, and the next
+// try comes five seconds after that try ended, not at once because it started five seconds ago.
+TEST_F(Reception, ReopeningTriesAreSpacedFromTheEndOfTheLastTry) {
+    vktest::TSilentServer peer(vktest::TestDbPort());
+    auto s = engine.GetSettings();
+    s.HostName = peer.HostSetting();
+    engine.SetSettings(s);
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    peer.SetSilent(true);
+    vk::TSqlResult r;
+    EXPECT_FALSE(engine.ReadPufState(r));  // the state view's read times out: its connection is lost
+    const int before = peer.Accepted();
+    engine.ReopenLostWindowDatabase();  // waits out the connect time-out of one connection
+    EXPECT_EQ(peer.Accepted(), before + 1);
+    engine.ReopenLostWindowDatabase();  // right after that try ended: no new try
+    EXPECT_EQ(peer.Accepted(), before + 1);
+    EXPECT_TRUE(engine.SetCheckDbLost());
+    DrainEventTexts();
 }
 
 TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {

@@ -22,6 +22,8 @@
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
+#include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "foundation/PasswordVault.h"
 #include "foundation/Qvcrypt.h"
 #include "foundation/ui/ShowErr.h"
@@ -262,6 +264,8 @@ TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
         FormsReady = true;
         vktest::DrainEventTexts();
         f->TimerUpdateTimer();
+        // The start's connect runs off the window thread; its refusal comes back.
+        ASSERT_TRUE(vktest::PumpUntil([&] { return !f->DbBusy(); }));
         const auto events = vktest::DrainEventTexts();
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events[0], "Скрытый режим");
@@ -341,6 +345,16 @@ TEST_F(ServiceWindow, ManualValueOutsideTheConsolesRangeIsNotQueued) {
     }
 }
 
+// One set-point tick and its database job to the end (the job runs off the window thread).
+void TickCheck(vk::service::TFormMain& f) {
+    f.TimerCheckNewSetTimer();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !f.DbBusy(); }));
+}
+void ShowState(vk::service::TFormMain& f) {
+    f.ShowPufState();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !f.DbBusy(); }));
+}
+
 TEST_F(ServiceWindow, StateGridShowsTheDatabaseRow) {
     vktest::ResetTestDb();
     ASSERT_TRUE(vktest::AdminExec(
@@ -349,7 +363,7 @@ TEST_F(ServiceWindow, StateGridShowsTheDatabaseRow) {
     seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
     auto f = MakeForm();
     ASSERT_TRUE(f->ConnectSqlServer());
-    f->ShowPufState();
+    ShowState(*f);
     EXPECT_EQ(f->StringGridPufState->Cells(0, 0), "Поле");
     EXPECT_EQ(f->StringGridPufState->Cells(1, 0), "Значение");
     std::map<std::string, std::string> shown;
@@ -371,18 +385,18 @@ TEST_F(ServiceWindow, SetPointTimerWaitsFifteenTicks) {
     seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
     auto f = MakeForm();
     FormsReady = true;
-    f->TimerCheckNewSetTimer();  // no user connection yet: not even counted
+    TickCheck(*f);  // no user connection yet: not even counted
     ASSERT_TRUE(f->ConnectSqlServer());
     ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, TRRS1, ModeR1) "
                                   "values (NOW() + INTERVAL 2 SECOND, 'op', 12.5, 2)"));
-    for (int i = 0; i < 15; ++i) f->TimerCheckNewSetTimer();
+    for (int i = 0; i < 15; ++i) TickCheck(*f);
     EXPECT_EQ(f->Engine().CommandQueue.Count(), 0u);
-    f->TimerCheckNewSetTimer();
+    TickCheck(*f);
     const auto items = f->Engine().CommandQueue.Items();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0], "SetModeR1:2");
     EXPECT_EQ(items[1], "SetTRRS1:12.5");
-    f->TimerCheckNewSetTimer();
+    TickCheck(*f);
     EXPECT_EQ(f->Engine().CommandQueue.Count(), 2u);  // the same row only once
 }
 
@@ -393,14 +407,14 @@ TEST_F(ServiceWindow, LostSetPointDatabaseIsShownAndReopened) {
     auto f = MakeForm();
     FormsReady = true;
     ASSERT_TRUE(f->ConnectSqlServer());
-    for (int i = 0; i < 16; ++i) f->TimerCheckNewSetTimer();
+    for (int i = 0; i < 16; ++i) TickCheck(*f);
     auto ids = vktest::AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE HOST LIKE '127.0.0.1:%'");
     ASSERT_FALSE(ids.rows.empty());
     for (size_t i = 0; i < ids.rows.size(); ++i) vktest::AdminExec("KILL CONNECTION " + ids.At(i, "ID"));
     ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, ZRRS2) "
                                   "values (NOW() + INTERVAL 1 SECOND, 'op', 40)"));
 
-    f->TimerCheckNewSetTimer();
+    TickCheck(*f);
     f->ShowThreadStatus();
     EXPECT_EQ(f->LabelLastMessage->Caption(), "Нет связи с сервером базы данных: задания не передаются на ПУФ.");
     EXPECT_EQ(f->LabelLastMessage->FontColor(), vk::clRed);
@@ -409,13 +423,41 @@ TEST_F(ServiceWindow, LostSetPointDatabaseIsShownAndReopened) {
     f->Hide();
 
     ASSERT_TRUE(vktest::WaitFor([&] {
-        f->TimerCheckNewSetTimer();
+        TickCheck(*f);
         return f->Engine().CommandQueue.Count() > 0;
     }));
     EXPECT_EQ(f->Engine().CommandQueue.Items(), std::vector<std::string>{"SetZRRS2:40"});
     f->ShowThreadStatus();
     EXPECT_EQ(f->LabelLastMessage->Caption(), "");
-    EXPECT_NO_THROW(f->ShowPufState());
+    EXPECT_NO_THROW(ShowState(*f));
+}
+
+// The database stops answering (a loopback peer in front of it holds every byte): the set-point
+// tick's job and the state read wait on the reader, the window thread stays free, and when the
+// peer answers again the check forwards the operator's set point by itself.
+TEST_F(ServiceWindow, ASilentServerLeavesTheWindowFreeAndForwardingResumes) {
+    vktest::ResetTestDb();
+    vktest::TSilentServer peer(vktest::TestDbPort());
+    vk::TIniFile seed(ini());
+    seed.WriteString("MySQL", "HostName", peer.HostSetting());
+    auto f = MakeForm();
+    FormsReady = true;
+    ASSERT_TRUE(f->ConnectSqlServer());
+    for (int i = 0; i < 16; ++i) TickCheck(*f);
+    ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, ZRRS2) "
+                                  "values (NOW() + INTERVAL 1 SECOND, 'op', 40)"));
+    peer.SetSilent(true);
+    f->TimerCheckNewSetTimer();
+    EXPECT_TRUE(vktest::WindowThreadFreeWhile([&] { return f->DbBusy(); }));
+    f->TimerCheckNewSetTimer();  // a tick while the check waits: skipped, never nested
+    f->ShowPufState();           // the grid keeps what it shows
+    EXPECT_TRUE(f->DbBusy());
+    peer.SetSilent(false);
+    ASSERT_TRUE(vktest::WaitFor([&] {
+        TickCheck(*f);
+        return f->Engine().CommandQueue.Count() > 0;
+    }));
+    EXPECT_EQ(f->Engine().CommandQueue.Items(), std::vector<std::string>{"SetZRRS2:40"});
 }
 
 namespace {

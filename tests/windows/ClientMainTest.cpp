@@ -27,6 +27,8 @@
 #include "windows/client/BaseView.h"
 #include "windows/client/LogView.h"
 #include "support/TempDir.h"
+#include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "foundation/Config.h"
@@ -81,7 +83,7 @@ protected:
         ini.WriteBool("System", "SaveLogFlag", false);
         ini.WriteBool("System", "ShutdownOnExit", false);
     }
-    TFormMain* Make() {
+    TFormMain* Make(bool waitForConnect = true) {
         // The clock rule's PC side is the test's (the form may connect while it is made): no
         // test sets the machine's clock.
         vk::SetSystemClockForTests([this](vk::TDateTime t, std::string& error) {
@@ -90,7 +92,14 @@ protected:
             return false;
         });
         form = std::make_unique<TFormMain>(nullptr);
+        if (waitForConnect) EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         return form.get();
+    }
+    // Connects and waits for the outcome (the connect runs off the window thread).
+    bool Connect() {
+        form->ConnectDatabase();
+        EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+        return form->SQLConnection1.Connected();
     }
     // A form that has not connected yet.
     TFormMain* MakeUnconnected() {
@@ -158,10 +167,28 @@ TEST_F(ClientMain, UnreachableServerLeavesALogLineAndTheConnectControls) {
         EXPECT_TRUE(form->ActionTryToConnect->Visible());
         EXPECT_FALSE(form->SpeedButtonTryConnect->isHidden());
         form->ActionTryToConnect->Execute();
+        ASSERT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         EXPECT_EQ(form->ConnectResultText, "Соединение установить не удалось.");
         EXPECT_EQ(form->GetLogList().size(), 2u);
     }
     DrainEventTexts();
+}
+
+// The server says nothing while the client connects at its start (a loopback peer in front of
+// the test database holds every byte): the window thread runs its messages meanwhile, and once
+// the server answers both connections open by themselves.
+TEST_F(ClientMain, ASilentServerNeverHoldsTheWindowWhileItConnects) {
+    vktest::TSilentServer peer(vktest::TestDbPort(), true);
+    Settings(peer.HostSetting());
+    Make(false);
+    EXPECT_TRUE(vktest::WindowThreadFreeWhile([this] { return form->ConnectBusy(); }));
+    form->TimerGetLog->Fire();  // the clock and the connect button go on meanwhile
+    EXPECT_FALSE(form->ConnectDatabase());  // asked again: not nested
+    peer.SetSilent(false);
+    ASSERT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+    EXPECT_TRUE(form->SQLConnection1.Connected());
+    EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
+    EXPECT_TRUE(form->GetLogList().empty());
 }
 
 TEST_F(ClientMain, DisabledDatabaseTriesNothingAndHidesWhatNeedsIt) {
@@ -192,7 +219,7 @@ TEST(ClockRule, ComparesWholeSecondsOfInstants) {
 TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
     MakeUnconnected();
     form->PcClockUnixMs = [] { return vk::DateTimeToUnixMs(vk::Now()) + 3600 * 1000; };  // PC an hour ahead
-    EXPECT_TRUE(form->ConnectDatabase());
+    EXPECT_TRUE(Connect());
     EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
     ASSERT_EQ(clockSetTo.size(), 1u);
     // The PC is asked for the server's instant, as local time.
@@ -204,7 +231,7 @@ TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
 TEST_F(ClientMain, ServerInAnotherTimeZoneLeavesThePcClockAlone) {
     ASSERT_TRUE(vktest::AdminExec("SET GLOBAL time_zone = '+09:00'"));
     MakeUnconnected();
-    const bool connected = form->ConnectDatabase();
+    const bool connected = Connect();
     vk::TSqlResult r;
     const bool asked = form->SQLConnection1.Sql().Query("select TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) as d", {}, r);
     vktest::AdminExec("SET GLOBAL time_zone = 'SYSTEM'");

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "GuiMain.h"
 #include "foundation/Config.h"
@@ -16,6 +17,8 @@
 #include "support/ConsolePeer.h"
 #include "support/Events.h"
 #include "support/Pty.h"
+#include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
@@ -50,6 +53,11 @@ protected:
     }
     TDbConnection db;
 };
+
+// The loads run off the window thread: these wait for the rows to come back.
+void Loaded(TFormSvodTable& t) { ASSERT_TRUE(vktest::PumpUntil([&] { return !t.LoadBusy; })); }
+void Loaded(TFormLogView& v) { ASSERT_TRUE(vktest::PumpUntil([&] { return !v.Reloading; })); }
+void Loaded(TFormBaseView& b) { ASSERT_TRUE(vktest::PumpUntil([&] { return !b.Loading(); })); }
 
 double Value(const TFormSvodTable& t, const std::string& cell) {
     const TOutField* f = t.Cell(cell);
@@ -104,6 +112,7 @@ TEST_F(DataWindows, SummaryTableRowsFromSeededMinutes) {
     TFormSvodTable t(nullptr, &db, &db, false);
     t.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 10, 0, 0, 0));
     t.Reload();
+    Loaded(t);
     EXPECT_TRUE(vktest::DrainEventTexts().empty());
     EXPECT_DOUBLE_EQ(t.ChosenDate, vk::EncodeDate(2026, 3, 15));
     EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 7200, 1e-6);
@@ -135,6 +144,7 @@ TEST_F(DataWindows, SummaryTableOnTheFirstOfAMonthAndItsHourWidening) {
     EXPECT_EQ(t.BlockHeight, 528);
     t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 1));
     t.Reload();
+    Loaded(t);
     EXPECT_NEAR(Value(t, "OutFieldL3VF2"), 51, 1e-6);
     EXPECT_NEAR(Value(t, "OutFieldL4VF2"), Value(t, "OutFieldL3VF2"), 1e-9);
     EXPECT_NEAR(Value(t, "OutFieldL4VFSUM"), 51, 1e-6);
@@ -145,11 +155,13 @@ TEST_F(DataWindows, SummaryRowWithABadFactorKeepsItsValuesAndSaysWhy) {
     TFormSvodTable t(nullptr, &db, &db, false);
     t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     t.Reload();
+    Loaded(t);
     ASSERT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
     vktest::DrainEventTexts();
     AppConfig.KVF[0] = INFINITY;
     vktest::AdminExec("update velskar.puf_data set RVF1 = 120");
     t.Reload();
+    Loaded(t);
     EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
     const auto events = vktest::DrainEventTexts();
     ASSERT_EQ(events.size(), 4u);
@@ -166,6 +178,7 @@ TEST_F(DataWindows, SummaryTimerRules) {
     auto tick = [&] {
         const vk::TDateTime before = t.LastLoadTime;
         t.TimerUpdateTimer();
+        Loaded(t);
         if (t.LastLoadTime != before || (loads == 0 && !t.ForceReload)) ++loads;
     };
     // First tick: forced by construction; second: forced again; then never for a past day.
@@ -182,6 +195,7 @@ TEST_F(DataWindows, SummaryTimerRules) {
     // Today: reloaded on the first tick that finds more than a minute since the last load.
     t.DateTimePicker1->SetDateTime(now);
     t.ButReloadClick();
+    Loaded(t);
     t.LastLoadTime = now;  // as if the timer had loaded it
     const vk::TDateTime last = t.LastLoadTime;
     now += vk::EncodeTime(0, 0, 27, 0);
@@ -204,6 +218,7 @@ TEST_F(DataWindows, SummaryPrintListsEveryValueCellAfterTheDate) {
     TFormSvodTable t(nullptr, &db, &db, false);
     t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     t.Reload();
+    Loaded(t);
     std::vector<std::string> tags, values;
     t.PrintTags(tags, values);
     ASSERT_EQ(tags.size(), 61u);
@@ -236,6 +251,7 @@ TEST_F(DataWindows, SummaryTablePrintsToPdfEndToEnd) {
     t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     t.Reload();
     BoxRecorder boxes;  // where a print without a printer went
+    Loaded(t);
     QTimer::singleShot(0, &print, [&print] {
         print.ButPrint->Click();
         print.ButClose->Click();
@@ -270,6 +286,7 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
     // Printed before any load: titled with the day the picker shows.
     EXPECT_NE(v.GridHtml().find("Журнал управления за 15.03.2026"), std::string::npos);
     v.Reload();
+    Loaded(v);
     ASSERT_EQ(v.DBGridEh1->RowCount(), 4);
     const char* expected[4][2] = {{"15.03.2026 07:00:00", "первая"},
                                   {"15.03.2026 08:00:00", "вторая <b>"},
@@ -335,6 +352,7 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
     QApplication::setActiveWindow(&v);
     v.DateTimePicker1->setFocus();
     QTest::keyClick(v.DateTimePicker1, Qt::Key_Return);
+    Loaded(v);
     EXPECT_EQ(v.DBGridEh1->RowCount(), 200);
     int pages = 0;
     v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
@@ -361,6 +379,7 @@ TEST_F(DataWindows, EnterInTheDatePickersLoads) {
     QApplication::setActiveWindow(&t);
     t.DateTimePicker1->setFocus();
     QTest::keyClick(t.DateTimePicker1, Qt::Key_Return);
+    Loaded(t);
     EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 60, 1e-9);
     TFormBaseView b(nullptr, &db);
     b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
@@ -369,6 +388,7 @@ TEST_F(DataWindows, EnterInTheDatePickersLoads) {
     QApplication::setActiveWindow(&b);
     b.DateTimePicker4->setFocus();
     QTest::keyClick(b.DateTimePicker4, Qt::Key_Return);
+    Loaded(b);
     EXPECT_EQ(b.DBGridEh1->RowCount(), 60);
 }
 
@@ -380,6 +400,7 @@ TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
     b.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 13, 0, 0, 0));
     b.DateTimePicker3->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 9, 0, 0, 0));
     b.ButLoadClick();
+    Loaded(b);
     ASSERT_EQ(b.DBGridEh1->RowCount(), 1440);
     EXPECT_EQ(b.DBGridEh1->verticalHeaderItem(0)->text().toStdString(), "15.03.2026 00:00:00");
     EXPECT_EQ(b.DBGridEh1->verticalHeaderItem(1439)->text().toStdString(), "15.03.2026 23:59:00");
@@ -391,7 +412,55 @@ TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
     // An end before the start shows an empty grid.
     b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 14));
     b.ButLoadClick();
+    Loaded(b);
     EXPECT_EQ(b.DBGridEh1->RowCount(), 0);
+}
+
+// A server that stops answering (a loopback peer in front of the test database that holds
+// every byte) never holds the window thread: a zero-timer fires while each window's read is in
+// flight, and when the peer lets the bytes through again the rows arrive by themselves.
+TEST_F(DataWindows, ASilentServerLeavesEveryReadingWindowFreeAndTheRowsComeWhenItAnswers) {
+    Seed("2026-03-15 07:00:00", 60, "RVF1", "60");
+    vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values ('2026-03-15 08:00:00', 0, 'x')");
+    vktest::TSilentServer peer(vktest::TestDbPort());
+    TDbConnection viaPeer;
+    SetConnectionParam("HostName", peer.HostSetting(), viaPeer);
+    SetConnectionParam("User_Name", "fnvr_llxcqk", viaPeer);
+    SetConnectionParam("Password", "", viaPeer);
+    ASSERT_TRUE(viaPeer.Open()) << viaPeer.LastErrorText();
+
+    TFormSvodTable t(nullptr, &viaPeer, &viaPeer, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    TFormLogView v(nullptr, &viaPeer);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    TFormBaseView b(nullptr, &viaPeer);
+    b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        std::function<bool()> busy;
+        std::function<bool()> shown;
+    } cases[] = {
+        {"summary table", [&] { t.Reload(); }, [&] { return t.LoadBusy; },
+         [&] { return std::abs(Value(t, "OutFieldL1VF1") - 60) < 1e-9; }},
+        {"control log", [&] { v.Reload(); }, [&] { return v.Reloading; },
+         [&] { return v.DBGridEh1->RowCount() == 1 && v.DBGridEh1->Cells(1, 0) == "x"; }},
+        {"browser", [&] { b.ButLoadClick(); }, [&] { return b.Loading(); },
+         [&] { return b.DBGridEh1->RowCount() == 60; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.SetSilent(true);
+        c.start();
+        EXPECT_TRUE(vktest::WindowThreadFreeWhile(c.busy));
+        c.start();  // asked again during the read: kept, never nested
+        EXPECT_TRUE(c.busy());
+        peer.SetSilent(false);
+        ASSERT_TRUE(vktest::PumpUntil([&] { return !c.busy(); }));
+        EXPECT_TRUE(c.shown());
+    }
+    EXPECT_TRUE(vktest::DrainEventTexts().empty());
 }
 
 }  // namespace
@@ -412,6 +481,7 @@ TEST_F(DataWindows, RenderForALook) {
     t.resize(1100, 720);
     t.Show();
     t.Reload();
+    Loaded(t);
     vk::ui::ProcessMessages();
     t.grab().save(QString::fromUtf8(shots) + "/svod.png");
     TFormLogView v(nullptr, &db);
@@ -419,6 +489,7 @@ TEST_F(DataWindows, RenderForALook) {
     v.resize(900, 400);
     v.Show();
     v.Reload();
+    Loaded(v);
     vk::ui::ProcessMessages();
     v.TimerRefresh->Fire();
     vk::ui::ProcessMessages();
@@ -429,6 +500,7 @@ TEST_F(DataWindows, RenderForALook) {
     b.resize(1100, 400);
     b.Show();
     b.ButLoadClick();
+    Loaded(b);
     vk::ui::ProcessMessages();
     b.grab().save(QString::fromUtf8(shots) + "/baseview.png");
 }

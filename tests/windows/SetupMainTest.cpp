@@ -23,6 +23,8 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "support/Ports.h"
+#include "support/GuiWait.h"
+#include "support/SilentServer.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
 #include "support/Screenshot.h"
@@ -123,6 +125,8 @@ TEST_F(SetupMain, ConnectionTestGivesItsTwoMessages) {
             dialog->EditMySQL_Password->SetText(c.password);
             dialog->ButMySQL_Test->click();
         });
+        // The connect runs off the window thread; its answer comes back as a box.
+        ASSERT_TRUE(vktest::PumpUntil([&] { return !dialog->TestRunning(); }));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         if (c.ok) {
             EXPECT_EQ(boxes.boxes[0].text, "Подключение к серверу успешно установлено.");
@@ -138,6 +142,25 @@ TEST_F(SetupMain, ConnectionTestGivesItsTwoMessages) {
         EXPECT_FALSE(main->SQLConnection1.Connected());
         EXPECT_EQ(AppConfig.Host, hostBefore);
     }
+}
+
+// The connection test against a server that says nothing (a loopback peer in front of the test
+// database holds every byte): the dialog's thread stays free, and the answer comes once the
+// server speaks again.
+TEST_F(SetupMain, ConnectionTestAgainstASilentServerLeavesTheWindowFree) {
+    vktest::TSilentServer peer(vktest::TestDbPort(), true);
+    WithDialogOpen([&] {
+        dialog->EditMySQL_Host->SetText(peer.HostSetting());
+        dialog->EditMySQL_Login->SetText("fnvr_llxcqk");
+        dialog->EditMySQL_Password->SetText("");
+        dialog->ButMySQL_Test->click();
+    });
+    EXPECT_TRUE(vktest::WindowThreadFreeWhile([&] { return dialog->TestRunning(); }));
+    EXPECT_TRUE(boxes.boxes.empty());
+    peer.SetSilent(false);
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !dialog->TestRunning(); }));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Подключение к серверу успешно установлено.");
 }
 
 TEST_F(SetupMain, PasswordRule) {

@@ -1,5 +1,7 @@
 #include "windows/client/BaseView.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "platform/core/FloatFormat.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WindowThreadPost.h"
 
 namespace vk::client {
 
@@ -41,7 +45,7 @@ const std::vector<TBaseColumn>& BaseColumns() {
 }  // namespace
 
 TFormBaseView::TFormBaseView(QWidget* owner, TDbConnection* connection)
-    : TForm(owner, fsMDIChild), connection_(connection) {
+    : TForm(owner, fsMDIChild), connection_(connection), reader_(vk::ui::WindowThreadPost()) {
     SetName("FormBaseView");
     SetCaption("Просмотр базы данных");
     PanelTop = new TPanel(Client());
@@ -123,12 +127,38 @@ void TFormBaseView::FormCreate() {
 }
 
 void TFormBaseView::ButLoadClick() {
+    if (reader_.Busy()) {
+        loadPending_ = true;
+        return;
+    }
     const vk::TDateTime from = DateTimePicker1->Date() + DateTimePicker2->Time();
     const vk::TDateTime to = DateTimePicker3->Date() + DateTimePicker4->Time();
-    vk::TSqlResult r;
-    if (connection_ == nullptr) throw std::runtime_error("Нет подключения к базе данных.");
-    if (!connection_->Sql().Query(BaseRangeSql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, r))
-        throw std::runtime_error(connection_->LastErrorText());
+    vk::TSqlConnectParams params;
+    // The main connection decides whether the database is in use; the read has its own.
+    if (connection_ == nullptr || !connection_->Connected()) throw std::runtime_error("Нет подключения к базе данных.");
+    if (!connection_->ConnectParams(params)) throw std::runtime_error(connection_->LastErrorText());
+    auto rows = std::make_shared<vk::TSqlResult>();
+    reader_.Read(
+        params,
+        [rows, from, to](vk::TSqlConnection& c, std::string& error) {
+            if (c.Query(BaseRangeSql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, *rows)) return true;
+            error = c.LastError().Describe();
+            return false;
+        },
+        [this, rows](bool ok, const std::string& error) {
+            // A failure goes to the default error box, as a failing click does.
+            vk::ui::SafeCall([&] {
+                if (!ok) throw std::runtime_error(error);
+                ShowRows(*rows);
+            });
+            if (loadPending_) {
+                loadPending_ = false;
+                vk::ui::SafeCall([this] { ButLoadClick(); });
+            }
+        });
+}
+
+void TFormBaseView::ShowRows(const vk::TSqlResult& r) {
     const auto& columns = BaseColumns();
     // Columns by index once per read, not per cell.
     std::vector<int> index;

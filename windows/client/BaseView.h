@@ -4,11 +4,14 @@
 // on cream, section 2's on money green, the mode flags as check boxes. A load failure raises
 // its error to the default error box.
 //
-// The read runs on the window thread and no window message runs until the grid is filled, so a
-// load never re-enters itself. Cost: one range read over the RecMoment index; 37 cells per
-// minute record (a day is 1440 rows).
+// The read runs on the window's database reader (a worker with a connection of its own, opened
+// with the main connection's parameters); the grid is filled when the rows come back to the
+// window thread, so a silent server never holds the window. A load asked for while one runs
+// (Loading) is kept and runs when it ends. Cost: one range read over the RecMoment index; 37
+// cells per minute record (a day is 1440 rows).
 #include <string>
 
+#include "platform/core/DbReader.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Form.h"
 #include "windows/DbConnection.h"
@@ -35,9 +38,13 @@ public:
 
     void FormCreate();
     void ButLoadClick();
+    bool Loading() const { return reader_.Busy(); }
 
 private:
+    void ShowRows(const vk::TSqlResult& r);
     TDbConnection* connection_;
+    bool loadPending_ = false;
+    vk::TDbReader reader_;
 };
 
 }  // namespace vk::client

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <stdexcept>
 
 #include "foundation/Config.h"
@@ -146,35 +149,64 @@ vk::TDateTime TFormMain::CurrentRecordMoment() const { return Receiver.CurrentRe
 
 // --- database ---------------------------------------------------------------------------------
 
-bool TFormMain::ConnectDatabase() {
-    if (SQLConnection1.Connected()) return true;
-    if (AppConfig.Disabled) return false;
+bool TFormMain::ConnectDatabase(std::function<void(bool connected)> done) {
+    if (SQLConnection1.Connected() || AppConfig.Disabled) {
+        if (done) done(SQLConnection1.Connected());
+        return SQLConnection1.Connected();
+    }
+    if (connectReader_.Busy()) return false;
     SetConnectionParam("HostName", AppConfig.Host, SQLConnection1);
     SetConnectionParam("User_Name", AppConfig.Login, SQLConnection1);
     SetConnectionParam("Password", AppConfig.Password, SQLConnection1);
     SQLConnection1.Driver = DriverTripleForVersion(AppConfig.Version);
     SQLConnectionUpdate.Driver = SQLConnection1.Driver;
     SQLConnectionUpdate.SetParams(SQLConnection1.Params());
-    try {
-        if (!SQLConnection1.Open()) throw std::runtime_error(SQLConnection1.LastErrorText());
-        vk::ui::SleepProcessing(500);
-        if (!SQLConnectionUpdate.Open()) throw std::runtime_error(SQLConnectionUpdate.LastErrorText());
-        vk::ui::SleepProcessing(500);
-        CheckServerClock();
-    } catch (const std::exception& e) {
-        AddLogLine(kConnectFailed);
-        // The reason goes to the daily log only; the operator sees the connect button.
-        EventPost(std::string(kConnectFailed) + " " + e.what(), 0);
-    }
-    return SQLConnection1.Connected();
+    struct TOutcome {
+        std::string error;  // empty: both open and the clock read
+        int64_t serverUtcMs = 0;
+    };
+    auto outcome = std::make_shared<TOutcome>();
+    // Both connections belong to the reader until the completion runs; the window asks only
+    // Connected() meanwhile.
+    connectReader_.Run(
+        [this, outcome] {
+            if (!SQLConnection1.Open()) {
+                outcome->error = SQLConnection1.LastErrorText();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!SQLConnectionUpdate.Open()) {
+                outcome->error = SQLConnectionUpdate.LastErrorText();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ReadServerClock(SQLConnection1.Sql(), outcome->serverUtcMs, outcome->error);
+        },
+        [this, outcome, done] {
+            try {
+                if (!outcome->error.empty()) throw std::runtime_error(outcome->error);
+                CheckServerClock(outcome->serverUtcMs);
+            } catch (const std::exception& e) {
+                AddLogLine(kConnectFailed);
+                // The reason goes to the daily log only; the operator sees the connect button.
+                EventPost(std::string(kConnectFailed) + " " + e.what(), 0);
+            }
+            if (done) done(SQLConnection1.Connected());
+        });
+    return false;
 }
 
-void TFormMain::CheckServerClock() {
+bool TFormMain::ReadServerClock(vk::TSqlConnection& sql, int64_t& serverUtcMs, std::string& error) {
     vk::TSqlResult r;
-    if (!SQLConnection1.Sql().Query("select Now() as rez, UTC_TIMESTAMP() as utc", {}, r) || r.Empty() ||
-        r.Cell(0, "utc").IsNull())
-        throw std::runtime_error(SQLConnection1.LastErrorText());
-    const int64_t server = UtcMomentToUnixMs(r.Cell(0, "utc").AsDateTime());
+    if (!sql.Query("select Now() as rez, UTC_TIMESTAMP() as utc", {}, r) || r.Empty() || r.Cell(0, "utc").IsNull()) {
+        error = sql.LastError().Describe();
+        return false;
+    }
+    serverUtcMs = UtcMomentToUnixMs(r.Cell(0, "utc").AsDateTime());
+    return true;
+}
+
+void TFormMain::CheckServerClock(int64_t server) {
     if (!ClockNeedsSetting(server, PcClockUnixMs())) return;
     std::string error;
     if (!SetPcClock(vk::UnixMsToDateTime(server), error))
@@ -188,6 +220,8 @@ void TFormMain::ActionControlFormExecute() {
 }
 
 void TFormMain::RunSetPointRoad(const std::string& setPointSql) {
+    // The connection belongs to the connect that runs; the operator tries again once it ends.
+    if (connectReader_.Busy()) throw std::runtime_error("Идёт подключение к серверу базы данных.");
     vk::TSqlConnection& sql = SQLConnection1.Sql();
     if (!sql.Execute(setPointSql)) throw std::runtime_error(SQLConnection1.LastErrorText());
     if (!sql.Execute(DeleteOldSetPointsSql)) throw std::runtime_error(SQLConnection1.LastErrorText());

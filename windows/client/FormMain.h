@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/StateValues.h"
+#include "platform/core/DbReader.h"
+#include "platform/ui/WindowThreadPost.h"
 #include "platform/core/Sql.h"
 #include "windows/MainFormBase.h"
 #include "windows/client/StateReceiver.h"
@@ -74,7 +75,9 @@ public:
     TMinuteRecord GetCurrentRecord() const;
     vk::TDateTime CurrentRecordMoment() const override;
 
-    bool ConnectDatabase() override;
+    bool ConnectDatabase(std::function<void(bool connected)> done = {}) override;
+    // Whether a connect of SQLConnection1 runs.
+    bool ConnectBusy() const { return connectReader_.Busy(); }
     void ActionControlFormExecute() override;
     // Runs a set-point statement on SQLConnection1, then the delete of day-old rows. A failure
     // raises the server's error text (the default error box shows it).
@@ -98,9 +101,15 @@ protected:
 private:
     void BuildClientActions();
     void BuildMenu();
-    void CheckServerClock();
+    // The server's UTC clock read on SQLConnection1 (worker), and the computer's clock set from
+    // it when they differ (window thread).
+    static bool ReadServerClock(vk::TSqlConnection& sql, int64_t& serverUtcMs, std::string& error);
+    void CheckServerClock(int64_t serverUtcMs);
 
     bool destroyed_ = false;
+    // Connects SQLConnection1 and SQLConnectionUpdate; declared last, so it ends its job before
+    // the connections go.
+    vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
 };
 
 extern TFormMain* FormMain;

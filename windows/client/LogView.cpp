@@ -5,10 +5,12 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
+#include "platform/ui/WindowThreadPost.h"
 
 namespace vk::client {
 
@@ -16,7 +18,7 @@ const char* const LogDaySql =
     "select RecMoment, NPP, Message from puf_log where RecMoment >= ? and RecMoment <= ? order by RecMoment, RecId";
 
 TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
-    : TForm(owner, fsMDIChild), connection_(connection) {
+    : TForm(owner, fsMDIChild), connection_(connection), reader_(vk::ui::WindowThreadPost()) {
     SetName("FormLogView");
     SetCaption("Журнал управления");
     SetFontColor(vk::clNavy);
@@ -83,31 +85,65 @@ bool TFormLogView::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFormLogView::Reload() {
-    if (Reloading) return;
+    if (Reloading) {
+        reloadPending_ = true;
+        return;
+    }
     Reloading = true;
+    auto rows = std::make_shared<vk::TSqlResult>();
+    auto fill = [this, rows](bool ok, const std::string&) {
+        try {
+            if (!ok) throw std::runtime_error("");
+            const vk::TSqlResult& r = *rows;
+            // Columns by index once per read, not per cell.
+            const int moment = r.ColumnIndex("RecMoment");
+            const int message = r.ColumnIndex("Message");
+            DBGridEh1->setUpdatesEnabled(false);
+            DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
+            for (size_t i = 0; i < r.RowCount(); ++i) {
+                const int row = static_cast<int>(i);
+                DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
+                DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
+            }
+            DBGridEh1->setUpdatesEnabled(true);
+        } catch (...) {
+            DBGridEh1->setUpdatesEnabled(true);
+            EventPost("Ошибка в TFormLogView::Reload()", 0);
+        }
+        ReloadDone();
+    };
+    vk::TSqlConnectParams params;
     try {
         ShownDay = DateTimePicker1->Date();
         ShiftInterval(ShownDay, 3, DayStart, DayEnd);
-        vk::TSqlResult r;
-        if (connection_ == nullptr ||
-            !connection_->Sql().Query(LogDaySql, {vk::TSqlValue::Moment(DayStart), vk::TSqlValue::Moment(DayEnd)}, r))
-            throw std::runtime_error(connection_ != nullptr ? connection_->LastErrorText() : "");
-        // Columns by index once per read, not per cell.
-        const int moment = r.ColumnIndex("RecMoment");
-        const int message = r.ColumnIndex("Message");
-        DBGridEh1->setUpdatesEnabled(false);
-        DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
-        for (size_t i = 0; i < r.RowCount(); ++i) {
-            const int row = static_cast<int>(i);
-            DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
-            DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
-        }
-        DBGridEh1->setUpdatesEnabled(true);
+        // The main connection decides whether the database is in use; the read has its own.
+        if (connection_ == nullptr || !connection_->Connected() || !connection_->ConnectParams(params))
+            throw std::runtime_error("");
     } catch (...) {
-        DBGridEh1->setUpdatesEnabled(true);
-        EventPost("Ошибка в TFormLogView::Reload()", 0);
+        fill(false, "");
+        return;
     }
+    const vk::TDateTime from = DayStart, to = DayEnd;
+    reader_.Read(
+        params,
+        [rows, from, to](vk::TSqlConnection& c, std::string& error) {
+            if (c.Query(LogDaySql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, *rows)) return true;
+            error = c.LastError().Describe();
+            return false;
+        },
+        fill);
+}
+
+void TFormLogView::ReloadDone() {
     Reloading = false;
+    if (reloadPending_) {
+        reloadPending_ = false;
+        Reload();
+    }
+    if (printPending_ && !Reloading) {
+        printPending_ = false;
+        PrintPreview();
+    }
 }
 
 void TFormLogView::TimerRefreshTimer() {
@@ -137,6 +173,11 @@ std::string TFormLogView::GridHtml() const {
 }
 
 void TFormLogView::PrintPreview() {
+    if (Reloading) {
+        // The grid is being refilled: it is printed when the rows are in.
+        printPending_ = true;
+        return;
+    }
     QTextDocument doc;
     doc.setHtml(vk::ui::QStr(GridHtml()));
     PrintDBGridEh1.DocumentName = "Журнал управления за " + vk::FormatDateTime("dd.mm.yyyy", PrintedDay());

@@ -4,12 +4,15 @@
 // (RecMoment, then NPP). The main window's print action previews and prints the grid (fitted to
 // the page width, 1 mm side margins, "-<page>-" under each page).
 //
-// A reload reads the day on the window thread and runs no window messages until the grid is
-// filled, so it never re-enters itself; Reloading turns away a second click meanwhile. Cost: one
-// range read over the RecMoment index, one grid row per line of the day.
+// A reload reads the day on the window's database reader (a worker with a connection of its
+// own, opened with the main connection's parameters) and fills the grid when the rows come back
+// to the window thread; a silent server never holds the window. While it runs (Reloading) a
+// second reload and the print preview are kept and run when it ends. Cost: one range read over
+// the RecMoment index, one grid row per line of the day.
 #include <string>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/DbReader.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PagePrinter.h"
@@ -56,7 +59,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void ReloadDone();
     TDbConnection* connection_;
+    bool reloadPending_ = false;
+    bool printPending_ = false;
+    vk::TDbReader reader_;
 };
 
 }  // namespace vk::client

@@ -1,0 +1,44 @@
+#pragma once
+// A database server that stops answering, on loopback: a listener on 127.0.0.1 port 0 that
+// accepts every connection. Without a target it never answers anything (a server that hangs);
+// with the test database's port as target it forwards both ways until SetSilent(true), then
+// holds every byte (connections stay open, nothing answers) until SetSilent(false) lets the
+// held bytes through again.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vktest {
+
+class TSilentServer {
+public:
+    explicit TSilentServer(unsigned targetPort = 0, bool silent = false);
+    ~TSilentServer();
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+
+    unsigned Port() const { return port_; }
+    // "127.0.0.1:<port>", what a HostName setting holds to reach it.
+    std::string HostSetting() const;
+    void SetSilent(bool silent);
+    // Connections accepted so far.
+    int Accepted() const { return accepted_.load(); }
+
+private:
+    void Loop();
+    int listen_ = -1;
+    int wake_[2] = {-1, -1};
+    unsigned port_ = 0;
+    unsigned target_ = 0;
+    std::atomic<bool> silent_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
+};
+
+// The test database's port (from VELSKAR_TEST_DB_HOST); 0 when none is configured.
+unsigned TestDbPort();
+
+}  // namespace vktest
