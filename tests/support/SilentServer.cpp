@@ -1,5 +1,8 @@
 #include "support/SilentServer.h"
 
+#include "platform/core/Sql.h"
+#include "support/TestDb.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -29,11 +33,10 @@ int ConnectLoopback(unsigned port) {
 }  // namespace
 
 unsigned TestDbPort() {
-    const char* h = std::getenv("VELSKAR_TEST_DB_HOST");
-    if (h == nullptr) return 0;
-    const std::string s = h;
-    const size_t colon = s.rfind(':');
-    return colon == std::string::npos ? 0 : static_cast<unsigned>(std::atoi(s.c_str() + colon + 1));
+    // Fixed or chosen when the test database started: TestDbHostSetting knows either way.
+    std::string host;
+    unsigned port = 0;
+    return vk::ParseHostSetting(TestDbHostSetting(), host, port) ? port : 0;
 }
 
 TSilentServer::TSilentServer(unsigned targetPort, bool silent) : target_(targetPort), silent_(silent) {
@@ -68,6 +71,13 @@ void TSilentServer::SetSilent(bool silent) {
     (void)!::write(wake_[1], &c, 1);
 }
 
+void TSilentServer::DropConnections() {
+    drop_ = true;
+    const char c = 0;
+    (void)!::write(wake_[1], &c, 1);
+    while (drop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void TSilentServer::Loop() {
     // Each accepted client with its upstream (-1 without a target, or when that connect failed).
     struct Pair {
@@ -81,6 +91,11 @@ void TSilentServer::Loop() {
         p.client = p.upstream = -1;
     };
     while (!stop_) {
+        if (drop_) {
+            for (Pair& p : pairs) closePair(p);
+            pairs.clear();
+            drop_ = false;
+        }
         std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         const bool forwarding = !silent_ && target_ != 0;
         if (forwarding)

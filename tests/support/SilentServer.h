@@ -3,7 +3,7 @@
 // accepts every connection. Without a target it never answers anything (a server that hangs);
 // with the test database's port as target it forwards both ways until SetSilent(true), then
 // holds every byte (connections stay open, nothing answers) until SetSilent(false) lets the
-// held bytes through again.
+// held bytes through again. DropConnections closes what it holds, as a restarted server would.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -23,6 +23,8 @@ public:
     // "127.0.0.1:<port>", what a HostName setting holds to reach it.
     std::string HostSetting() const;
     void SetSilent(bool silent);
+    // Closes every connection accepted so far, as a server restart does; new ones are accepted.
+    void DropConnections();
     // Connections accepted so far.
     int Accepted() const { return accepted_.load(); }
 
@@ -34,6 +36,7 @@ private:
     unsigned target_ = 0;
     std::atomic<bool> silent_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> drop_{false};
     std::atomic<int> accepted_{0};
     std::thread thread_;
 };

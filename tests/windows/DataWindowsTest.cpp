@@ -329,6 +329,7 @@ TEST_F(DataWindows, LogViewShowsLinesOfOneSecondInTheOrderTheServiceStoredThem) 
     TFormLogView v(nullptr, &db);
     v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     v.Reload();
+    Loaded(v);
     ASSERT_EQ(v.DBGridEh1->RowCount(), 8);
     std::string order;
     for (int i = 0; i < 8; ++i) order += v.DBGridEh1->Cells(1, i).substr(std::string("строка ").size());

@@ -8,6 +8,7 @@
 
 #include "platform/core/Worker.h"
 #include "support/Ports.h"
+#include "support/SilentServer.h"
 #include "support/Events.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
@@ -56,6 +57,21 @@ TEST_F(StateReceiverTest, FollowsTheStateRow) {
     EXPECT_TRUE(worker.Stop(2000ms));
     EXPECT_EQ(worker.Result(), 1);
     EXPECT_FALSE(receiver.Connection.Connected());
+}
+
+// A server that drops the connection (restarted, or cut off past the read time-out) does not
+// leave the client on old values: the loop opens a new connection and follows the row again.
+TEST_F(StateReceiverTest, AConnectionTheServerDroppedIsOpenedAgain) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment='2026-03-04 05:06:07', PLF2=33"));
+    ASSERT_TRUE(Start(server.HostSetting()));
+    ASSERT_TRUE(WaitFor([&] { return receiver.GetStateValues().PLF(1) == 33.0f; }, 20s));
+    server.DropConnections();
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET PLF2=55"));
+    EXPECT_TRUE(WaitFor([&] { return receiver.GetStateValues().PLF(1) == 55.0f; }, 30s));
+    EXPECT_GE(server.Accepted(), 2);
+    EXPECT_TRUE(running.load());  // the loop went on through the loss
+    EXPECT_TRUE(worker.Stop(2000ms));
 }
 
 TEST_F(StateReceiverTest, RefusedConnectionEndsTheLoopWithItsEvent) {

@@ -76,12 +76,29 @@ void TStateReceiver::Run(const std::vector<std::string>& params, const std::atom
         return;
     }
     RaiseThreadPriority();
+    // A connection the server dropped (restarted, or silent past the read time-out) is opened
+    // again, at most once per ReopenSpacingMs counted from the end of the last try, so the lamp
+    // and the mimic come back by themselves once the server answers.
+    bool lost = false;
+    uint32_t lastTryEnd = 0;
     while (!stop) {
         const uint32_t t0 = vk::GetTickCount();
         ++cycles;
         try {
+            if (lost) {
+                if (vk::GetTickCount() - lastTryEnd < ReopenSpacingMs) throw std::runtime_error("no connection");
+                lost = !Connection.Open();
+                lastTryEnd = vk::GetTickCount();
+                if (lost) throw std::runtime_error(Connection.LastErrorText());
+            }
             vk::TSqlResult r;
-            if (!Connection.Sql().Query(StateQuerySql, {}, r)) throw std::runtime_error(Connection.LastErrorText());
+            if (!Connection.Sql().Query(StateQuerySql, {}, r)) {
+                if (Connection.Sql().LastError().kind == vk::TSqlErrorKind::Connection) {
+                    lost = true;
+                    lastTryEnd = vk::GetTickCount();
+                }
+                throw std::runtime_error(Connection.LastErrorText());
+            }
             if (r.Empty()) {
                 EventPost("Поток приема: таблица puf_state пуста.", 0);
                 break;

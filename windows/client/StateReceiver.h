@@ -32,6 +32,8 @@ public:
     // подключиться к SQL серверу." and the end), then until `stop`: counts the cycle in
     // `cycles`, reads the state row (an empty table is the event "Поток приема: таблица
     // puf_state пуста." and the end; any other failure a beep) and waits for the next second.
+    // A lost connection is opened again, at most every ReopenSpacingMs after the last try.
+    static constexpr uint32_t ReopenSpacingMs = 5000;
     void Run(const std::vector<std::string>& params, const std::atomic<bool>& stop, std::atomic<int32_t>& cycles);
 
     // Reads the first row of a puf_state result into the state values and the current record.
