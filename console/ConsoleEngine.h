@@ -167,12 +167,12 @@ public:
     int LanClientCount() const;
 
     // The acceptance rules of one request line (blanks not yet removed) and the counters they
-    // move. Texts are UTF-8 as the serial and TCP components hand them over; the check codes
-    // are computed on the cp1251 bytes that travel.
+    // move. The line is the cp1251 bytes as the serial and TCP components hand them over; the
+    // reply's text is UTF-8 (FrameLinkAnswer encodes it for the line).
     TLinkReply HandleRequestLine(const std::string& line, TLinkTransport transport);
     // The answer text (UTF-8) of one accepted command.
     std::string DispatchCommand(const std::string& command, const std::string& data);
-    // prefix + ":" + answer + check code (UTF-8; the code counts the cp1251 bytes).
+    // prefix + ":" + answer + check code, as the bytes that travel (cp1251).
     std::string FrameLinkAnswer(const std::string& answerUtf8) const;
 
     // --- the serial and network components ---

@@ -171,14 +171,15 @@ std::string TConsoleEngine::DispatchCommand(const std::string& command, const st
 
 std::string TConsoleEngine::FrameLinkAnswer(const std::string& answerUtf8) const
 {
-    return FrameLinkText(Config.ServerLinkPrefix, answerUtf8);
+    return FrameLinkBytes(vk::Utf8ToCp1251(Config.ServerLinkPrefix), vk::Utf8ToCp1251(answerUtf8));
 }
 
 TLinkReply TConsoleEngine::HandleRequestLine(const std::string& line, TLinkTransport transport)
 {
     TLinkReply reply;
-    // The frame and its check code are judged on the line's cp1251 bytes.
-    const std::string t = TrimLinkLine(vk::Utf8ToCp1251(line));
+    // The frame and its check code are judged on the line's bytes; only the accepted command and
+    // its data are decoded, once.
+    const std::string t = TrimLinkLine(line);
     if (t.empty()) return reply;
     const bool tcp = transport == TLinkTransport::Tcp;
     if (tcp) {

@@ -21,9 +21,9 @@ void TConsoleEngine::CSB_LinkLoop()
         }
     }
     LinkErrors = 0;
+    std::string line;
     while (!CSB_LinkStop) {
-        const std::string line = link.ReciveString();
-        if (line.empty()) {
+        if (!link.ReciveBytes(line) || line.empty()) {
             vk::Sleep(50);
             continue;
         }
@@ -37,7 +37,7 @@ bool TConsoleEngine::SendLinkAnswer(const std::string& answer)
 {
     TICPLink& link = *ICPLinkServer;
     if (!link.GetActive()) return false;
-    return link.SendString(FrameLinkAnswer(answer));
+    return link.SendBytes(FrameLinkAnswer(answer));
 }
 
 void TConsoleEngine::WinSockServerQuery(TWinSockServer*, std::string& query, std::string& answer)

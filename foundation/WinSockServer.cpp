@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Socket.h"
 
@@ -203,7 +202,7 @@ void TWinSockServer::Core::ConnectionLoop(std::shared_ptr<Core> core, uint64_t i
                         store.clear();
                         continue;
                     }
-                    std::string query = vk::Cp1251ToUtf8(TrimLine(store));
+                    std::string query = TrimLine(store);
                     store.clear();
                     if (core->stop.load()) {
                         done = true;
@@ -216,10 +215,7 @@ void TWinSockServer::Core::ConnectionLoop(std::shared_ptr<Core> core, uint64_t i
                     }
                     bool closing = query == "Quit" || query == "Exit";
                     if (closing) answer = "Good bye!\r";
-                    if (!answer.empty()) {
-                        std::string bytes = vk::Utf8ToCp1251(answer);
-                        if (!vk::net::SendAll(fd, bytes.data(), bytes.size())) done = true;
-                    }
+                    if (!answer.empty() && !vk::net::SendAll(fd, answer.data(), answer.size())) done = true;
                     if (closing || core->stop.load()) done = true;
                 }
             }

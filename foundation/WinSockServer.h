@@ -2,7 +2,8 @@
 // TWinSockServer: the TCP line server. A listener thread accepts connections; each
 // connection gets a thread of its own that greets the peer with "Quorvant query server",
 // CR and a zero byte, reads request lines ended by CR, has OnQuery build each answer and
-// sends the answer's bytes back. Texts are UTF-8 here and cp1251 on the wire.
+// sends the answer's bytes back. Query and answer are the bytes as they travel (cp1251): the
+// protocol above decodes what it accepts.
 //
 // OnQuery runs on the connection threads, several at once when several peers are
 // connected. Stop shuts every connection down; destroying the server stops it first and

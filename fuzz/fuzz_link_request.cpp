@@ -62,7 +62,7 @@ void CheckAnswerText(const std::string& text)
 
 void CheckFramed(const TConsoleEngine& engine, const std::string& text)
 {
-    const std::string bytes = vk::Utf8ToCp1251(engine.FrameLinkAnswer(text));
+    const std::string bytes = engine.FrameLinkAnswer(text);
     VK_FUZZ_CHECK(bytes.rfind(kPrefix + ":", 0) == 0, bytes);
     VK_FUZZ_CHECK(bytes.size() >= kPrefix.size() + 7, bytes);
     const std::string body = bytes.substr(0, bytes.size() - 6);
@@ -116,17 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string bytes(piece);
         if (fixCodes && bytes.find('<') == std::string::npos) bytes += CommandChecksum(TrimLinkLine(bytes));
 
-        // The serial link hands over the line as it came, in UTF-8.
-        const TLinkReply reply = serial.HandleRequestLine(vk::Cp1251ToUtf8(bytes), TLinkTransport::Serial);
+        // The serial link hands over the line's bytes as they came.
+        const TLinkReply reply = serial.HandleRequestLine(bytes, TLinkTransport::Serial);
         VK_FUZZ_CHECK(reply.kind != TLinkReply::Bare, reply.text);
         if (reply.kind == TLinkReply::Framed) CheckFramed(serial, reply.text);
 
         // The TCP server hands over the trimmed line and sends the answer's bytes as they are.
-        std::string query = vk::Cp1251ToUtf8(TrimLinkLine(bytes)), answer;
+        std::string query = TrimLinkLine(bytes), answer;
         tcp.WinSockServerQuery(nullptr, query, answer);
         if (answer.empty()) continue;
         if (answer.rfind(kPrefix + ":", 0) == 0) {
-            const std::string b = vk::Utf8ToCp1251(answer);
+            const std::string& b = answer;
             const std::string body = b.substr(0, b.size() - 6);
             VK_FUZZ_CHECK(b.size() >= kPrefix.size() + 7 && b.substr(body.size()) == CommandChecksum(body), b);
             CheckAnswerText(vk::Cp1251ToUtf8(body.substr(kPrefix.size() + 1)));

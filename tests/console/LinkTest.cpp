@@ -118,8 +118,8 @@ TEST_F(LinkTest, RequestLinesGetExactlyTheirAnswer)
         {Frame("PUF1:SetZRRS1:0x1p3"), "SetZRRS_Error:bad data", Frame("PUF1:SetZRRS_Error:bad data"), 1, 1, 1},
         {Frame("PUF1:SetTRFL1:1e39"), "SetTRFL_Error:bad data", Frame("PUF1:SetTRFL_Error:bad data"), 1, 1, 1},
         // The byte 0x98 (unassigned in the code page) still counts as itself in the check code.
-        // (the line as it arrives: the peer's bytes, decoded; the check code summed over those bytes)
-        {vk::Cp1251ToUtf8("PUF1:SetTRFL1:\x98") + CommandChecksum("PUF1:SetTRFL1:\x98"),
+        // (the line as it arrives: the peer's bytes; the check code summed over those bytes)
+        {"PUF1:SetTRFL1:\x98" + CommandChecksum("PUF1:SetTRFL1:\x98"),
          "SetTRFL_Error:bad data", Frame("PUF1:SetTRFL_Error:bad data"), 1, 1, 1},
         {Frame("PUF1:SetModeR1:"), "SetModeR_Error:no data", Frame("PUF1:SetModeR_Error:no data"), 1, 1, 1},
         {Frame("PUF1:SetModeFL2:two"), "SetModeFL_Error:bad data", Frame("PUF1:SetModeFL_Error:bad data"), 1, 1,
@@ -268,8 +268,8 @@ TEST_F(LinkTest, LogLinesGoOutOldestFirstAndAreDeletedByTheirTick)
     const TLinkReply r = engine.HandleRequestLine(Frame("PUF1:GetLogRec:"), TLinkTransport::Serial);
     ASSERT_EQ(r.kind, TLinkReply::Framed);
     const std::string framed = engine.FrameLinkAnswer(r.text);
-    const std::string body = "PUF1:GetLogRec_OK:99\t2024-03-15 10:20:30\tФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА";
-    EXPECT_EQ(framed, body + CommandChecksum(vk::Utf8ToCp1251(body)));
+    const std::string body = vk::Utf8ToCp1251("PUF1:GetLogRec_OK:99\t2024-03-15 10:20:30\tФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА");
+    EXPECT_EQ(framed, body + CommandChecksum(body));
     EXPECT_EQ(engine.DispatchCommand("DeleteLogRec", "99"), "DeleteLogRec_OK:1");
     EXPECT_EQ(engine.DispatchCommand("GetLogRec", ""), "");
 }

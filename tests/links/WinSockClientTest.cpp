@@ -155,8 +155,10 @@ TEST(WinSockClient, ConnectGivesUpOnAPeerThatNeverAnswers) {
 TEST(WinSockClient, QueriesTheServerInBothModes) {
     TWinSockServer server;
     server.SetListenAddress("127.0.0.1");
+    // The server's handler sees and answers the bytes that travel (cp1251).
     server.SetOnQuery([](TWinSockServer*, std::string& q, std::string& a) {
-        a = "PUF1:" + q + "_OK:" + (q.find("Задание") != std::string::npos ? "принято" : "3") + "<0000>";
+        const bool task = q.find(vk::Utf8ToCp1251("Задание")) != std::string::npos;
+        a = "PUF1:" + q + "_OK:" + (task ? vk::Utf8ToCp1251("принято") : "3") + "<0000>";
     });
     ASSERT_TRUE(server.Start(0));
     for (bool threaded : {false, true}) {

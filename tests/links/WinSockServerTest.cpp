@@ -96,7 +96,7 @@ TEST_F(WinSockServerTest, OnQueryBuildsTheAnswerOnTheWireAsItIs) {
     Socket s = Greeted();
     ASSERT_TRUE(s.Send("silent\rGetStateRec\r"));
     EXPECT_EQ(s.Read(26), "PUF1:GetStateRec_OK:<0000>");
-    // cp1251 on the wire, UTF-8 in the handler.
+    // The handler gets the bytes as they travel (cp1251) and its answer goes out as it is.
     ASSERT_TRUE(s.Send(vk::Utf8ToCp1251("Задание") + "\r"));
     const std::string expected = vk::Utf8ToCp1251("PUF1:Задание_OK:<0000>");
     EXPECT_EQ(s.Read(expected.size()), expected);
@@ -104,7 +104,7 @@ TEST_F(WinSockServerTest, OnQueryBuildsTheAnswerOnTheWireAsItIs) {
     EXPECT_EQ(s.Read(10), "Good bye!\r");
     EXPECT_TRUE(s.WaitClosed());
     std::lock_guard lock(mu);
-    EXPECT_EQ(seen, (std::vector<std::string>{"silent", "GetStateRec", "Задание", "leave"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"silent", "GetStateRec", vk::Utf8ToCp1251("Задание"), "leave"}));
 }
 
 TEST_F(WinSockServerTest, AFailingHandlerAnswersNothingAndTheConnectionGoesOn) {
