@@ -8,7 +8,7 @@
 #   bash scripts/pictures.sh          after a build (bash scripts/build.sh or scripts/run.sh)
 #
 # The console listens on TCP port 7777: stop any other local run first.
-# Environment (optional): VELSKAR_BIN (default build/bin), VELSKAR_PICTURES_DISPLAY (default :77).
+# Environment (optional): VELSKAR_BIN, where the built programs lie (default build/bin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$(pwd)
@@ -24,7 +24,6 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
 fi
 
-display=${VELSKAR_PICTURES_DISPLAY:-:77}
 work=$(mktemp -d)
 run=$work/run
 out=$src/docs
@@ -32,16 +31,24 @@ mkdir -p "$out"
 xvfb_pid=""
 run_pid=""
 finish() {
-  [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  local status=$?
+  if [ -n "$run_pid" ]; then kill -TERM "$run_pid" 2>/dev/null; wait "$run_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
+  exit $status
 }
 trap finish EXIT
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+  echo "pictures.sh: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$(tr -dc '0-9' <"$work/display")
 
 # A free loopback port for the run's database.
 db_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
@@ -71,17 +78,30 @@ key() {  # ID KEY: a key press in that window
 console=$(window "SENKAR-Velskar ЛОКАЛЬНАЯ")
 service=$(window "Служба приема")
 client=$(window "SENKAR-Velskar Клиент")
-VELSKAR_RUN_DIR="$run" bash scripts/history.sh 2 >/dev/null
-# The service stores the console's state every second; the client shows it about a second later,
-# and the graph windows load the history when they are brought up.
-sleep 15
+VELSKAR_RUN_DIR="$run" bash scripts/history.sh 3 >/dev/null
+# An operator's set point, as the client's F7 dialog writes it: both sections and both
+# flocculant dosers in automatic mode (2). The service forwards rows written after its start,
+# from its sixteenth second on; the console then doses from the specific consumptions.
+sleep 17
+mariadb --no-defaults --socket="$run/db/mysqld.sock" -u"$(id -un)" velskar -e \
+  "INSERT INTO control_vector (RecMoment, UserName, ModeR1, ModeR2, ModeFL1, ModeFL2)
+   VALUES (NOW(), 'pictures', 2, 2, 2, 2)"
+# The service stores the console's state every second; the client shows it about a second later.
+sleep 12
 
 key "$console" F2
 shoot "$console" console.png
 shoot "$service" service.png
 key "$client" F2
 shoot "$client" client-mimic.png
+# The graphs and the table open on today's production day, which may not have begun (before the
+# shift start hour): they are shown for the day before, the whole of which the history holds.
+# The graph window's date picker lies at the right of its title strip; the table's has the focus.
 key "$client" F3
+sleep 2
+xdotool mousemove 1186 88 click 1 key Down key Return
 shoot "$client" client-graphs.png
 key "$client" F8
+sleep 2
+xdotool key Down key Return
 shoot "$client" client-summary.png
