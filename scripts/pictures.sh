@@ -51,7 +51,10 @@ fi
 export DISPLAY=:$(tr -dc '0-9' <"$work/display")
 
 # A free loopback port for the run's database.
-db_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+db_port=$(perl -MIO::Socket::INET -e '
+  my $s = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Proto => "tcp", Listen => 1)
+    or die "no free port: $!\n";
+  print $s->sockport, "\n";')
 VELSKAR_NO_BUILD=1 VELSKAR_BIN="${VELSKAR_BIN:-$src/build/bin}" VELSKAR_RUN_DIR="$run" \
   VELSKAR_RUN_DB_PORT="$db_port" bash scripts/run.sh >"$work/run.log" 2>&1 &
 run_pid=$!
