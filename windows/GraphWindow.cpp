@@ -58,13 +58,8 @@ double LeftToRightAxis(const TLevelGraph& g, double v) {
     return r < 0 ? 0 : r;
 }
 
-bool ReadPufDataRows(const vk::TSqlConnectParams& params, vk::TDateTime from, vk::TDateTime to,
+bool ReadPufDataRows(vk::TSqlConnection& c, vk::TDateTime from, vk::TDateTime to,
                      const std::vector<std::string>& columns, TGraphRows& out, std::string& error) {
-    vk::TSqlConnection c;
-    if (!c.Open(params)) {
-        error = c.LastError().Describe();
-        return false;
-    }
     std::string sql = "select RecMoment";
     for (const auto& col : columns) sql += ", " + col;
     sql += " from puf_data where RecMoment >= ? and RecMoment <= ? order by RecMoment";
@@ -445,17 +440,13 @@ void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) 
     }
     auto read = source_.ReadRows;
     auto rows = std::make_shared<TGraphRows>();
-    auto outcome = std::make_shared<std::pair<bool, std::string>>(false, std::string());
     // The completion is dropped with the window (the reader joins its worker when it goes).
-    const bool started = reader_.Run(
-        [read, params, from, to, columns, rows, outcome] {
-            try {
-                outcome->first = read && read(params, from, to, columns, *rows, outcome->second);
-            } catch (const std::exception& e) {
-                outcome->second = e.what();
-            }
+    const bool started = reader_.Read(
+        params,
+        [read, from, to, columns, rows](vk::TSqlConnection& c, std::string& error) {
+            return read && read(c, from, to, columns, *rows, error);
         },
-        [this, reload, rows, outcome] { ReadDone(reload, outcome->first, outcome->second, rows); });
+        [this, reload, rows](bool ok, const std::string& error) { ReadDone(reload, ok, error, rows); });
     if (!started) ReadDone(reload, false, "no worker", rows);
 }
 

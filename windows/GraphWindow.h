@@ -46,8 +46,8 @@ struct TGraphRows {
     double At(size_t row, size_t column) const { return Values[row * Columns + column]; }
 };
 
-// The read through the SQL layer on a connection opened with `params`.
-bool ReadPufDataRows(const vk::TSqlConnectParams& params, vk::TDateTime from, vk::TDateTime to,
+// The read through the SQL layer on an open connection (the window's reader keeps one).
+bool ReadPufDataRows(vk::TSqlConnection& connection, vk::TDateTime from, vk::TDateTime to,
                      const std::vector<std::string>& columns, TGraphRows& out, std::string& error);
 
 // Where a graph window takes its minute values from.
@@ -58,9 +58,10 @@ struct TGraphDataSource {
     // false when there is no usable host.
     std::function<bool(vk::TSqlConnectParams& params)> Params;
     // Reads the rows of `puf_data` with from <= RecMoment <= to, ordered by moment, with the
-    // given columns (names from the windows' own lists). Runs on the window's worker and touches
-    // nothing but its arguments; false with the reason in `error`.
-    std::function<bool(const vk::TSqlConnectParams& params, vk::TDateTime from, vk::TDateTime to,
+    // given columns (names from the windows' own lists), on the connection the window's reader
+    // keeps open with the parameters above. Runs on the reader's worker and touches nothing but
+    // its arguments; false with the reason in `error`.
+    std::function<bool(vk::TSqlConnection& connection, vk::TDateTime from, vk::TDateTime to,
                        const std::vector<std::string>& columns, TGraphRows& out, std::string& error)>
         ReadRows = ReadPufDataRows;
     // A copy of the minute records (oldest first); empty in the client.
@@ -72,9 +73,9 @@ struct TGraphDataSource {
 };
 
 // The source a main window gives its graph windows: SQLConnection1 (or, with `levelConnection`,
-// the main window's GraphLevelConnection) gives the parameters of the read, which opens a
-// connection of its own; SQLConnection1 decides whether the database is used; the minute list
-// is the main window's.
+// the main window's GraphLevelConnection) gives the parameters of the read, which the window's
+// reader uses for a connection of its own; SQLConnection1 decides whether the database is used;
+// the minute list is the main window's.
 TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection = false);
 
 

@@ -85,10 +85,13 @@ void BM_QueryDay(benchmark::State& state) {
     if (!Ready()) return state.SkipWithError("no database");
     SeedDay(1440);
     const std::vector<std::string> columns = {"RVF1", "PLF1", "RGF1", "TRRS1", "ZRRS1", "TRRP1", "ZRRP1"};
+    // The window's reader keeps its connection between reads: the query alone is measured.
+    vk::TSqlConnection c;
+    if (!c.Open(vktest::TestDbParams("fnvr_llxcqk"))) return state.SkipWithError(c.LastError().Describe().c_str());
     for (auto _ : state) {
         TGraphRows rows;
         std::string error;
-        if (!ReadPufDataRows(vktest::TestDbParams("fnvr_llxcqk"), Day + 7.0 / 24, Day + 31.0 / 24, columns, rows, error))
+        if (!ReadPufDataRows(c, Day + 7.0 / 24, Day + 31.0 / 24, columns, rows, error))
             return state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(rows);
     }

@@ -52,6 +52,15 @@ bool TDbReader::Run(std::function<void()> work, std::function<void()> done) {
     return true;
 }
 
+TDbReader::TReadJob TDbReader::QueryJob(std::string sql, std::vector<TSqlValue> params,
+                                         std::shared_ptr<TSqlResult> rows) {
+    return [sql = std::move(sql), params = std::move(params), rows](TSqlConnection& c, std::string& error) {
+        if (c.Query(sql, params, *rows)) return true;
+        error = c.LastError().Describe();
+        return false;
+    };
+}
+
 bool TDbReader::Read(const TSqlConnectParams& params, TReadJob read, TReadDone done) {
     if (busy_) return false;
     struct TOutcome {

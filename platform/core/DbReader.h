@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Sql.h"
 
@@ -51,6 +52,10 @@ public:
     // Runs `read` with the reader's connection (opened with `params` first when needed), then
     // `done` with its outcome. False while busy.
     bool Read(const TSqlConnectParams& params, TReadJob read, TReadDone done);
+
+    // The job most reads are: one statement with its parameters into `rows`, the server's
+    // error text on failure.
+    static TReadJob QueryJob(std::string sql, std::vector<TSqlValue> params, std::shared_ptr<TSqlResult> rows);
 
     // The kind of the last finished read's failure (None after a success); owner's thread.
     TSqlErrorKind LastErrorKind() const { return lastKind_; }

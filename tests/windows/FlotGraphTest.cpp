@@ -81,11 +81,11 @@ struct Fixture : ::testing::Test {
             p = params;
             return true;
         };
-        s.ReadRows = [this](const vk::TSqlConnectParams& p, vk::TDateTime from, vk::TDateTime to,
+        s.ReadRows = [this](vk::TSqlConnection& c, vk::TDateTime from, vk::TDateTime to,
                             const std::vector<std::string>& cols, TGraphRows& out, std::string& err) {
             ++reads;
             while (holdRead) std::this_thread::sleep_for(5ms);
-            return ReadPufDataRows(p, from, to, cols, out, err);
+            return ReadPufDataRows(c, from, to, cols, out, err);
         };
         s.MinuteList = [this] { return minutes; };
         s.LastShownChild = [this]() -> TForm* { return lastShown; };

@@ -140,11 +140,7 @@ void TFormBaseView::ButLoadClick() {
     auto rows = std::make_shared<vk::TSqlResult>();
     reader_.Read(
         params,
-        [rows, from, to](vk::TSqlConnection& c, std::string& error) {
-            if (c.Query(BaseRangeSql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, *rows)) return true;
-            error = c.LastError().Describe();
-            return false;
-        },
+        vk::TDbReader::QueryJob(BaseRangeSql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, rows),
         [this, rows](bool ok, const std::string& error) {
             // A failure goes to the default error box, as a failing click does.
             vk::ui::SafeCall([&] {

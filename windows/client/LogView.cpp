@@ -126,11 +126,7 @@ void TFormLogView::Reload() {
     const vk::TDateTime from = DayStart, to = DayEnd;
     reader_.Read(
         params,
-        [rows, from, to](vk::TSqlConnection& c, std::string& error) {
-            if (c.Query(LogDaySql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, *rows)) return true;
-            error = c.LastError().Describe();
-            return false;
-        },
+        vk::TDbReader::QueryJob(LogDaySql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, rows),
         fill);
 }
 
