@@ -27,6 +27,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "support/Screenshot.h"
 #include "support/Ports.h"
 #include "support/Pty.h"
 #include "support/TempDir.h"
@@ -554,7 +555,7 @@ TEST_F(ConsoleWindow, RenderedMainWindowAndDialog) {
     form->TimerUpdateStateTimer();
     vk::ui::ProcessMessages();
     const QImage main = form->grab().toImage();
-    main.save("console_main_window.png");
+    vktest::SaveShot(main, "console_main_window.png");
     EXPECT_EQ(QColor(CentreOf(main, form.get(), form->ShapeLinkPuf)), QColor(0, 0x80, 0));  // green
     EXPECT_EQ(form->Caption(), "SENKAR-Velskar ЛОКАЛЬНАЯ");
 
@@ -572,7 +573,7 @@ TEST_F(ConsoleWindow, RenderedMainWindowAndDialog) {
     });
     form->ActionControlFormExecute();
     ASSERT_FALSE(picture.isNull());
-    picture.save("console_set_point_dialog.png");
+    vktest::SaveShot(picture, "console_set_point_dialog.png");
     EXPECT_EQ(dialog.HeadingFlot[0]->Caption(), "Ф Л О Т А Ц И Я   С Е К Ц И Я   №1");
     EXPECT_EQ(dialog.HeadingFloc[1]->Caption(), "Ф Л О К У Л Я Ц И Я   С Е К Ц И Я   №2");
     // The heading panels are navy.

@@ -20,6 +20,7 @@
 
 #include "GuiMain.h"
 #include "foundation/Utils.h"
+#include "support/Screenshot.h"
 #include "support/Ports.h"
 #include "support/Events.h"
 #include "windows/SvodTable.h"
@@ -845,7 +846,7 @@ TEST_F(ClientMain, RendersForTheOperator) {
     form->TimerGetLog->Fire();
     QImage img = form->grab().toImage();
     ASSERT_FALSE(img.isNull());
-    EXPECT_TRUE(img.save("client_main_window.png"));
+    vktest::SaveShot(img, "client_main_window.png");
     // The clock: lime on black at the panel's right edge.
     const QRect clock(form->LabelClock->mapTo(form.get(), QPoint(0, 0)), form->LabelClock->size());
     EXPECT_EQ(clock.width(), 93);

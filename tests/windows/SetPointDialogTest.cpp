@@ -9,6 +9,7 @@
 
 #include "GuiMain.h"
 #include "platform/core/FloatFormat.h"
+#include "support/Screenshot.h"
 #include "windows/client/FormControlSet.h"
 
 using namespace vk::client;
@@ -299,9 +300,11 @@ TEST_F(SetPointDialog, RendersForTheOperator) {
     Open(v);
     QImage img = dlg->grab().toImage();
     ASSERT_FALSE(img.isNull());
-    EXPECT_TRUE(img.save("setpoint_dialog_page1.png"));
+    vktest::SaveShot(img, "setpoint_dialog_page1.png");
     dlg->PageControl1->SetActivePageIndex(1);
-    EXPECT_TRUE(dlg->grab().toImage().save("setpoint_dialog_page2.png"));
+    const QImage page2 = dlg->grab().toImage();
+    ASSERT_FALSE(page2.isNull());
+    vktest::SaveShot(page2, "setpoint_dialog_page2.png");
     // Page colours: silver for section 1, money green for section 2.
     EXPECT_EQ(dlg->TabSheet[0]->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(dlg->TabSheet[1]->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
