@@ -8,7 +8,8 @@
 # Both sections run with slowly varying values near the simulator's plant (density about 320 and
 # 290 g/l, pulp flow about 420 and 380 m3/h), collector and frother in automatic mode at 40 and
 # 15 ml/t, flocculant at 8 ml/t; section 2 stands still from 02:00 to 03:00 every day. The flows
-# follow the dosing rule (solids load t/h x specific consumption ml/t x 0.001 = l/h).
+# follow the dosing rule (solids load t/h x specific consumption ml/t x 0.001 = l/h). The output
+# rows OARS, OARP and OAFL are 0, as the console always stores them.
 # Minutes already stored (by the reception service, or by an earlier run of this script) are
 # kept: rows are added with INSERT IGNORE on the moment's unique index.
 #
@@ -38,9 +39,9 @@ INSERT IGNORE INTO puf_data
    TRRS2, TRRP2, TRFL2, ZRRS2, ZRRP2, ZRFL2,
    F1AR, F2AR, F1RR, F2RR, F1AFL, F2AFL, F1RFL, F2RFL)
 SELECT m,
-  p1, q1, u1, v1, g1 * 0.040, g1 * 0.015, g1 * 0.008, g1,
+  p1, q1, u1, v1, 0, 0, 0, g1,
   g1 * 0.040, g1 * 0.015, g1 * 0.008, 40, 15, 8,
-  p2, q2, u2, v2, g2 * 0.040, g2 * 0.015, g2 * 0.008, g2,
+  p2, q2, u2, v2, 0, 0, 0, g2,
   g2 * 0.040, g2 * 0.015, g2 * 0.008, 40, 15, 8,
   1, 1, 0, 0, 1, 1, 0, 0
 FROM (

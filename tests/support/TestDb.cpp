@@ -164,8 +164,12 @@ void ResetTestDb() {
     AdminExec(
         "DELETE FROM velskar.puf_data; DELETE FROM velskar.puf_log; DELETE FROM velskar.control_vector;"
         "DELETE FROM velskar.puf_state; INSERT INTO velskar.puf_state (RecMoment) VALUES ('2008-01-01 00:00:01')");
+    // The two logins are the test server's own: whatever a test granted them goes first, since
+    // db/users.sql only adds rights.
     std::string users = SourceFile("db/users.sql");
-    if (!users.empty()) AdminExec(users);
+    if (users.empty()) return;
+    AdminExec("DROP USER IF EXISTS 'fnvr_llxcqk'@'127.0.0.1', 'root'@'127.0.0.1'");
+    AdminExec(users);
 }
 
 }  // namespace vktest
