@@ -889,6 +889,30 @@ TEST(LevelChartPixels, CursorMoveRestoresTheOldColumnAndPaintsOnlyTheTwoLines) {
     }
 }
 
+// Outside the plot a transparent chart's picture is see-through: a cursor line at the right end
+// stands there, and a move must leave no trace of it.
+TEST(LevelChartPixels, TransparentChartCursorMoveLeavesNoLineOutsideThePlot) {
+    WindowChart moved, fresh;
+    const auto paint = [](WindowChart& w) {
+        w.chart->resize(600, 200);
+        w.chart->grab();
+    };
+    for (WindowChart* w : {&moved, &fresh}) {
+        w->chart->SetShowBorder(false);
+        w->chart->SetTransparent(true);
+    }
+    moved.chart->SetCursorTime(moved.stop);
+    paint(moved);
+    const int edge = moved.CursorX(), y = (moved.chart->PlotTop + moved.chart->PlotBottom) / 2;
+    ASSERT_EQ(edge, moved.chart->PlotRight);
+    ASSERT_EQ(qAlpha(moved.chart->Bitmap().Image().pixel(edge, y)), 255) << "the line stands there";
+    moved.chart->SetCursorTime(moved.mid);
+    paint(moved);
+    EXPECT_EQ(qAlpha(moved.chart->Bitmap().Image().pixel(edge, y)), 0) << "the old line is gone";
+    paint(fresh);
+    EXPECT_TRUE(moved.chart->Bitmap().Image() == fresh.chart->Bitmap().Image());
+}
+
 TEST(LevelChartPixels, PaintedChartSamples) {
     const TDateTime day = EncodeDate(2026, 12, 14);
     auto chart = std::make_unique<TLevelGraph>(nullptr);
