@@ -118,18 +118,22 @@ void TLevelGraph::SetLegendStrings(const std::vector<std::string>& lines) {
 
 void TLevelGraph::SetCursorTime(TDateTime t) {
     if (!vk::SetProperty(cursorTime_, t)) return;
-    if (RedrawMark() || !showCursor_ || cursorX_ < 0 || Bitmap().Empty()) {
+    // A picture with see-through parts is drawn whole: a copied band cannot clear them.
+    if (RedrawMark() || !showCursor_ || cursorX_ < 0 || Bitmap().Empty() || TransparentPicture()) {
         UpdateChanges();
         return;
     }
-    // The picture is current: move the line on it, the window only copies it.
+    // The picture is current: the old column as it was without the line, the line at its new
+    // place; the window copies only those two bands to the screen.
     const int x = TruncPixel(TimeToScreenX(cursorTime_));
-    if (x != cursorX_) {
-        DrawCursorLine(Canvas(), cursorX_);
-        DrawCursorLine(Canvas(), x);
-        cursorX_ = x;
-    }
-    Invalidate();
+    if (x == cursorX_) return;
+    const vk::TRect old = RestoreUnderCursor();
+    KeepUnderCursor(x);
+    DrawCursorLine(Canvas(), x);
+    cursorX_ = x;
+    const vk::TRect now = CursorBand(x);
+    update(QRect(old.Left, old.Top, old.Right - old.Left, old.Bottom - old.Top));
+    update(QRect(now.Left, now.Top, now.Right - now.Left, now.Bottom - now.Top));
 }
 
 void TLevelGraph::SetIniName(const std::string& name) {

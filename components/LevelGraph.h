@@ -8,8 +8,9 @@
 // A setter follows the element pattern: an unchanged value does nothing; a new one is stored,
 // the picture is marked for redrawing and the control invalidated (Invalidate, which the window
 // overrides). The lasting picture is `Bitmap`; DrawChart draws a whole paint onto a canvas.
-// The cursor line is drawn last with an inverting (XOR) pen, so a cursor move erases the old
-// line and draws the new one on the lasting picture and the window only copies it.
+// The cursor line is drawn last with CursorPen, over everything. The band of the picture under
+// it is kept, so a cursor move puts the old band back, draws the new line on the lasting picture
+// and the window copies only those two bands to the screen.
 // A paint costs O(curves x slots) for the limits and O(curves x plot columns) for drawing:
 // slots that fall into one pixel column are drawn as one stroke with the same pixels.
 // Window thread only; DrawChart throws only on a value no picture can show (the paint beeps).
@@ -138,8 +139,8 @@ public:
     // --- cursor and window limits -----------------------------------------------------------
     VK_CHART_PROPERTY(bool, ShowCursor, showCursor_)
     vk::TDateTime CursorTime() const { return cursorTime_; }
-    // Moves the cursor line on the lasting picture (XOR out, XOR in) when the picture is
-    // current, else marks it for redrawing; raises no OnChange.
+    // Moves the cursor line on the lasting picture (the old band put back, the new line drawn)
+    // when the picture is current, else marks it for redrawing; raises no OnChange.
     void SetCursorTime(vk::TDateTime t);
     vk::TPen* CursorPen() { return &cursorPen_; }
     void SetCursorPen(const vk::TPen& p) { CopyStyle(cursorPen_, &p); }
@@ -261,14 +262,21 @@ protected:
 private:
     void AssignFont(vk::TFont& own, const vk::TFont& f);
     void DrawCursorLine(vk::TCanvas& c, int x);
+    // The band of the picture a cursor line at x can touch; keeping it from the picture before
+    // the line is drawn, and putting it back (which returns the band).
+    vk::TRect CursorBand(int x);
+    void KeepUnderCursor(int x);
+    vk::TRect RestoreUnderCursor();
     // The geometry, the limits, the geometry for the new limits, then the background (or, for
     // print, white with the picture and the plot framed), scales, curves, cursor.
     void DrawWhole(vk::TCanvas& c, bool print);
     void ReadOnlyNotice(int which);
 
     TLevelStore store_;
-    int cursorX_ = -1;  // where the XOR cursor line stands on the picture; -1: none drawn
+    int cursorX_ = -1;  // where the cursor line stands on the picture; -1: none drawn
     int paintedCursorX_ = -1;  // where the last DrawChart drew it
+    vk::TBitmap underCursor_;  // the picture's band under the line, as it was without it
+    vk::TRect underCursorBand_;
     bool mergeColumns_ = true;
 
     vk::TPen borderPen_, labelNetPen_, cursorPen_, winLimitsPen_, secondNetPen_;

@@ -318,17 +318,40 @@ void TLevelGraph::PaintMultiGraph(TCanvas& c) {
 }
 
 void TLevelGraph::DrawCursorLine(TCanvas& c, int x) {
+    // The pen as it is: black by default, over the net, the curves and the frame alike.
     c.Pen()->Assign(cursorPen_);
-    // Inverting: on white it shows the pen's colour, and drawn twice it leaves no trace.
-    c.Pen()->SetMode(vk::pmNotXor);
     c.MoveTo(x, PlotTop);
     c.LineTo(x, PlotBottom);
+}
+
+vk::TRect TLevelGraph::CursorBand(int x) {
+    // Every pixel a line of the pen's width at x can touch, over the picture's whole height.
+    const int reach = std::max(cursorPen_.Width(), 1) + 1;
+    const int w = Bitmap().Width();
+    return vk::Rect(std::clamp(x - reach, 0, w), 0, std::clamp(x + reach + 1, 0, w), Bitmap().Height());
+}
+
+void TLevelGraph::KeepUnderCursor(int x) {
+    const vk::TRect band = CursorBand(x);
+    underCursorBand_ = band;
+    underCursor_.SetSize(band.Right - band.Left, band.Bottom - band.Top);
+    if (underCursor_.Empty()) return;
+    underCursor_.Canvas()->SetCopyMode(vk::cmSrcCopy);
+    underCursor_.Canvas()->CopyRect(vk::Rect(0, 0, underCursor_.Width(), underCursor_.Height()), Canvas(), band);
+}
+
+vk::TRect TLevelGraph::RestoreUnderCursor() {
+    const vk::TRect band = underCursorBand_;
+    if (underCursor_.Empty()) return band;
+    Canvas().SetCopyMode(vk::cmSrcCopy);
+    Canvas().CopyRect(band, *underCursor_.Canvas(), vk::Rect(0, 0, underCursor_.Width(), underCursor_.Height()));
+    return band;
 }
 
 void TLevelGraph::PaintCursor(TCanvas& c) {
     paintedCursorX_ = -1;
     if (!showCursor_) return;
-    // The window limits first: the cursor, drawn last, can then be moved by XOR alone.
+    // The window limits first: the cursor is drawn last, over everything.
     const auto limitLine = [&](TDateTime t) {
         const int x = TruncPixel(TimeToScreenX(t));
         c.Pen()->Assign(winLimitsPen_);
@@ -338,6 +361,8 @@ void TLevelGraph::PaintCursor(TCanvas& c) {
     if (winLeftLimitOK_) limitLine(winLeftLimit_);
     if (winRightLimitOK_) limitLine(winRightLimit_);
     paintedCursorX_ = TruncPixel(TimeToScreenX(cursorTime_));
+    // On the lasting picture, what the line covers is kept: a move puts it back.
+    if (&c == &Canvas()) KeepUnderCursor(paintedCursorX_);
     DrawCursorLine(c, paintedCursorX_);
 }
 

@@ -1,6 +1,6 @@
 // Cost of the trend chart's work on a window's timer: a full paint of 16 curves x 3000 slots
 // into the lasting picture (with the column strokes, and slot by slot for comparison), the
-// copy-only repaint, a cursor move, and feeding a day's samples
+// copy-only repaint, a cursor move (alone and with the window's paint), and feeding a day's samples
 // (run with QT_QPA_PLATFORM=offscreen).
 #include <benchmark/benchmark.h>
 
@@ -73,7 +73,8 @@ void BM_CopyOnlyRepaint(benchmark::State& st) {
 }
 BENCHMARK(BM_CopyOnlyRepaint)->Unit(benchmark::kMicrosecond);
 
-// The cursor one step on: the old line out and the new one in, by XOR on the picture.
+// The cursor one step on: the band under the old line put back, the new line drawn, on the
+// picture only.
 void BM_CursorMove(benchmark::State& st) {
     auto c = FullChart(1000, 400);
     QImage screen(1000, 400, QImage::Format_RGB32);
@@ -82,6 +83,24 @@ void BM_CursorMove(benchmark::State& st) {
     for (auto _ : st) c->SetCursorTime(kDay + 0.2 + (++k % 200) * c->DataStep());
 }
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
+
+// The cursor of a shown chart four slots (a pixel column or more) on, with the window's paint
+// of what the move changed; for comparison, the same with the whole chart copied to the screen.
+void CursorMoveShown(benchmark::State& st, bool whole) {
+    auto c = FullChart(1000, 400);
+    c->show();
+    vk::ui::ProcessMessages();
+    int k = 0;
+    for (auto _ : st) {
+        c->SetCursorTime(kDay + 0.2 + (++k % 200) * 4 * c->DataStep());
+        if (whole) c->update();
+        vk::ui::ProcessMessages();
+    }
+}
+void BM_CursorMoveShown(benchmark::State& st) { CursorMoveShown(st, false); }
+BENCHMARK(BM_CursorMoveShown)->Unit(benchmark::kMicrosecond);
+void BM_CursorMoveShownWholeCopy(benchmark::State& st) { CursorMoveShown(st, true); }
+BENCHMARK(BM_CursorMoveShownWholeCopy)->Unit(benchmark::kMicrosecond);
 
 // A day of 10-second samples (8640) into one curve after a reset.
 void BM_Feed8640(benchmark::State& st) {

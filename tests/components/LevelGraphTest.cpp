@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -306,8 +308,8 @@ TEST_F(LevelCurveTest, CursorHiddenHidesTheWindowLimitsToo) {
     ASSERT_EQ(LinesOfColour(rc, clFuchsia).size(), 1u);
     EXPECT_EQ(LinesOfColour(rc, clFuchsia)[0].From, (TPoint{50, 10}));
     const auto lines = rc.OpsNamed("LineTo");
-    EXPECT_EQ(lines.back().From, (TPoint{80, 10}));  // the cursor, last, inverting
-    EXPECT_EQ(lines.back().Pen.Mode(), pmNotXor);
+    EXPECT_EQ(lines.back().From, (TPoint{80, 10}));  // the cursor, drawn last
+    EXPECT_EQ(lines.back().Args, (std::vector<int>{80, chart->PlotBottom}));
 }
 
 TEST_F(LevelCurveTest, LegendStandsLeftOfTheNetLineAboveTheCurve) {
@@ -701,22 +703,214 @@ TEST(LevelChartPixels, ColumnStrokesGiveTheSamePicture) {
     }
 }
 
-TEST(LevelChartPixels, CursorMoveLeavesThePictureOfAFullRepaint) {
-    const TDateTime day = EncodeDate(2026, 12, 14);
-    auto moved = std::make_unique<TLevelGraph>(nullptr), fresh = std::make_unique<TLevelGraph>(nullptr);
-    for (TLevelGraph* c : {moved.get(), fresh.get()}) {
-        FillChart(*c, day, 1440, 3);
-        c->SetShowCursor(true);
-        c->SetWinLeftLimit(day + 0.1);
-        c->SetWinLeftLimitOK(true);
-        c->CursorPen()->SetColor(clBlue);
+// A chart set up as the graph windows set theirs up: framed plot (frame pen 2 wide), dotted
+// hourly net, shift 1 of minutes, a red curve at 50 over the whole shift.
+struct WindowChart {
+    std::unique_ptr<TLevelGraph> chart = std::make_unique<TLevelGraph>(nullptr);
+    TDateTime start = EncodeDate(2026, 12, 14) + EncodeTime(7, 0, 0, 0);
+    TDateTime stop = start + (12 * 3600 - 1) / 86400.0;
+    TDateTime mid = (start + stop) / 2;
+
+    WindowChart() {
+        TLevelGraph& g = *chart;
+        g.SetGraphTop(20);
+        g.SetGraphLeft(50);
+        g.SetGraphSubWidth(40);
+        g.SetGraphSubHeight(10);
+        g.SetShowBorder(true);
+        TPen border;
+        border.SetWidth(2);
+        g.SetBorderPen(border);
+        TPen net;
+        net.SetStyle(psDot);
+        g.SetLabelNetPen(net);
+        g.SetDataStep(1.0 / 1440);
+        g.SetXLabelStep(1.0 / 24);
+        g.SetYMin(0);
+        g.SetYMax(100);
+        g.SetYLabelStep(20);
+        g.SetScaleYFormat("###0");
+        g.GraphPen()->SetColor(clRed);
+        g.SetShowCursor(true);
+        g.SetNewIntervalAccepted(false);
+        g.SetNewStartTime(start);
+        g.SetNewStopTime(stop);
+        g.SetNewCursorTime(mid);
+        g.SetNewIntervalAccepted(true);
+        g.ResetData();
+        g.CalcRegion();
+        for (TDateTime t = start; t < stop; t += g.DataStep()) g.AddPoint(0, t, 50, false);
+        g.UpdateChanges();
     }
-    moved->SetCursorTime(day + 0.1);  // on the window limit line
-    Render(*moved, 800, 300);
-    moved->SetCursorTime(day + 0.3);
-    EXPECT_FALSE(moved->RedrawMark()) << "a cursor move only copies";
-    fresh->SetCursorTime(day + 0.3);
-    EXPECT_TRUE(moved->Bitmap().Image() == Render(*fresh, 800, 300));
+    int CursorX() const { return TruncPixel(chart->TimeToScreenX(chart->CursorTime())); }
+};
+
+TColor PixelAt(const QImage& img, int x, int y) { return FromQColor(QColor(img.pixel(x, y))); }
+
+// The cursor is one solid column of its pen from the plot's top to its bottom, drawn over
+// the net, the curves and the frame, for every stored cursor style; nothing else differs
+// from the picture without the cursor. The same holds for the exported picture the print
+// uses.
+TEST(LevelChartPixels, CursorIsASolidColumnOfItsPenOverEverything) {
+    struct Place {
+        const char* name;
+        std::function<TDateTime(const WindowChart&)> at;
+    } places[] = {
+        {"mid-shift, on the dotted hourly net line", [](const WindowChart& w) { return w.mid; }},
+        {"over the red curve between net lines", [](const WindowChart& w) { return w.start + 150 / 1440.0; }},
+        {"at the right frame", [](const WindowChart& w) { return w.stop; }},
+        {"a step past the right end", [](const WindowChart& w) { return w.stop + 1 / 1440.0; }},
+        {"at the left frame", [](const WindowChart& w) { return w.start; }},
+    };
+    struct Surface {
+        const char* name;
+        std::function<QImage(TLevelGraph&)> picture;
+    } surfaces[] = {
+        {"shown", [](TLevelGraph& g) { return Render(g, 900, 260); }},
+        {"exported for printing",
+         [](TLevelGraph& g) {
+             g.ExportImage(1000, 150, true);
+             return g.Bitmap().Image().copy();
+         }},
+    };
+    for (const Surface& surface : surfaces)
+        for (const Place& place : places)
+            for (TQuorvantCursorType style : {qv_cursor_VLine, qv_cursor_BigCross, qv_cursor_Cross}) {
+                SCOPED_TRACE(std::string(surface.name) + ", " + place.name + ", style " + std::to_string(style));
+                WindowChart w;
+                w.chart->SetCursorType(style);
+                w.chart->SetCursorTime(place.at(w));
+                w.chart->SetShowCursor(false);
+                const QImage bare = surface.picture(*w.chart);
+                w.chart->SetShowCursor(true);
+                const QImage img = surface.picture(*w.chart);
+                if (style == qv_cursor_VLine)
+                    vktest::SaveShot(img, ("level_cursor_" + std::to_string(&surface - surfaces) + "_" +
+                                           std::to_string(&place - places) + ".png").c_str());
+                if (std::string(place.name).find("net") != std::string::npos) {
+                    // The case means what it says: a dotted net line and the curve stand there.
+                    int white = 0;
+                    for (int y = w.chart->PlotTop + 2; y < w.chart->PlotBottom - 2; ++y)
+                        white += PixelAt(bare, w.CursorX(), y) == clWhite;
+                    EXPECT_GT(white, 5) << "no dotted net line under the cursor";
+                }
+                const int y50 = TruncPixel(w.chart->YToScreen(50));
+                const int x = w.CursorX();
+                if (x > w.chart->PlotLeft + 2 && x < w.chart->PlotRight - 2) {
+                    EXPECT_EQ(PixelAt(bare, x, y50), clRed) << "no curve under the cursor";
+                }
+                ASSERT_EQ(img.size(), bare.size());
+                int cursorPixels = 0, otherChanges = 0;
+                for (int y = 0; y < img.height(); ++y)
+                    for (int xx = 0; xx < img.width(); ++xx) {
+                        const bool onCursor = xx == x && y >= w.chart->PlotTop && y < w.chart->PlotBottom;
+                        if (onCursor)
+                            cursorPixels += PixelAt(img, xx, y) == clBlack;
+                        else
+                            otherChanges += img.pixel(xx, y) != bare.pixel(xx, y);
+                    }
+                EXPECT_EQ(cursorPixels, w.chart->PlotBottom - w.chart->PlotTop) << "a solid black column";
+                EXPECT_EQ(otherChanges, 0) << "the cursor draws nothing else, the frame stays whole";
+            }
+}
+
+// Records the areas of the chart that are painted on the screen.
+struct PaintSpy : QObject {
+    QRegion painted;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// A move puts back the old column as it was without the cursor and draws the new one: the
+// picture is the one a whole redraw would give, nothing is redrawn, and only the columns of
+// the two lines are painted on the screen.
+TEST(LevelChartPixels, CursorMoveRestoresTheOldColumnAndPaintsOnlyTheTwoLines) {
+    struct Step {
+        const char* name;
+        std::function<TDateTime(const WindowChart&)> to;
+    } steps[] = {
+        {"from mid-shift over the curve", [](const WindowChart& w) { return w.start + 150 / 1440.0; }},
+        {"onto the window limit line", [](const WindowChart& w) { return w.start + 0.1; }},
+        {"to the right frame", [](const WindowChart& w) { return w.stop; }},
+        {"to the left frame", [](const WindowChart& w) { return w.start; }},
+        {"back onto the net line", [](const WindowChart& w) { return w.mid; }},
+        {"within the same column", [](const WindowChart& w) { return w.mid + 1 / 86400.0; }},
+    };
+    for (int width : {1, 3}) {
+        SCOPED_TRACE("cursor pen width " + std::to_string(width));
+        WindowChart moved;
+        const auto setUp = [width](WindowChart& w) {
+            w.chart->CursorPen()->SetWidth(width);
+            w.chart->CursorPen()->SetColor(clBlue);
+            w.chart->SetWinLeftLimit(w.start + 0.1);
+            w.chart->SetWinLeftLimitOK(true);
+            w.chart->resize(900, 260);
+        };
+        setUp(moved);
+        PaintSpy spy;
+        moved.chart->installEventFilter(&spy);
+        moved.chart->show();
+        vk::ui::ProcessMessages();
+        ASSERT_GT(spy.paints, 0);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const int oldX = moved.CursorX();
+            spy.painted = QRegion();
+            moved.chart->SetCursorTime(step.to(moved));
+            EXPECT_FALSE(moved.chart->RedrawMark()) << "a move redraws nothing";
+            vk::ui::ProcessMessages();
+            const int newX = moved.CursorX();
+            if (newX == oldX) {
+                EXPECT_TRUE(spy.painted.isEmpty()) << "the line did not move: nothing to paint";
+            } else {
+                const int plotRows = moved.chart->PlotBottom - moved.chart->PlotTop;
+                for (int x : {oldX, newX})
+                    EXPECT_TRUE(spy.painted.contains(QRect(x, moved.chart->PlotTop, 1, plotRows)))
+                        << "column " << x << " not painted";
+                // Each line's column with the pen's width and a pixel either side; no more.
+                const int widest = 2 * (2 * width + 3) * moved.chart->height();
+                int area = 0;
+                for (const QRect& r : spy.painted) area += r.width() * r.height();
+                EXPECT_LE(area, widest);
+            }
+            // The picture the window copies from is the one of a whole redraw at the new place.
+            WindowChart fresh;
+            setUp(fresh);
+            fresh.chart->SetCursorTime(step.to(fresh));
+            EXPECT_TRUE(moved.chart->Bitmap().Image() == Render(*fresh.chart, 900, 260));
+        }
+        moved.chart->removeEventFilter(&spy);
+    }
+}
+
+// Outside the plot a transparent chart's picture is see-through: a cursor line at the right end
+// stands there, and a move must leave no trace of it.
+TEST(LevelChartPixels, TransparentChartCursorMoveLeavesNoLineOutsideThePlot) {
+    WindowChart moved, fresh;
+    const auto paint = [](WindowChart& w) {
+        w.chart->resize(600, 200);
+        w.chart->grab();
+    };
+    for (WindowChart* w : {&moved, &fresh}) {
+        w->chart->SetShowBorder(false);
+        w->chart->SetTransparent(true);
+    }
+    moved.chart->SetCursorTime(moved.stop);
+    paint(moved);
+    const int edge = moved.CursorX(), y = (moved.chart->PlotTop + moved.chart->PlotBottom) / 2;
+    ASSERT_EQ(edge, moved.chart->PlotRight);
+    ASSERT_EQ(qAlpha(moved.chart->Bitmap().Image().pixel(edge, y)), 255) << "the line stands there";
+    moved.chart->SetCursorTime(moved.mid);
+    paint(moved);
+    EXPECT_EQ(qAlpha(moved.chart->Bitmap().Image().pixel(edge, y)), 0) << "the old line is gone";
+    paint(fresh);
+    EXPECT_TRUE(moved.chart->Bitmap().Image() == fresh.chart->Bitmap().Image());
 }
 
 TEST(LevelChartPixels, PaintedChartSamples) {

@@ -822,3 +822,100 @@ TEST_F(Fixture, CursorValueWindowsOpenBelowTheBarsAndCloseOnEscape) {
     }
     TForm::SetMainForm(nullptr);
 }
+
+// After a load of shift 1 every chart's cursor stands at mid-shift, which is the 13:00 line of
+// the dotted hourly net: it is a solid black column there, black also where it crosses the red
+// curve; at the right end it leaves the frame whole; the picture printing exports shows it so.
+TEST_F(Fixture, CursorIsSolidBlackOnTheNetLineOverTheCurveAndAtTheFrame) {
+    std::string sql = "INSERT INTO velskar.puf_data (RecMoment, RVF1, PLF1, RGF1, TRRS1, ZRRS1, TRRP1, ZRRP1) VALUES ";
+    // Flat curves; the right-axis ones land apart from the red ones.
+    for (int m = 0; m < 12 * 60; ++m)
+        sql += (m ? ",('" : "('") + Moment(At(Ms(7, m))) + "', 500, 150, 75, 600, 3000, 30, 100)";
+    vktest::AdminExec(sql);
+    const std::string dir = (std::filesystem::temp_directory_path() / "graphs-cursor-test").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    TempDir = dir;
+    auto w = Make();
+    w->ComboBox1->SetItemIndex(0);
+    w->Show();
+    Load(*w);
+    vk::ui::ProcessMessages();
+    vktest::SaveShot(w->grab(), "graphs_cursor_window.png");
+    const vk::TDateTime mid = (w->IntervalStart + w->IntervalStop) / 2;
+    const auto black = [](const QImage& img, int x, int y) { return QColor(img.pixel(x, y)) == QColor(Qt::black); };
+    const auto red = [](const QImage& img, int x, int y) { return QColor(img.pixel(x, y)) == QColor(Qt::red); };
+    // Rows of the plot in column x that are not black.
+    const auto gaps = [&](const QImage& img, const TLevelGraph& g, int x) {
+        int n = 0;
+        for (int y = g.PlotTop; y < g.PlotBottom; ++y) n += !black(img, x, y);
+        return n;
+    };
+    // The row where the red curve crosses column x (its neighbours show it), or -1.
+    const auto curveRow = [&](const QImage& img, const TLevelGraph& g, int x) {
+        for (int y = g.PlotTop; y < g.PlotBottom; ++y)
+            if (red(img, x - 2, y) && red(img, x + 2, y)) return y;
+        return -1;
+    };
+    std::vector<int> frameColumns;
+    for (int k = 0; k < 5; ++k) {
+        TLevelGraph& g = *w->Graphs[k];
+        SCOPED_TRACE(g.Name());
+        EXPECT_DOUBLE_EQ(g.CursorTime(), mid);
+        const QImage img = g.grab().toImage();
+        const int x = vk::TruncPixel(g.TimeToScreenX(mid));
+        EXPECT_EQ(x, vk::TruncPixel(g.TimeToScreenX(At(Ms(13, 0))))) << "the cursor is on the 13:00 net line";
+        EXPECT_EQ(gaps(img, g, x), 0) << "a solid black column";
+        const int y = curveRow(img, g, x);
+        ASSERT_GE(y, 0) << "the red curve crosses the cursor";
+        EXPECT_TRUE(black(img, x, y));
+        if (k == 0) vktest::SaveShot(img, "graphs_cursor_mid.png");
+    }
+    // At the end of the interval the cursor stands on the right frame, which stays whole.
+    for (int k = 0; k < 5; ++k) {
+        TLevelGraph& g = *w->Graphs[k];
+        SCOPED_TRACE(g.Name());
+        const QImage before = g.grab().toImage();
+        g.SetCursorTime(w->IntervalStop);
+        vk::ui::ProcessMessages();
+        const QImage after = g.grab().toImage();
+        const int x = vk::TruncPixel(g.TimeToScreenX(w->IntervalStop));
+        EXPECT_EQ(x, g.PlotRight);
+        EXPECT_EQ(gaps(after, g, x), 0);
+        int frame = 0, lost = 0;
+        for (int fx = g.PlotRight - 3; fx <= g.PlotRight + 3; ++fx)
+            for (int fy = g.PlotTop - 3; fy <= g.PlotBottom + 3; ++fy)
+                if (black(before, fx, fy)) {
+                    ++frame;
+                    lost += !black(after, fx, fy);
+                }
+        EXPECT_GT(frame, 2 * (g.PlotBottom - g.PlotTop)) << "a frame two pixels wide";
+        EXPECT_EQ(lost, 0) << "frame pixels the cursor wiped";
+        if (k == 0) vktest::SaveShot(after, "graphs_cursor_right.png");
+        g.SetCursorTime(mid);
+    }
+    // The pictures printing saves.
+    w->PrintGraphs();  // no print window: the pictures only
+    for (int k = 0; k < 5; ++k) {
+        TLevelGraph& g = *w->Graphs[k];
+        SCOPED_TRACE(g.Name());
+        const QImage printed(QString::fromStdString(dir + "/FL_pic" + std::to_string(k) + ".bmp"));
+        ASSERT_EQ(printed.size(), QSize(1000, 150));
+        g.Bitmap().SetSize(1000, 150);  // the geometry of the printed picture
+        g.CalcRegion();
+        const int x = vk::TruncPixel(g.TimeToScreenX(mid));
+        int gapsOutsideLegends = 0;
+        for (int y = g.PlotTop; y < g.PlotBottom; ++y) {
+            bool underLegend = false;
+            for (const QRect& r : w->PrintedLegends[k]) underLegend = underLegend || r.contains(x, y);
+            gapsOutsideLegends += !underLegend && !black(printed, x, y);
+        }
+        EXPECT_EQ(gapsOutsideLegends, 0) << "a solid black column in the printed picture";
+        const int y = curveRow(printed, g, x);
+        ASSERT_GE(y, 0) << "the red curve crosses the cursor";
+        EXPECT_TRUE(black(printed, x, y));
+        if (k == 0) vktest::SaveShot(printed, "graphs_cursor_printed.png");
+        g.UpdateChanges();
+    }
+    std::filesystem::remove_all(dir);
+}
