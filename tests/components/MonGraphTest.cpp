@@ -408,12 +408,26 @@ TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
     g.SetMiniLabelStep(1e-9);
     g.SetMiniLabelsTime(2.0 / 86400);
     g.SetIntervalSize(2000000000);
-    rc.Clear();
-    g.PaintOn(rc);  // finishes; every family is capped
-    EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+    g.SetPoint(3, 0, 5e299, 0, false);
+    // Every family is capped, and every line stays on the control: no limit, step or reading
+    // throws a coordinate off it.
+    const auto bounded = [&](const char* what) {
+        SCOPED_TRACE(what);
+        rc.Clear();
+        g.PaintOn(rc);
+        EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+        int lines = 0;
+        for (const vk::TCanvasOp& op : rc.Ops()) {
+            if (op.Name != "MoveTo" && op.Name != "LineTo") continue;
+            ++lines;
+            const int x = op.Args[0], y = op.Args[1];
+            ASSERT_TRUE(x >= 0 && x <= 120 && y >= 0 && y <= 120) << op.ToString();
+        }
+        EXPECT_GT(lines, 0);
+    };
+    bounded("limits of +-1e300 and steps of 1e-9");
     g.SetYMin(NaN);
-    rc.Clear();
-    g.PaintOn(rc);
+    bounded("a lower limit that is no number");
 }
 
 TEST_F(MonPaint, ScalesLabelsAndTransparency) {
