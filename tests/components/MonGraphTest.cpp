@@ -566,7 +566,9 @@ TEST(MonGraph, ActiveChangeDrawsAGreenOrBlackDot) {
             EXPECT_EQ(vktest::Rgb(pic, px, py), c.dot) << px << "," << py;
         EXPECT_EQ(vktest::Rgb(pic, 7, 4), 0xC0C0C0u) << "the disc ends before 7";
         EXPECT_EQ(vktest::Rgb(pic, 0, 0), 0xC0C0C0u);
-        EXPECT_EQ(vktest::Rgb(host.Shot(), 10 + 4, 10 + 4), c.dot) << "shown at once";
+        const QImage shot = host.Shot();
+        if (c.wParam == 1) vktest::SaveShot(shot, "elements_mongraph_active.png");
+        EXPECT_EQ(vktest::Rgb(shot, 10 + 4, 10 + 4), c.dot) << "shown at once";
     }
 }
 
