@@ -61,9 +61,13 @@ public:
     void SetShowScoops(bool on) { Set(showScoops_, on); }
     bool ShowCoal() const { return showCoal_; }
     void SetShowCoal(bool on) { Set(showCoal_, on); }
-    // A copy of the picture; null clears it. At least 2 x 2 pixels, it fills the coal.
-    const vk::TBrush& CoalPattern() const { return coalPattern_; }
-    void SetCoalBitmap(const QImage* picture) { coalPattern_.SetPattern(picture); }
+    // The element's own copy of the coal picture; null while it has none. The setter copies
+    // another picture (null or an empty one clears it) and redraws. At least 2 x 2 pixels,
+    // the picture fills the coal.
+    const QImage* CoalBitmap() const { return coalPattern_.Pattern().get(); }
+    void SetCoalBitmap(const QImage* picture) {
+        if (picture != CoalBitmap()) coalPattern_.SetPattern(picture);
+    }
     TColor CoalColor() const { return coalColor_; }
     void SetCoalColor(TColor c) { Set(coalColor_, c); }
     int BladeCount() const { return bladeCount_; }

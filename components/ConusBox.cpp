@@ -10,13 +10,6 @@ namespace {
 
 double Percent(int v) { return std::clamp(v, 0, 100); }
 
-// The x of the wall from `low` (at the outlet) to `high` (at the cone's top) at height y.
-int WallAt(vk::TPoint low, vk::TPoint high, int y) {
-    if (low.Y <= high.Y) return high.X;
-    const double k = std::clamp(static_cast<double>(low.Y - y) / (low.Y - high.Y), 0.0, 1.0);
-    return TruncPixel(low.X + k * (high.X - low.X));
-}
-
 }  // namespace
 
 TConusBox::TConusBox(QWidget* owner) : TWindowedElement(owner) {
@@ -73,10 +66,22 @@ void TConusBox::Paint(vk::TCanvas& canvas) {
         canvas.Brush()->SetColor(waterColor_);
         const int y = TruncPixel(wy);
         if (conusH > 0 && y < h - pw) {
-            // The surface ends on the walls at its own height.
+            // The surface's corners move from the outlet's edges to the full width in proportion
+            // to the level; at the cone's top that would put them on the control's edges,
+            // outside the walls, so they are held at the cone's upper corners.
+            const double k = waterH / conusH;
             std::vector<vk::TPoint> water = cone;
-            water[0] = {WallAt(cone[1], cone[0], y), y};
-            water[3] = {WallAt(cone[2], cone[3], y), y};
+            if (halfConus_) {
+                const double i = d + k * (w - d);
+                water[0].X = xFlip_ ? pw : TruncPixel(w - i);
+                water[3].X = xFlip_ ? TruncPixel(i) : w - pw;
+            } else {
+                const double j = hd + k * (w / 2 - hd);
+                water[0].X = TruncPixel(mx - j);
+                water[3].X = TruncPixel(mx + j);
+            }
+            water[0] = {std::max(water[0].X, cone[0].X), y};
+            water[3] = {std::min(water[3].X, cone[3].X), y};
             canvas.Polygon(water);
         }
     }

@@ -5,8 +5,9 @@
 // one wall of the cone is vertical and the outlet lies at that side (the right one, or the left
 // with XFlip).
 //
-// The drawing holds ConusH, DownW and WaterH to 0..100 (the stored values stay as given), and
-// the liquid in the cone ends on the cone's walls at the liquid's height, never outside them.
+// The drawing holds ConusH, DownW and WaterH to 0..100 (the stored values stay as given). The
+// liquid in the cone widens from the outlet in proportion to its level; its surface never
+// reaches past the cone's upper corners.
 // No appearance file.
 #include "components/Element.h"
 

@@ -13,21 +13,24 @@ TEBM::TEBM(QWidget* owner) : TWindowedElement(owner) {
     rotorBrush_.SetColor(0x00FFFF);
     statorPen_.SetColor(0x0000FF);
     statorBrush_.SetColor(0xFF0000);
-    for (vk::TGraphicsObject* o : std::initializer_list<vk::TGraphicsObject*>{&rotorPen_, &rotorBrush_, &statorPen_, &statorBrush_}) Own(*o);
+    for (vk::TGraphicsObject* o : std::initializer_list<vk::TGraphicsObject*>{&rotorPen_, &rotorBrush_, &statorPen_, &statorBrush_})
+        o->OnChange = [this](vk::TGraphicsObject* sender) { StyleChanged(sender); };
     RefrshPointList();
+}
+
+void TEBM::StyleChanged(vk::TGraphicsObject*) {
+    RefrshPointList();
+    UpdateChanges();
 }
 
 void TEBM::SetStatorPoints(const std::vector<std::string>& lines) {
-    if (lines == statorPoints_) return;
+    if (&lines == &statorPoints_) return;
     statorPoints_ = lines;
-    RefrshPointList();
-    UpdateChanges();
+    StyleChanged();
 }
 
 void TEBM::SetXFlip(bool on) {
-    if (!vk::SetProperty(xFlip_, on)) return;
-    RefrshPointList();
-    UpdateChanges();
+    if (vk::SetProperty(xFlip_, on)) StyleChanged();
 }
 
 void TEBM::Paint(vk::TCanvas& canvas) {

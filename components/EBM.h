@@ -4,8 +4,9 @@
 // XFlip mirrors the stator and the rotor's centre. Sizes are per cent of the control's smaller
 // side (CalcVal), the rotor's centre per cent of the width and the height.
 //
-// The stator list is parsed when it or XFlip changes (a bad list is reported once and the
-// previous outline stays); pen and brush changes only repaint. At most MaxBlades spokes.
+// The stator list is parsed again at every change of the list, XFlip, a pen or a brush
+// (StyleChanged), so a bad list is reported at each such change and the previous outline
+// stays. At most MaxBlades spokes.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     // Corners in use (0 when the list has fewer than 3 lines).
     int PointCount() const { return stator_.Count; }
     void RefrshPointList() { stator_.Parse(statorPoints_, xFlip_); }
+    // The change handler of the owned pens and brushes: parses the stator list again, then
+    // marks the picture and invalidates.
+    void StyleChanged(vk::TGraphicsObject* = nullptr);
 
     static void Register();
 

@@ -302,10 +302,10 @@ void TMonGraph::CheckLimits(int graph, int slot) {
         autoYMin_ = v - v / 10;
         if (m < autoYMin_) autoYMin_ = m - v / 10;
     }
-    if (v > autoYMax_) {
-        autoYMax_ = 1.1 * v;
-        if (m > autoYMax_) autoYMax_ = 1.1 * m;
-    }
+    // The high reading is checked on its own: a second, higher reading in a slot whose low
+    // one is already on the scale must lift the scale too.
+    if (v > autoYMax_) autoYMax_ = 1.1 * v;
+    if (m > autoYMax_) autoYMax_ = 1.1 * m;
     if (autoYMax_ - autoYMin_ < 0.0001) autoYMax_ = autoYMin_ + 0.0001;
     if (!keepAutoLimits_) return;
     if (enableAutoYMin_ && yMin_ != autoYMin_) yMin_ = autoYMin_;

@@ -201,10 +201,24 @@ public:
     void PaintBorder(vk::TCanvas& c);
     void PaintScale(vk::TCanvas& c);
     void PaintCursor(vk::TCanvas& c);
+    // The cursor line on the control's own canvas (its picture), shown at once. The cursor pen
+    // inverts, so a second call takes the line away again.
+    void PaintCursor();
     // Redraws the curves of a time range onto the picture and shows that strip at once.
     void RepaintInterval(vk::TDateTime from, vk::TDateTime to);
     // The chart without its cursor into a caller's bitmap (sized to the control).
     void ExportImage(vk::TBitmap& bitmap, bool background, bool numbers);
+
+    // A window message as its handler sees it: the first parameter and the answer.
+    struct TMessage {
+        uint64_t WParam = 0;
+        int64_t LParam = 0;
+        int64_t Result = -1;
+    };
+    // The activity dot: green when the low 16 bits of WParam are not 0, else black, a disc
+    // (1, 1, 7, 7) on the control's own canvas, shown at once; answers 0. No message is routed
+    // to it; its owner calls it.
+    void EvActiveChange(TMessage& message);
 
     void Change() {
         if (OnChange) OnChange(this);

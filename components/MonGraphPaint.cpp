@@ -269,6 +269,30 @@ void TMonGraph::DrawCursorLine(TCanvas& c, int x) {
 
 void TMonGraph::PaintCursor(TCanvas& c) { DrawCursorLine(c, CursorPixel()); }
 
+void TMonGraph::PaintCursor() {
+    const int x = CursorPixel();
+    DrawCursorLine(Canvas(), x);
+    // The picture held the line at cursorLineX_ or none: now it holds none (taken away) or one
+    // here. Two lines are no state a move can undo, so the next move draws the picture anew.
+    cursorLineX_ = cursorLineX_ < 0 ? x : -1;
+    Invalidate();
+}
+
+void TMonGraph::EvActiveChange(TMessage& message) {
+    const bool active = (message.WParam & 0xFFFF) != 0;
+    const TColor colour = active ? vk::clGreen : vk::clBlack;
+    TCanvas& c = Canvas();
+    // The canvas keeps the pen the last paint left, the cursor's inverting one among them: the
+    // dot is drawn in plain colours, so it shows green or black whatever lies under it.
+    c.Pen()->Assign(vk::TPen());
+    c.Pen()->SetColor(colour);
+    c.Brush()->SetColor(colour);
+    c.Brush()->SetStyle(vk::bsSolid);
+    c.Ellipse(1, 1, 7, 7);
+    message.Result = 0;
+    Invalidate();
+}
+
 void TMonGraph::CursorMoved() {
     if (!showCursor_) return;
     if (RedrawMark() || cursorLineX_ < 0) {

@@ -22,12 +22,8 @@ TSeparator::TSeparator(QWidget* owner) : TWindowedElement(owner) {
 }
 
 bool TSeparator::AddBall(const TRockBall* ball) {
-    if (ball == nullptr || balls_.size() >= static_cast<size_t>(MaxBalls)) return false;
-    const TRockBall& b = *ball;
-    for (const double v : {b.X, b.Y, b.Layer, b.Radius, b.Vx, b.Vy, b.OwnVx, b.OwnVy})
-        if (!std::isfinite(v)) return false;
-    if (!(b.Radius > 0)) return false;
-    balls_.push_back(b);
+    if (ball == nullptr) return false;
+    balls_.push_back(*ball);
     return true;
 }
 
@@ -104,19 +100,23 @@ bool TSeparator::NextStep() {
 
 void TSeparator::CollisionControl(int index) {
     if (index < 0 || index >= BallCount()) return;
+    // The push divides by the radius: a ball whose radius is no positive number takes no part.
+    const auto sized = [](const TRockBall& b) { return b.Radius > 0 && std::isfinite(b.Radius); };
+    if (!sized(balls_[index])) return;
     const double w = Width();
     const double h = Height();
     for (int j = 0; j < BallCount(); ++j) {
         if (j == index) continue;
         TRockBall& p = balls_[index];
         TRockBall& q = balls_[j];
-        if (q.Layer != p.Layer) continue;
+        if (q.Layer != p.Layer || !sized(q)) continue;
         const double d = q.Radius + p.Radius;
         const double dx = std::fabs(q.X - p.X) * w * 0.01;
         const double dy = std::fabs(q.Y - p.Y) * h * 0.01;
-        if (dx > d || dy > d) continue;
+        // Written so that a distance that is no number meets nothing.
+        if (!(dx <= d && dy <= d)) continue;
         const double dist = std::sqrt(dx * dx + dy * dy);
-        if (dist > d) continue;
+        if (!(dist <= d)) continue;
         const double m = std::pow(q.Radius / p.Radius, 3);
         p.Vx += (q.Vx - p.Vx) * m * 0.5;
         p.Vy += (q.Vy - p.Vy) * m * 0.5;

@@ -5,11 +5,13 @@
 // edge are handed to NextSeparator when one is set. Nothing moves by itself: the owner adds
 // balls with AddBall and calls NextStep.
 //
-// A ball whose radius is not above 0 (or whose values are not numbers) is refused, since the
-// collisions divide by the radius; so are a bath width or height not above 0. A separator holds
-// at most MaxBalls balls; the grid draws at most MaxGridBars bars. A NextSeparator that is
-// destroyed leaves the chain. Balls handed on during a step (also back to this separator) move
-// from the next step on.
+// A ball is taken as it is given (AddBall refuses only a missing one); keeping its radius
+// positive is the duty of whoever adds it. A ball whose radius is no positive number collides
+// with none (the push divides by the radius), and a ball whose place is no number meets none,
+// so neither spreads a division by zero or a non-number to its neighbours. The percentages
+// are taken as they are. The grid draws at most MaxGridBars bars. A NextSeparator that is
+// destroyed leaves the chain. Balls handed on during a step (also back to this separator)
+// move from the next step on. A step costs O(balls^2): every ball meets every other.
 #include <QPointer>
 
 #include <vector>
@@ -29,7 +31,6 @@ struct TRockBall {
 
 class TSeparator : public TWindowedElement {
 public:
-    static constexpr int MaxBalls = 1000;
     static constexpr int MaxGridBars = 1000;
 
     explicit TSeparator(QWidget* owner);
@@ -91,7 +92,7 @@ public:
     void SetWaterLevel(double v) { Set(waterLevel_, v); }
 
     const std::vector<TRockBall>& Balls() const { return balls_; }
-    // A copy of the ball; false for none, a refused ball or a full separator.
+    // Appends a copy of the ball; false only when there is none.
     bool AddBall(const TRockBall* ball);
     bool DeleteBall(int index);
     // a moves one c-th of the way to b (b when c is not above 0).

@@ -38,7 +38,10 @@ void TSpectr::InitArrays() {
     SpectrData.assign(size_, 0.0);
     EnergyData.clear();
     KeepArrays();
-    points_.assign(2 * static_cast<size_t>(size_) + 2, vk::TPoint{});
+    // The point buffer of the paints: room for the most points a paint draws at once.
+    points_.clear();
+    points_.shrink_to_fit();
+    points_.reserve(2 * static_cast<size_t>(size_) + 2);
     ResetSpectr();
 }
 

@@ -261,5 +261,5 @@ private:
     bool gistogramMode_ = false, fillMode_ = false, moveOnRightClick_ = false;
     bool printMode_ = false;
     bool columnFill_ = true;
-    std::vector<vk::TPoint> points_;
+    std::vector<vk::TPoint> points_;  // room for 2 * Size + 2 points (InitArrays); every paint reuses it
 };

@@ -151,19 +151,20 @@ void TSpectr::PaintSpectr(TCanvas& c) {
     c.Pen()->SetColor(Black(spPen_.Color()));
     c.Brush()->Assign(spBrush_);
     const int l = Channel(leftViewLimit_), r = std::max(l, Channel(rightViewLimit_));
-    size_t a = 0;
-    points_[a++] = {PlotLeft, PlotBottom};
+    // The shape goes straight from the point buffer to the canvas: it holds room for
+    // 2 * Size + 2 points, the most a window of channels needs, so nothing is allocated here.
+    points_.clear();
+    points_.push_back({PlotLeft, PlotBottom});
     double sum = 0;
     for (int ch = l; ch <= r; ++ch) {
         const int y = TruncPixel(SpYToScreen(SpectrData[ch]));
-        points_[a++] = {TruncPixel(IndexToScreen(ch)), y};
-        if (gistogramMode_) points_[a++] = {TruncPixel(IndexToScreen(ch + 1)), y};
+        points_.push_back({TruncPixel(IndexToScreen(ch)), y});
+        if (gistogramMode_) points_.push_back({TruncPixel(IndexToScreen(ch + 1)), y});
         sum += SpectrData[ch];
     }
-    points_[a++] = {PlotRight, PlotBottom};
-    const std::vector<TPoint> shape(points_.begin(), points_.begin() + a);
-    if (viewMode_ != 0) c.Polyline(shape);
-    else if (!columnFill_ || !ColumnFill(c, shape)) c.Polygon(shape);
+    points_.push_back({PlotRight, PlotBottom});
+    if (viewMode_ != 0) c.Polyline(points_);
+    else if (!columnFill_ || !ColumnFill(c, points_)) c.Polygon(points_);
     viewWindowSum_ = sum;
 }
 
@@ -232,13 +233,14 @@ void TSpectr::PaintPics(TCanvas& c) {
             c.Pen()->SetColor(vk::clBlack);
             c.Brush()->SetColor(vk::clBlack);
         }
-        std::vector<TPoint> shape;
-        shape.push_back({TruncPixel(IndexToScreen(l)), PlotBottom});
+        // The spectrum is drawn: its point buffer takes the pick (at most Size + 2 points).
+        points_.clear();
+        points_.push_back({TruncPixel(IndexToScreen(l)), PlotBottom});
         // Only channels of the store are read: a pick beyond them draws its part inside.
         for (int ch = std::max(l, 0); ch <= std::min(r, size_ - 1); ++ch)
-            shape.push_back({TruncPixel(IndexToScreen(ch)), TruncPixel(SpYToScreen(SpectrData[ch]))});
-        shape.push_back({TruncPixel(IndexToScreen(r)), PlotBottom});
-        if (!columnFill_ || !ColumnFill(c, shape)) c.Polygon(shape);
+            points_.push_back({TruncPixel(IndexToScreen(ch)), TruncPixel(SpYToScreen(SpectrData[ch]))});
+        points_.push_back({TruncPixel(IndexToScreen(r)), PlotBottom});
+        if (!columnFill_ || !ColumnFill(c, points_)) c.Polygon(points_);
     }
 }
 

@@ -34,4 +34,10 @@ void TTransporter::Paint(vk::TCanvas& canvas) {
     circles(r1Persent_ * r * 0.01);
 }
 
+void TTransporter::paintEvent(QPaintEvent* e) {
+    // Every paint draws the conveyor anew, so a hub size that only stored shows at any repaint.
+    SetRedrawMark(true);
+    TWindowedElement::paintEvent(e);
+}
+
 void TTransporter::Register() { vk::elements::RegisterElement<TTransporter>(); }

@@ -1,7 +1,7 @@
 #pragma once
 // TTransporter: a belt conveyor, a body between two end pulleys (radius half the height) with
 // hubs R1Persent per cent of the pulley's radius. Changing R1Persent alone shows at the next
-// repaint something else causes.
+// repaint something else causes, an uncover too: every paint draws the conveyor anew.
 #include "components/Element.h"
 
 class TTransporter : public TWindowedElement {
@@ -27,6 +27,7 @@ public:
 
 protected:
     void Paint(vk::TCanvas& canvas) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     vk::TBrush bodyBrush_;

@@ -1,6 +1,6 @@
 // The cone vessel: the vessel and its liquid in both branches (liquid above the cone's top, or
-// within the cone), the half cone, the liquid kept inside the walls and levels held to 0..100,
-// and what it looks like on screen.
+// within the cone, widening in proportion to its level), the half cone, the surface held at the
+// cone's upper corners, levels held to 0..100, and what it looks like on screen.
 #include <gtest/gtest.h>
 
 #include "support/ElementTestSupport.h"
@@ -51,10 +51,14 @@ TEST(ConusBox, VesselAndLiquid) {
          {60, 45, 90},
          {"FillRect(0,0,148,75)", "Rectangle(2,2,148,7)", "Rectangle(2,7,148,30)", "Polygon(2,30,40,73,107,73,146,30)",
           "FillRect(4,28,144,32)", "FillRect(0,0,148,4)"}},
-        {"liquid within the cone: its surface ends on the walls",
+        {"liquid within the cone: half way up, the surface half way from the outlet to the full width",
          {60, 45, 30},
          {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,40,73,107,73,146,30)", "FillRect(4,28,144,32)",
-          "Polygon(21,52,40,73,107,73,126,52)", "FillRect(0,0,148,4)"}},
+          "Polygon(20,52,40,73,107,73,127,52)", "FillRect(0,0,148,4)"}},
+        {"liquid low in the cone",
+         {60, 45, 15},
+         {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,40,73,107,73,146,30)", "FillRect(4,28,144,32)",
+          "Polygon(30,63,40,73,107,73,117,63)", "FillRect(0,0,148,4)"}},
         {"liquid at the cone's top stays inside the cone's corners",
          {60, 45, 60},
          {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,40,73,107,73,146,30)", "FillRect(4,28,144,32)",
@@ -70,7 +74,15 @@ TEST(ConusBox, VesselAndLiquid) {
         {"half cone flipped: at the left, liquid on the slanted wall",
          {60, 45, 30, true, true},
          {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,2,73,66,73,146,30)", "FillRect(4,28,144,32)",
-          "Polygon(2,52,2,73,66,73,105,52)", "FillRect(0,0,148,4)"}},
+          "Polygon(2,52,2,73,66,73,107,52)", "FillRect(0,0,148,4)"}},
+        {"half cone: liquid on the slanted wall at the left",
+         {60, 45, 30, true, false},
+         {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,81,73,146,73,146,30)", "FillRect(4,28,144,32)",
+          "Polygon(40,52,81,73,146,73,146,52)", "FillRect(0,0,148,4)"}},
+        {"half cone flipped, liquid at the cone's top stays inside the cone's corners",
+         {60, 45, 60, true, true},
+         {"FillRect(0,0,148,75)", "Rectangle(2,0,148,30)", "Polygon(2,30,2,73,66,73,146,30)", "FillRect(4,28,144,32)",
+          "Polygon(2,30,2,73,66,73,146,30)", "FillRect(0,0,148,4)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

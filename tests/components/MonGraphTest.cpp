@@ -173,6 +173,40 @@ TEST(MonGraph, TimeStepAndLabelsFollowTheInterval) {
     EXPECT_FALSE(g.RealInterval());
 }
 
+TEST(MonGraph, AutomaticLimitsFollowBothReadingsOfASlot) {
+    // Each case writes its readings into a fresh chart that keeps its limits; a slot keeps its
+    // lowest and its highest reading, and the scale must reach the highest.
+    struct Write {
+        int slot;
+        double value, valueM;  // valueM < 0: AddPoint of value; else SetPoint of both
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        double autoYMax;
+    };
+    const Case cases[] = {
+        {"one reading", {{3, 100, -1}}, 110},
+        {"a second, higher reading in the slot", {{3, 5, -1}, {3, 7, -1}}, 7.7},
+        {"a lower reading after a higher one", {{3, 7, -1}, {3, 5, -1}}, 7.7},
+        {"low, lower, then higher", {{3, 5, -1}, {3, 3, -1}, {3, 7, -1}}, 7.7},
+        {"a higher reading in a slot below the scale", {{1, 100, -1}, {2, 50, -1}, {2, 120, -1}}, 132},
+        {"a slot set with its range", {{1, 20, -1}, {2, 10, 40}}, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMonGraph g(nullptr);
+        g.SetKeepAutoLimits(true);
+        for (const Write& w : c.writes) {
+            if (w.valueM < 0) g.AddPoint(w.slot, 0, w.value, false);
+            else g.SetPoint(w.slot, 0, w.value, w.valueM, false);
+        }
+        EXPECT_DOUBLE_EQ(g.AutoYMax(), c.autoYMax);
+        EXPECT_DOUBLE_EQ(g.YMax(), c.autoYMax);
+        EXPECT_DOUBLE_EQ(g.AutoYMin(), 0);
+    }
+}
+
 TEST(MonGraph, AutomaticLimits) {
     TMonGraph g(nullptr);
     g.SetKeepAutoLimits(true);
@@ -374,12 +408,26 @@ TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
     g.SetMiniLabelStep(1e-9);
     g.SetMiniLabelsTime(2.0 / 86400);
     g.SetIntervalSize(2000000000);
-    rc.Clear();
-    g.PaintOn(rc);  // finishes; every family is capped
-    EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+    g.SetPoint(3, 0, 5e299, 0, false);
+    // Every family is capped, and every line stays on the control: no limit, step or reading
+    // throws a coordinate off it.
+    const auto bounded = [&](const char* what) {
+        SCOPED_TRACE(what);
+        rc.Clear();
+        g.PaintOn(rc);
+        EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+        int lines = 0;
+        for (const vk::TCanvasOp& op : rc.Ops()) {
+            if (op.Name != "MoveTo" && op.Name != "LineTo") continue;
+            ++lines;
+            const int x = op.Args[0], y = op.Args[1];
+            ASSERT_TRUE(x >= 0 && x <= 120 && y >= 0 && y <= 120) << op.ToString();
+        }
+        EXPECT_GT(lines, 0);
+    };
+    bounded("limits of +-1e300 and steps of 1e-9");
     g.SetYMin(NaN);
-    rc.Clear();
-    g.PaintOn(rc);
+    bounded("a lower limit that is no number");
 }
 
 TEST_F(MonPaint, ScalesLabelsAndTransparency) {
@@ -447,6 +495,81 @@ TEST(MonGraph, OnScreenCursorMovesWithoutRedraw) {
     g->SetCursorX(100);
     QApplication::processEvents();
     EXPECT_EQ(vktest::Rgb(host.Shot(), x, y), before);  // erased
+}
+
+TEST(MonGraph, PaintCursorDrawsOnTheControlAndTakesItsLineAwayAgain) {
+    vktest::GreenHost host(230, 120);
+    auto* g = new TMonGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    g->SetYMax(100);
+    g->SetCursorX(360);
+    host.Show();
+    ASSERT_FALSE(g->RedrawMark());
+    const QImage plain = g->Picture().Image().copy();
+    const int x = g->XtoScreen(360), y = 40;  // picture coordinates, on the plot
+    const QRgb under = vktest::Rgb(plain, x, y);
+
+    g->PaintCursor();  // no cursor shown: this call draws it
+    QApplication::processEvents();
+    EXPECT_FALSE(g->RedrawMark()) << "drawn on the picture, not by a redraw";
+    EXPECT_EQ(vktest::Rgb(g->Picture().Image(), x, y), ~under & 0xFFFFFFu);
+    EXPECT_EQ(vktest::Rgb(host.Shot(), 10 + x, 10 + y), ~under & 0xFFFFFFu) << "shown at once";
+    EXPECT_EQ(vktest::Rgb(g->Picture().Image(), x + 2, y), vktest::Rgb(plain, x + 2, y));
+    g->PaintCursor();
+    QApplication::processEvents();
+    EXPECT_EQ(g->Picture().Image(), plain) << "the second call takes the line away";
+    EXPECT_EQ(vktest::Rgb(host.Shot(), 10 + x, 10 + y), under);
+
+    // With the cursor shown, a call takes the painted line away; a move afterwards must leave
+    // exactly one line, at the new place.
+    g->SetShowCursor(true);
+    QApplication::processEvents();
+    ASSERT_EQ(vktest::Rgb(g->Picture().Image(), x, y), ~under & 0xFFFFFFu);
+    g->PaintCursor();
+    EXPECT_EQ(vktest::Rgb(g->Picture().Image(), x, y), under);
+    g->SetCursorX(100);
+    QApplication::processEvents();
+    const QImage moved = g->Picture().Image();
+    const int x2 = g->XtoScreen(100);
+    EXPECT_EQ(vktest::Rgb(moved, x, y), under) << "no line at the old place";
+    EXPECT_EQ(vktest::Rgb(moved, x2, y), ~vktest::Rgb(plain, x2, y) & 0xFFFFFFu);
+}
+
+TEST(MonGraph, ActiveChangeDrawsAGreenOrBlackDot) {
+    struct Case {
+        const char* name;
+        uint64_t wParam;
+        QRgb dot;
+    };
+    const Case cases[] = {
+        {"active", 1, 0x008000u},
+        {"active in the high bits of the low word", 0x8000, 0x008000u},
+        {"inactive", 0, 0x000000u},
+        {"only the low 16 bits count", 0x10000, 0x000000u},
+    };
+    vktest::GreenHost host(230, 120);
+    auto* g = new TMonGraph(&host.parent);
+    g->SetBounds(10, 10, 210, 100);
+    g->SetShowCursor(true);  // the paint leaves the canvas with the cursor's inverting pen
+    g->SetCursorX(0);
+    host.Show();
+    ASSERT_FALSE(g->RedrawMark());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMonGraph::TMessage m;
+        m.WParam = c.wParam;
+        g->EvActiveChange(m);
+        EXPECT_EQ(m.Result, 0);
+        QApplication::processEvents();
+        const QImage pic = g->Picture().Image();
+        for (const auto& [px, py] : {std::pair{4, 4}, {1, 4}, {6, 4}, {4, 1}, {4, 6}})
+            EXPECT_EQ(vktest::Rgb(pic, px, py), c.dot) << px << "," << py;
+        EXPECT_EQ(vktest::Rgb(pic, 7, 4), 0xC0C0C0u) << "the disc ends before 7";
+        EXPECT_EQ(vktest::Rgb(pic, 0, 0), 0xC0C0C0u);
+        const QImage shot = host.Shot();
+        if (c.wParam == 1) vktest::SaveShot(shot, "elements_mongraph_active.png");
+        EXPECT_EQ(vktest::Rgb(shot, 10 + 4, 10 + 4), c.dot) << "shown at once";
+    }
 }
 
 TEST(MonGraph, ACursorPenInCopyModeLeavesNoOldLine) {

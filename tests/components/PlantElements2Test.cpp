@@ -116,12 +116,21 @@ TEST(AniTrans, CoalOnlyWithoutScoopsShowsHeapsOnTheRisingSide) {
         EXPECT_EQ(h.Pen.Color(), vk::clBlack);
     }
     // A coal picture fills the heaps instead of the colour.
+    EXPECT_EQ(t.CoalBitmap(), nullptr);
     QImage coal(4, 4, QImage::Format_RGB32);
     coal.fill(Qt::darkGray);
     t.SetCoalBitmap(&coal);
+    ASSERT_NE(t.CoalBitmap(), nullptr);
+    EXPECT_NE(t.CoalBitmap(), &coal) << "a copy of its own";
+    EXPECT_EQ(*t.CoalBitmap(), coal);
     vk::TRecordingCanvas rc2(100, 100);
     t.PaintOn(rc2);
-    EXPECT_TRUE(rc2.OpsNamed("Polygon").front().Brush.Pattern() != nullptr);
+    const auto filled = rc2.OpsNamed("Polygon");
+    ASSERT_FALSE(filled.empty());
+    ASSERT_TRUE(filled.front().Brush.Pattern() != nullptr);
+    EXPECT_EQ(*filled.front().Brush.Pattern(), coal);
+    t.SetCoalBitmap(nullptr);
+    EXPECT_EQ(t.CoalBitmap(), nullptr);
 }
 
 TEST(AniTrans, MirroredAboutTheCentreLine) {

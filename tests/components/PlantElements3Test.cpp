@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "support/ElementTestSupport.h"
@@ -117,10 +118,36 @@ TEST(EBM, BadStatorListsAreReportedAndKeepTheOutline) {
     EXPECT_EQ(boxes.seen[2].text, "Слишком большое количество точек!");
     EXPECT_EQ(boxes.seen[2].caption, "Ошибка");
     EXPECT_EQ(e.PointCount(), 13);
-    vk::TBrush b;
-    b.SetColor(vk::clGreen);
-    e.SetStatorBrush(&b);  // a colour change repaints without a second message
-    EXPECT_EQ(boxes.seen.size(), 3u);
+
+    // The bad list stays stored: every pen or brush change parses it again and reports it.
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool parses;
+    };
+    vk::TPen pen;
+    pen.SetColor(vk::clGreen);
+    vk::TBrush brush;
+    brush.SetColor(vk::clGreen);
+    const Change changes[] = {
+        {"stator brush", [&] { e.SetStatorBrush(&brush); }, true},
+        {"stator pen", [&] { e.SetStatorPen(&pen); }, true},
+        {"rotor pen", [&] { e.SetRotorPen(&pen); }, true},
+        {"rotor brush", [&] { e.SetRotorBrush(&brush); }, true},
+        {"the same brush again changes nothing", [&] { e.SetRotorBrush(&brush); }, false},
+        {"mirrored", [&] { e.SetXFlip(true); }, true},
+        {"rotor radius", [&] { e.SetRotorR(30); }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const size_t before = boxes.seen.size();
+        c.apply();
+        ASSERT_EQ(boxes.seen.size(), before + (c.parses ? 1 : 0));
+        if (c.parses) {
+            EXPECT_EQ(boxes.seen.back().text, "Слишком большое количество точек!");
+        }
+        EXPECT_EQ(e.PointCount(), 13);
+    }
     e.SetStatorPoints({"0; 0", "100; 0"});
     EXPECT_EQ(e.PointCount(), 0);
     EXPECT_TRUE(Drawn(e).OpsNamed("Polygon").empty());

@@ -168,14 +168,33 @@ TEST(Transporter, BodyPulleysAndHubs) {
     auto* shown = new TTransporter(&host.parent);
     shown->SetBounds(20, 20, 100, 20);
     host.Show();
-    vktest::SaveShot(host.Shot(), "elements_transporter.png");
-    EXPECT_FALSE(shown->RedrawMark());
-    shown->SetR1Persent(30);  // stored only: shows at the next repaint something else causes
-    EXPECT_FALSE(shown->RedrawMark());
+    const QImage first = host.Shot();
+    vktest::SaveShot(first, "elements_transporter.png");
+    EXPECT_EQ(vktest::Rgb(first, 20 + 50, 20 + 10), 0x000080u);  // the navy body
+    EXPECT_EQ(vktest::Rgb(first, 20 + 2, 20 + 10), 0xFFFF00u);   // the yellow pulley
+    EXPECT_EQ(vktest::Rgb(first, 20 + 15, 20 + 10), 0x000000u);  // the black hub, radius 7
+}
+
+TEST(Transporter, ANewHubSizeShowsAtTheNextRepaintSomethingElseCauses) {
+    vktest::GreenHost host(140, 60);
+    auto* t = new TTransporter(&host.parent);
+    t->SetBounds(20, 20, 100, 20);
+    host.Show();
+    const auto hubEdge = [&] { return vktest::Rgb(t->Picture().Image(), 15, 10); };
+    ASSERT_EQ(hubEdge(), 0x000000u);  // inside the hub of radius 7
+    t->SetR1Persent(30);
+    QApplication::processEvents();
+    EXPECT_FALSE(t->RedrawMark());
+    EXPECT_EQ(hubEdge(), 0x000000u) << "stored only: nothing repaints";
+    t->repaint();  // covered and uncovered: nothing else changed
+    EXPECT_EQ(hubEdge(), 0xFFFF00u) << "the hub of radius 3 leaves the pulley's yellow there";
+    EXPECT_EQ(vktest::Rgb(host.Shot(), 20 + 15, 20 + 10), 0xFFFF00u);
+
     vk::TBrush body;
     body.SetColor(vk::clGreen);
-    shown->SetBodyBrush(&body);
-    EXPECT_TRUE(shown->RedrawMark());
+    t->SetBodyBrush(&body);
+    QApplication::processEvents();
+    EXPECT_EQ(vktest::Rgb(host.Shot(), 20 + 50, 20 + 10), 0x008000u);  // a brush change shows
 }
 
 TEST(WaterMEO, HorizontalAndVerticalBars) {

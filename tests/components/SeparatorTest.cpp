@@ -1,8 +1,10 @@
 // The separation bath: balls moved one step at a time (the walls, the grid, the top, the hand-
-// over to the next bath, collisions within a layer), the refusals that keep the simulation from
-// dividing by zero or growing without end, and the bath's drawing.
+// over to the next bath, collisions within a layer), balls taken as given without one of them
+// spoiling its neighbours, and the bath's drawing with its grid bounded.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "support/ElementTestSupport.h"
@@ -120,24 +122,108 @@ TEST(Separator, CollisionsOnlyWithinALayer) {
     }
 }
 
-TEST(Separator, RefusesWhatWouldBreakTheSimulation) {
+TEST(Separator, AddBallRefusesOnlyAMissingBall) {
     PaintProbe<TSeparator> s;
-    TRockBall flat = Ball(10, 10, 0, 0, 0, 0);
-    EXPECT_FALSE(s.AddBall(&flat));
-    TRockBall bad = Ball(std::nan(""), 10, 0, 0, 0);
-    EXPECT_FALSE(s.AddBall(&bad));
     EXPECT_FALSE(s.AddBall(nullptr));
-    TRockBall ok = Ball(10, 10, 0, 0, 0);
-    for (int i = 0; i < TSeparator::MaxBalls + 5; ++i) s.AddBall(&ok);
-    EXPECT_EQ(s.BallCount(), TSeparator::MaxBalls);
+    EXPECT_EQ(s.BallCount(), 0);
+    struct Case {
+        const char* name;
+        TRockBall ball;
+    };
+    TRockBall odd = Ball(10, 10, 7, 0, 0);
+    odd.Reserved = -3;
+    const Case cases[] = {
+        {"an ordinary ball", Ball(10, 10, 0, 1, 2)},
+        {"a ball without size", Ball(10, 10, 0, 0, 0, 0)},
+        {"a ball of negative radius", Ball(10, 10, 1, 0, 0, -2)},
+        {"a ball whose place is no number", Ball(std::nan(""), 10, 0, 0, 0)},
+        {"a ball of infinite speed", Ball(10, 10, 2, HUGE_VAL, 0)},
+        {"a ball of an unknown kind", odd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = s.BallCount();
+        ASSERT_TRUE(s.AddBall(&c.ball));
+        ASSERT_EQ(s.BallCount(), before + 1);
+        const TRockBall& kept = s.Balls().back();  // a copy of the whole record
+        EXPECT_EQ(std::memcmp(&kept, &c.ball, sizeof(TRockBall)), 0);
+    }
+    // No count of its own limits the balls.
+    const TRockBall ok = Ball(10, 10, 0, 0, 0);
+    const int before = s.BallCount();
+    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(s.AddBall(&ok));
+    EXPECT_EQ(s.BallCount(), before + 1500);
     EXPECT_FALSE(s.DeleteBall(-1));
-    EXPECT_FALSE(s.DeleteBall(TSeparator::MaxBalls));
+    EXPECT_FALSE(s.DeleteBall(s.BallCount()));
     EXPECT_TRUE(s.DeleteBall(0));
     s.SetBallCount(3);  // ignored
-    EXPECT_EQ(s.BallCount(), TSeparator::MaxBalls - 1);
-    s.SetGridCount(2000000000);
-    vk::TRecordingCanvas rc(100, 100);
-    s.PaintOn(rc);  // the grid is bounded too
+    EXPECT_EQ(s.BallCount(), before + 1499);
+}
+
+TEST(Separator, ABallWithoutSizeOrPlaceSpoilsNoNeighbour) {
+    // An ordinary ball overlaps the odd one in the same layer; the odd one must not hand it a
+    // division by zero or a non-number, in a collision or in the steps after it.
+    struct Case {
+        const char* name;
+        TRockBall odd;
+    };
+    TRockBall noPlace = Ball(50, 50, 0, 0, 0, 3);
+    noPlace.Y = std::nan("");
+    const Case cases[] = {
+        {"radius 0", Ball(50, 50, 0, 0, 0, 0)},
+        {"infinite radius", Ball(50, 50, 0, 0, 0, HUGE_VAL)},
+        {"radius that is no number", Ball(50, 50, 0, 0, 0, std::nan(""))},
+        {"place that is no number", noPlace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = StillWater();
+        const TRockBall ordinary = Ball(50.5, 50, 0, 0, 0, 3);
+        s->AddBall(&c.odd);
+        s->AddBall(&ordinary);
+        s->CollisionControl(0);
+        s->CollisionControl(1);
+        for (int step = 0; step < 3; ++step) s->NextStep();
+        ASSERT_GE(s->BallCount(), 1);
+        const TRockBall& b = s->Balls().back();
+        for (const double v : {b.X, b.Y, b.Vx, b.Vy}) EXPECT_TRUE(std::isfinite(v)) << v;
+        EXPECT_NEAR(b.X, 50.5, 1e-9) << "nothing pushed it";
+    }
+    // Two ordinary balls there still push each other apart.
+    auto s = StillWater();
+    const TRockBall a = Ball(50, 50, 0, 0, 0, 3), b = Ball(50.5, 50, 0, 0, 0, 3);
+    s->AddBall(&a);
+    s->AddBall(&b);
+    s->CollisionControl(0);
+    EXPECT_LT(s->Balls()[0].X, 50);
+    EXPECT_GT(s->Balls()[1].X, 50.5);
+}
+
+TEST(Separator, TheGridDrawsItsBarsUpToItsCap) {
+    struct Case {
+        const char* name;
+        int gridCount, bathWidth;
+        int bars;
+    };
+    const Case cases[] = {
+        {"ten bars", 10, 80, 10},
+        {"2e9 bars on a bath of 80 pixels: cells of no width, no bar", 2000000000, 80, 0},
+        {"a million bars on a bath as wide as pixels go: the first of them", 1000000, 2000000000, TSeparator::MaxGridBars},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintProbe<TSeparator> s;
+        s.SetBounds(0, 0, 100, 100);
+        s.SetGridCount(c.gridCount);
+        s.SetBathWidth(c.bathWidth);
+        vk::TRecordingCanvas rc(100, 100);
+        s.PaintOn(rc);
+        int bars = 0;
+        for (const vk::TCanvasOp& op : rc.OpsNamed("LineTo"))
+            if (op.From.Y == 20 && op.Args[1] == 20) ++bars;  // the grid stands at GridHeight 20%
+        EXPECT_EQ(bars, c.bars);
+        EXPECT_EQ(rc.OpsNamed("Rectangle").size(), 1u) << "the paint went on to the back wall";
+    }
 }
 
 TEST(Separator, BathWaterGridAndBackWall) {

@@ -149,10 +149,30 @@ TEST(Spectr, AutomaticLimits) {
     s.SetAutoYMax(false);
     s.SetYMax(1.5);
     EXPECT_EQ(s.ScaleYFormat(), "#0.00");
-    s.SetYMax(std::numeric_limits<double>::infinity());
-    s.SetScaleXStep(0);
-    s.SetScaleYStep(-1);
-    EXPECT_DOUBLE_EQ(s.ScaleXStep(), 0.5);
+    ASSERT_DOUBLE_EQ(s.YMax(), 1.5);
+    ASSERT_DOUBLE_EQ(s.ScaleYStep(), 0.5);  // the automatic step of a range of 1.5
+
+    // Values the drawing cannot step or scale by are refused: the property keeps its value.
+    struct Refusal {
+        const char* name;
+        void (TSpectr::*set)(double);
+        double (TSpectr::*get)() const;
+        double value, kept;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Refusal refusals[] = {
+        {"YMax infinite", &TSpectr::SetYMax, &TSpectr::YMax, inf, 1.5},
+        {"YMax no number", &TSpectr::SetYMax, &TSpectr::YMax, std::nan(""), 1.5},
+        {"YMin infinite", &TSpectr::SetYMin, &TSpectr::YMin, -inf, 0},
+        {"energy step 0", &TSpectr::SetScaleXStep, &TSpectr::ScaleXStep, 0, 0.5},
+        {"value step negative", &TSpectr::SetScaleYStep, &TSpectr::ScaleYStep, -1, 0.5},
+        {"value step 0", &TSpectr::SetScaleYStep, &TSpectr::ScaleYStep, 0, 0.5},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        (s.*r.set)(r.value);
+        EXPECT_DOUBLE_EQ((s.*r.get)(), r.kept);
+    }
 }
 
 TEST(Spectr, PicksParseSortAndErase) {
@@ -403,6 +423,7 @@ TEST(Spectr, OnScreen) {
     s->StyleChanged();
     host.Show();
     const QImage img = host.Shot();
+    vktest::SaveShot(img, "elements_spectr.png");
     EXPECT_EQ(vktest::Rgb(img, 12, 12 + 60), 0x808080u);      // the control's grey
     EXPECT_GT(vktest::CountColour(img, 10 + 50, 10 + 10, 10 + 270, 10 + 60, 0x000080u), 3000);  // the plot's navy
     const int x = 10 + static_cast<int>(s->IndexToScreen(179));
