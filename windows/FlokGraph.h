@@ -44,8 +44,10 @@ protected:
     bool TimerWithoutConnection() const override { return false; }
     bool UpdateAfterReloadTick() const override { return true; }
     int ReloadTick() const override { return 6; }
-    // A failed load is reported as the timer's failure, whoever asked for it.
+    // The timer's failed load is posted as the timer's failure; the operator's goes to the
+    // default error box.
     std::string ReloadFailText() const override { return TimerFailText(); }
+    bool OperatorReloadFailureToBox() const override { return true; }
     std::string UpdateFailText() const override { return "Ошибка в TFormFlotGraph::CheckForUpdates()."; }
     std::string TimerFailText() const override { return "Ошибка в TFormFlotGraph::TimerUpdateTimer"; }
     std::string PrintTemplate() const override;

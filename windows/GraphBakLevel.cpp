@@ -2,11 +2,13 @@
 
 #include <QDateEdit>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Process.h"
 #include "windows/WebPrint.h"
+#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
@@ -77,7 +79,7 @@ TFormGraphBakLevel::TFormGraphBakLevel(QWidget* owner, TGraphDataSource source) 
         l->SetTop(y);
         return l;
     };
-    label("Дата, время:", 8, 27);
+    label("Дата, время:", 8, 27)->SetName("Label3");
     OutFieldCurTime = new TLabel(PanelBottomCenter);
     OutFieldCurTime->SetName("OutFieldCurTime");
     OutFieldCurTime->SetAutoSize(false);
@@ -88,6 +90,7 @@ TFormGraphBakLevel::TFormGraphBakLevel(QWidget* owner, TGraphDataSource source) 
     OutFieldCurTime->SetAlignment(taCenter);
     OutFieldCurTime->SetBounds(100, 24, 160, 22);
     const char* captions[3] = {"Уровень в баке секции 1:", "Уровень в баке секции 2:", "Уровень в общем баке:"};
+    const char* labelNames[3] = {"LabelS1", "LabelS2", "LabelSM"};
     const char* fieldNames[3] = {"OutFieldCursorValS1", "OutFieldCursorValS2", "OutFieldCursorValM"};
     const TColor colors[3] = {vk::clRed, vk::clBlue, vk::clGreen};
     TOutField** fields[3] = {&OutFieldCursorValS1, &OutFieldCursorValS2, &OutFieldCursorValM};
@@ -99,7 +102,8 @@ TFormGraphBakLevel::TFormGraphBakLevel(QWidget* owner, TGraphDataSource source) 
         a->SetArrowWidth(3);
         a->SetBounds(280, y + 4, 36, 12);
         ArrowLegend[k] = a;
-        label(captions[k], 322, y);
+        LabelLegend[k] = label(captions[k], 322, y);
+        LabelLegend[k]->SetName(labelNames[k]);
         auto* f = new TOutField(PanelBottomCenter);
         f->SetName(fieldNames[k]);
         f->SetOutFormat("##0.0 %; ;  ");
@@ -167,10 +171,61 @@ std::string TFormGraphBakLevel::PrintTemplate() const { return TemplateLevel; }
 
 bool TFormGraphBakLevel::PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) {
     std::string path;
-    const bool ok = SaveChartPicture(LevelGraphBakLevel, 1000, 500, true, "DIV_pic0.bmp", path);
+    const bool ok = SaveChartPicture(LevelGraphBakLevel, 1000, 500, true, "DIV_pic0.bmp", path,
+                                     [this](std::vector<QRect>& boxes) { DrawPrintedLegend(boxes); });
     tags.push_back("pic1.BMP");
     values.push_back(path);
     return ok;
+}
+
+}  // namespace vk::windows
+
+namespace vk::windows {
+
+void TFormGraphBakLevel::DrawPrintedLegend(std::vector<QRect>& boxes) {
+    vk::TBitmap& bitmap = LevelGraphBakLevel->Bitmap();
+    vk::TCanvas& canvas = *bitmap.Canvas();
+    constexpr int LineLength = 36, TextGap = 6, ItemGap = 30, Bottom = 12;
+    struct TItem {
+        TArrow* arrow;
+        std::string text;
+        vk::TFont font;
+        int width = 0, height = 0;
+    };
+    std::vector<TItem> items;
+    int total = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (ArrowLegend[k] == nullptr || LabelLegend[k] == nullptr) continue;
+        TItem it{ArrowLegend[k], LabelLegend[k]->Caption(), {}};
+        // The caption without the colon that leads to its value field in the window.
+        if (!it.text.empty() && it.text.back() == ':') it.text.pop_back();
+        it.font.SetName(LabelFontName(LabelLegend[k]));
+        it.font.SetSize(LabelFontSize(LabelLegend[k]));
+        it.font.SetStyle(LabelLegend[k]->font().bold() ? vk::fsBold : 0u);
+        it.font.SetColor(LabelLegend[k]->FontColor());
+        canvas.Font()->Assign(it.font);
+        it.width = canvas.TextWidth(it.text);
+        it.height = canvas.TextHeight(it.text);
+        total += (items.empty() ? 0 : ItemGap) + LineLength + TextGap + it.width;
+        items.push_back(std::move(it));
+    }
+    int x = std::max(0, (bitmap.Width() - total) / 2);
+    canvas.Brush()->SetStyle(vk::bsClear);
+    for (const TItem& it : items) {
+        const int y = bitmap.Height() - Bottom - it.height;
+        const int mid = y + it.height / 2;
+        const int w = std::max(1, it.arrow->ArrowWidth());
+        canvas.Pen()->SetColor(it.arrow->Color());
+        canvas.Pen()->SetWidth(w);
+        canvas.MoveTo(x, mid);
+        canvas.LineTo(x + LineLength, mid);
+        boxes.push_back(QRect(x, mid - w / 2, LineLength, w));
+        x += LineLength + TextGap;
+        canvas.Font()->Assign(it.font);
+        canvas.TextOut(x, y, it.text);
+        boxes.push_back(QRect(x, y, it.width, it.height));
+        x += it.width + ItemGap;
+    }
 }
 
 }  // namespace vk::windows

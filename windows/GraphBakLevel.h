@@ -28,6 +28,7 @@ public:
     TOutField* OutFieldCursorValS2 = nullptr;
     TOutField* OutFieldCursorValM = nullptr;
     TArrow* ArrowLegend[3] = {};
+    TLabel* LabelLegend[3] = {};  // LabelS1, LabelS2, LabelSM: the captions beside the arrows
 
     void ApplyComponentConfig() override;
     void SetGraphPens();
@@ -46,6 +47,11 @@ protected:
     std::string PrintTemplate() const override;
     std::string PrintTitle() const override { return LabelTop->Caption(); }
     bool PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) override;
+
+private:
+    // The legend of the panel under the chart, drawn under the picture's time scale: a line in
+    // each curve's pen and its caption, side by side and centred. Adds the boxes drawn.
+    void DrawPrintedLegend(std::vector<QRect>& boxes);
 };
 
 }  // namespace vk::windows

@@ -81,10 +81,19 @@ TOutField* TGraphPointBase::AddRow(const std::string& caption, const std::string
 
 void TGraphPointBase::AddFooter(int y) {
     const int right = ClientWidth();
-    auto* l = new TLabel(Client());
-    l->SetFont("Arial", 13, true);
-    l->SetCaption("Дата, время:");
-    l->SetBounds(8, y + 4, 100, 18);
+    constexpr int FieldWidth = 155, ButtonsWidth = 96, Gap = 6;
+    LabelDateTime = new TLabel(Client());
+    LabelDateTime->SetName("LabelDateTime");
+    LabelDateTime->SetFont("Arial", 13, true);
+    LabelDateTime->SetCaption("Дата, время:");
+    LabelDateTime->adjustSize();
+    const int labelWidth = LabelDateTime->Width();
+    if (8 + labelWidth + Gap > right - ButtonsWidth - FieldWidth - 5) {
+        LabelDateTime->SetBounds(8, y, labelWidth, LabelDateTime->Height());
+        y += LabelDateTime->Height() + 2;
+    } else {
+        LabelDateTime->SetBounds(8, y + 4, labelWidth, LabelDateTime->Height());
+    }
     OutFieldDateTime = new TLabel(Client());
     OutFieldDateTime->SetName("OutFieldDateTime");
     OutFieldDateTime->SetAutoSize(false);
@@ -95,7 +104,7 @@ void TGraphPointBase::AddFooter(int y) {
     OutFieldDateTime->setFrameStyle(QFrame::Box);
     OutFieldDateTime->setLineWidth(3);
     OutFieldDateTime->SetAlignment(taCenter);
-    OutFieldDateTime->SetBounds(right - 96 - 160, y, 155, 24);
+    OutFieldDateTime->SetBounds(right - ButtonsWidth - FieldWidth - 5, y, FieldWidth, 24);
     ButGoLeft = new TSpeedButton(Client());
     ButGoLeft->SetName("ButGoLeft");
     ButGoLeft->SetCaption("◄");

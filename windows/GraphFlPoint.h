@@ -23,6 +23,7 @@ class TFormFlotGraph;
 class TGraphPointBase : public TForm {
 public:
     TGraphWindow* GraphWindow = nullptr;
+    TLabel* LabelDateTime = nullptr;     // "Дата, время:"
     TLabel* OutFieldDateTime = nullptr;  // the cursor moment as text
     TSpeedButton* ButGoLeft = nullptr;
     TSpeedButton* ButGoRight = nullptr;
@@ -52,7 +53,8 @@ protected:
     // A label and its value field at row y; the field's left is fieldLeft.
     TOutField* AddRow(const std::string& caption, const std::string& name, int y, int fieldLeft, TLevelGraph* chart,
                       int curve, bool rightAxis);
-    // "Дата, время:", the moment and the two step buttons at y.
+    // "Дата, время:", the moment and the two step buttons at y. Where the label, the moment and
+    // the buttons do not fit side by side (a narrow window), the label goes above the moment.
     void AddFooter(int y);
     void Step(int direction);
 

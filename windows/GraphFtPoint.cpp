@@ -12,7 +12,7 @@ TFormGraphFtPoint::TFormGraphFtPoint(TFormFlokGraph* owner) : TGraphPointBase(ow
     OwnPlace = true;
     OutFieldTR = AddRow("Текущий расход, л/ч:", "OutFieldTR", 8, 236, owner->LevelGraphS1, 0, false);
     OutFieldUR = AddRow("Удельный расход мл/т:", "OutFieldUR", 32, 236, owner->LevelGraphS1, 1, true);
-    AddFooter(72);
+    AddFooter(58);
     CursorChart = StepChart = owner->LevelGraphS1;
     Stepped = {owner->LevelGraphS1};
 }

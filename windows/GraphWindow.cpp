@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "components/Arrow.h"
@@ -17,6 +18,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/WindowThreadPost.h"
 #include "windows/MainFormBase.h"
 #include "windows/WebPrint.h"
@@ -358,6 +360,11 @@ void TGraphWindow::FillFromStateList() {
     UpdateAll();
 }
 
+void TGraphWindow::ButReloadClick() {
+    operatorReload_ = true;
+    Reload();
+}
+
 void TGraphWindow::Reload() {
     if (loadBusy_) {
         // Kept: it runs when the load that runs now ends.
@@ -372,6 +379,8 @@ void TGraphWindow::Reload() {
     }
     ShiftKind = kind;
     loadBusy_ = true;
+    loadByOperator_ = operatorReload_;
+    operatorReload_ = false;
     try {
         ChosenDate = PickerDate();
         if (!ShiftInterval(ChosenDate, ShiftKind, IntervalStart, IntervalStop)) {
@@ -435,7 +444,7 @@ void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) 
     for (const auto& s : Sources) columns.push_back(s.Column);
     vk::TSqlConnectParams params;
     if (!source_.Params || !source_.Params(params)) {
-        ReadDone(reload, false, "no database host", std::make_shared<TGraphRows>());
+        ReadDone(reload, false, "Нет подключения к базе данных.", std::make_shared<TGraphRows>());
         return;
     }
     auto read = source_.ReadRows;
@@ -451,9 +460,12 @@ void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) 
 }
 
 void TGraphWindow::ReadDone(bool reload, bool ok, const std::string& error, std::shared_ptr<TGraphRows> rows) {
+    // The operator's own reload that failed is answered in the default error box, once the
+    // window is free again.
+    const bool toBox = !ok && reload && loadByOperator_ && OperatorReloadFailureToBox();
     try {
         if (!ok) {
-            EventPost((reload ? ReloadFailText() : UpdateFailText()) + " " + error, 0);
+            if (!toBox) EventPost((reload ? ReloadFailText() : UpdateFailText()) + " " + error, 0);
         } else if (!rows->Moments.empty()) {
             FillRows(*rows, DatabaseGapRule());
             UpdateAll();
@@ -469,6 +481,7 @@ void TGraphWindow::ReadDone(bool reload, bool ok, const std::string& error, std:
         EventPost(reload ? ReloadFailText() : UpdateFailText(), 0);
     }
     EndLoad();
+    if (toBox) vk::ui::SafeCall([error] { throw std::runtime_error(error); });
 }
 
 void TGraphWindow::EndLoad() {
@@ -479,6 +492,7 @@ void TGraphWindow::EndLoad() {
     if (closePending_) {
         closePending_ = false;
         reloadPending_ = false;
+        printPending_ = false;
         zoomPending_ = -1;
         Close();
         return;
@@ -491,6 +505,10 @@ void TGraphWindow::EndLoad() {
         const int ix = zoomPending_;
         zoomPending_ = -1;
         InverseZoom(ix);
+    }
+    if (printPending_ && !loadBusy_) {
+        printPending_ = false;
+        PrintGraphs();
     }
 }
 
@@ -517,19 +535,24 @@ void TGraphWindow::TimerUpdateTimer() {
 // --- printing --------------------------------------------------------------------------------
 
 bool TGraphWindow::SaveChartPicture(TLevelGraph* g, int width, int height, bool legends, const std::string& name,
-                                    std::string& path) {
+                                    std::string& path, const std::function<void(std::vector<QRect>&)>& more) {
     std::string dir = TempDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     path = dir + name;
     g->ExportImage(width, height, true);
     PrintedLegends.push_back(legends ? DrawLegends(g, this) : std::vector<QRect>{});
+    if (more) more(PrintedLegends.back());
     const bool ok = g->Bitmap().SaveToFile(path);
     g->UpdateChanges();  // the next paint draws at the control's size again
     return ok;
 }
 
 void TGraphWindow::PrintGraphs() {
-    if (loadBusy_) return;  // never on half-filled charts
+    if (loadBusy_) {
+        // Never on half-filled charts: printed when the load ends.
+        printPending_ = true;
+        return;
+    }
     std::vector<std::string> tags = {"QRLabelTitle", "QRLabelDate"};
     std::vector<std::string> values = {PrintTitle(), vk::FormatDateTime("dd.mm.yyyy", ChosenDate)};
     PrintedLegends.clear();

@@ -7,8 +7,8 @@
 // Threads: the database read runs on the window's database reader (vk::TDbReader) with a
 // connection of its own (the SQL layer's one-connection-per-thread rule); the worker only
 // fills a row block and hands it to the window thread, where the charts are fed. While a load runs (LoadBusy)
-// nothing re-enters it: a reload asked for is kept and runs when the load ends, a zoom is
-// deferred to then, and closing the window waits for it; destroying the window joins the worker
+// nothing re-enters it: a reload asked for is kept and runs when the load ends, a zoom and a
+// print are deferred to then, and closing the window waits for it; destroying the window joins the worker
 // (its statements time out), and a result arriving after that is dropped with the window.
 #include <QPointer>
 #include <QRect>
@@ -155,7 +155,8 @@ public:
     // Appends what is newer than LastPointTime.
     void CheckForUpdates();
     void TimerUpdateTimer();
-    void ButReloadClick() { Reload(); }
+    // The operator's reload (Enter, the reload button).
+    void ButReloadClick();
     // The cursor of every other chart follows the sender's.
     void LevelGraphChange(TLevelGraph* sender);
     // Zoom: one chart alone, or all again; during a load it runs when the load ends.
@@ -171,8 +172,9 @@ public:
     virtual void ApplyComponentConfig() { LoadComponentLooks(); }
 
     // Fills the window's print template with its chart pictures and opens the print window
-    // (client only: the console has no print actions). Refused while a load runs; when a
-    // picture cannot be written the operator is told once and no page is offered.
+    // (client only: the console has no print actions). Asked for while a load runs, it runs
+    // when the load ends, on the charts it filled; when a picture cannot be written the
+    // operator is told once and no page is offered.
     void PrintGraphs();
     // The legend boxes drawn into each picture of the last print, by picture.
     std::vector<std::vector<QRect>> PrintedLegends;
@@ -200,8 +202,9 @@ protected:
     virtual bool PrintPictures(std::vector<std::string>& tags, std::vector<std::string>& values) = 0;
     virtual std::string PrintTitle() const = 0;
     // A chart's picture for printing, saved to TempDir/<name>; false when it cannot be written.
+    // `more` draws what else belongs in the picture (after the legends) and adds its boxes.
     bool SaveChartPicture(TLevelGraph* g, int width, int height, bool legends, const std::string& name,
-                          std::string& path);
+                          std::string& path, const std::function<void(std::vector<QRect>&)>& more = {});
     // The YMax floor after a database fill that found rows.
     virtual bool YMaxFloor() const { return true; }
     // Whether a reload puts the cursor in the middle of the new interval.
@@ -210,6 +213,9 @@ protected:
     virtual bool TimerWithoutConnection() const { return true; }
     // Whether the update of a tick follows its forced reload on the same tick.
     virtual bool UpdateAfterReloadTick() const { return false; }
+    // Whether a failed read of a reload the operator asked for goes to the default error box
+    // (with the server's text) instead of the daily log; the timer's always goes to the log.
+    virtual bool OperatorReloadFailureToBox() const { return false; }
 
     // Builds the title strip, the wait panel, the timer and the pop-up menu; the subclass then
     // places its charts, fills Graphs and Sources, and runs FinishSetup.
@@ -237,6 +243,9 @@ private:
     bool loadBusy_ = false;
     bool reloadPending_ = false;
     bool closePending_ = false;
+    bool printPending_ = false;
+    bool operatorReload_ = false;  // the next reload is the operator's
+    bool loadByOperator_ = false;  // the load that runs is the operator's reload
     int zoomPending_ = -1;
     vk::TDbReader reader_;
     std::function<void()> clearGlobal_;

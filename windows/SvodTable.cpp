@@ -1,5 +1,6 @@
 #include "windows/SvodTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -131,6 +132,16 @@ TFormSvodTable::TFormSvodTable(QWidget* owner, TDbConnection* data, TDbConnectio
     WaitPanel->SetBounds(0, 0, 320, 60);
     WaitPanel->SetVisible(false);
 
+    LabelStatus = new TLabel(PanelDown);
+    LabelStatus->SetName("LabelStatus");
+    LabelStatus->SetFont("MS Sans Serif", -16, true);
+    LabelStatus->SetFontColor(vk::clRed);
+    LabelStatus->SetAutoSize(false);
+    LabelStatus->SetAlignment(taCenter);
+    LabelStatus->SetAlign(alTop);
+    LabelStatus->SetHeight(28);
+    LabelStatus->SetVisible(false);
+
     TimerUpdate = new TTimer(this, 27000);
     TimerUpdate->SetName("TimerUpdate");
     TimerUpdate->OnTimer = [this] { TimerUpdateTimer(); };
@@ -248,10 +259,10 @@ void TFormSvodTable::Reload() {
     LoadBusy = true;
     WaitPanel->SetVisible(true);
     WaitPanel->raise();
-    // The four queries are built here; the reader only runs them. A row whose query cannot be
-    // built keeps its values (the event says why).
+    // The four queries are built here; the reader only runs them.
     struct TRowRead {
-        std::string row, sql;
+        int index = 0;
+        std::string sql;
         vk::TSqlParams params;
         bool built = false, read = false;
         vk::TSqlResult result;
@@ -259,40 +270,50 @@ void TFormSvodTable::Reload() {
     auto rows = std::make_shared<std::vector<TRowRead>>();
     try {
         ChosenDate = DateTimePicker1->Date();
-        auto add = [&](const char* row) {
+        auto add = [&](int index) {
             TRowRead r;
-            r.row = row;
+            r.index = index;
             std::string error;
             r.built = SummaryRowQuery(AppConfig, IntervalStart, IntervalStop, r.sql, r.params, error);
             if (!r.built) EventPost("Ошибка загрузки данных в сводную таблицу: " + error + ".", 0);
             rows->push_back(std::move(r));
         };
         ShiftInterval(ChosenDate, 1, IntervalStart, IntervalStop);
-        add("L1");
+        add(0);
         ShiftInterval(ChosenDate, 2, IntervalStart, IntervalStop);
-        add("L2");
+        add(1);
         ShiftInterval(ChosenDate, 3, IntervalStart, IntervalStop);
-        add("L3");
+        add(2);
         const vk::DateTimeParts d = vk::DecodeDateTime(ChosenDate);
         vk::TDateTime unusedEnd = 0;
         ShiftInterval(vk::EncodeDate(d.year, d.month, 1), 3, IntervalStart, unusedEnd);
-        add("L4");
+        add(3);
     } catch (...) {
         EventPost("Ошибка в TFormSvodTable::Reload()", 0);
-        LoadDone();
-        return;
+        rows->clear();
     }
     auto show = [this, rows] {
+        std::vector<int> failed;
         try {
-            for (const TRowRead& r : *rows)
-                if (r.built) ShowSummaryRow(r.row, r.read ? &r.result : nullptr);
+            for (int i = 0; i < 4; ++i) {
+                const auto r = std::find_if(rows->begin(), rows->end(), [i](const TRowRead& x) { return x.index == i; });
+                if (r != rows->end() && r->read) {
+                    ShowSummaryRow(i, r->result);
+                    continue;
+                }
+                // A row built but not read says so in the daily log; an unbuilt one said why.
+                if (r != rows->end() && r->built) EventPost("Ошибка загрузки данных в сводную таблицу.", 0);
+                RowNotRead(i);
+                failed.push_back(i);
+            }
         } catch (...) {
             EventPost("Ошибка в TFormSvodTable::Reload()", 0);
         }
+        ShowLoadStatus(failed);
         LoadDone();
     };
     vk::TSqlConnectParams params;
-    if (data_ == nullptr || !data_->ConnectParams(params)) {
+    if (rows->empty() || data_ == nullptr || !data_->ConnectParams(params)) {
         show();
         return;
     }
@@ -315,22 +336,46 @@ void TFormSvodTable::LoadDone() {
         reloadPending_ = false;
         Reload();
     }
+    // A print asked for during the load prints the figures it brought.
+    if (printPending_ && !LoadBusy) {
+        printPending_ = false;
+        PrintTable();
+    }
 }
 
-void TFormSvodTable::ShowSummaryRow(const std::string& row, const vk::TSqlResult* result) {
-    if (result == nullptr) {
-        EventPost("Ошибка загрузки данных в сводную таблицу.", 0);
-        return;
-    }
+void TFormSvodTable::ShowSummaryRow(int row, const vk::TSqlResult& result) {
+    const std::string code = kRows[row];
     // One row of ten sums; a NULL sum (no rows) reads as 0.
-    for (size_t c = 0; c < result->Columns().size(); ++c)
-        if (TOutField* f = Cell("OutField" + row + result->Columns()[c])) f->SetOutValue(result->Cell(0, c).AsDouble());
+    for (size_t c = 0; c < result.Columns().size(); ++c)
+        if (TOutField* f = Cell("OutField" + code + result.Columns()[c])) f->SetOutValue(result.Cell(0, c).AsDouble());
     for (const char* x : kColumns) {
         const std::string col = x;
-        TOutField* sum = Cell("OutField" + row + col + "SUM");
+        TOutField* sum = Cell("OutField" + code + col + "SUM");
         if (sum == nullptr) continue;
-        sum->SetOutValue(result->Cell(0, col + "1").AsDouble() + result->Cell(0, col + "2").AsDouble());
+        sum->SetOutValue(result.Cell(0, col + "1").AsDouble() + result.Cell(0, col + "2").AsDouble());
     }
+    rowDay_[row] = ChosenDate;
+}
+
+void TFormSvodTable::RowNotRead(int row) {
+    // Figures of the chosen day (a refresh that failed) stay; those of another day never stand
+    // under this date, on screen or on paper.
+    if (rowDay_[row] == ChosenDate) return;
+    for (const char* x : kColumns)
+        for (const char* line : kLines)
+            if (TOutField* f = Cell(std::string("OutField") + kRows[row] + x + line)) f->SetOutValue(0);
+    rowDay_[row] = ChosenDate;
+}
+
+void TFormSvodTable::ShowLoadStatus(const std::vector<int>& failedRows) {
+    static const char* const names[4] = {"Смена 1", "Смена 2", "За сутки", "С начала месяца"};
+    std::string text;
+    for (int row : failedRows) text += (text.empty() ? "" : ", ") + std::string(names[row]);
+    if (!text.empty())
+        text = "Не удалось прочитать из базы данных за " + vk::FormatDateTime("dd.mm.yyyy", ChosenDate) + ": " + text +
+               ".";
+    LabelStatus->SetCaption(text);
+    LabelStatus->SetVisible(!text.empty());
 }
 
 void TFormSvodTable::TimerUpdateTimer() {
@@ -364,7 +409,12 @@ void TFormSvodTable::PrintTags(std::vector<std::string>& tags, std::vector<std::
 }
 
 void TFormSvodTable::PrintTable() {
-    if (Console || LoadBusy) return;
+    if (Console) return;
+    if (LoadBusy) {
+        // The cells are being refilled: printed when the load ends.
+        printPending_ = true;
+        return;
+    }
     std::vector<std::string> tags, values;
     PrintTags(tags, values);
     ShowTemplate(TemplatePath(TemplateTable), tags, values);

@@ -9,8 +9,11 @@
 // A load reads its four one-row results on the window's database reader (a worker with a
 // connection of its own, opened with the data connection's parameters), so a silent server
 // never holds the window; the rows come back to the window thread, where the cells are set.
-// While a load runs (LoadBusy) nothing re-enters it: a reload asked for then is kept and runs
-// when the load ends, and printing is refused. Cost: four range sums over the RecMoment index,
+// While a load runs (LoadBusy) nothing re-enters it: a reload or a print asked for then is kept
+// and runs when the load ends. A row whose read fails never shows figures of another day: when
+// its cells show a different day they are emptied; a row of the same day keeps the figures last
+// read. Either way the status line under the table names the rows that failed, until a load
+// reads them all (the daily-log event stays). Cost: four range sums over the RecMoment index,
 // at most a month (44640 rows) each.
 #include <functional>
 #include <string>
@@ -62,6 +65,7 @@ public:
     TPanel* WaitPanel = nullptr;
     TButton* ButReload = nullptr;
     TTimer* TimerUpdate = nullptr;  // 27000 ms
+    TLabel* LabelStatus = nullptr;  // under the table: the rows the last load could not read
     // Every output field of the table (captions and values) in component order.
     std::vector<TOutField*> Components;
     // The cell of that name, or null.
@@ -98,12 +102,19 @@ private:
     void BuildTable();
     TOutField* AddField(QWidget* parent, const std::string& name, int l, int t, int w, int h, TColor brush,
                         const std::string& mask, int tag);
-    // The cells of one row from its one-row result; false (event posted) when there is none.
-    void ShowSummaryRow(const std::string& row, const vk::TSqlResult* result);
+    // The cells of one row from its one-row result.
+    void ShowSummaryRow(int row, const vk::TSqlResult& result);
+    // A row that could not be read: emptied unless its cells show the chosen day.
+    void RowNotRead(int row);
+    // The status line after a load: the rows that could not be read, or nothing.
+    void ShowLoadStatus(const std::vector<int>& failedRows);
     void LoadDone();
     TDbConnection* data_;
     TDbConnection* main_;
     bool reloadPending_ = false;
+    bool printPending_ = false;
+    // The day each row's cells show (0: none yet).
+    vk::TDateTime rowDay_[4] = {0, 0, 0, 0};
     vk::TDbReader reader_;
 };
 

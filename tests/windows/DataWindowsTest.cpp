@@ -5,9 +5,11 @@
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "GuiMain.h"
 #include "foundation/Config.h"
@@ -18,6 +20,7 @@
 #include "support/Events.h"
 #include "support/Pty.h"
 #include "support/GuiWait.h"
+#include "support/Screenshot.h"
 #include "support/SilentServer.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
@@ -415,6 +418,150 @@ TEST_F(DataWindows, BrowserShowsTheChosenInterval) {
     b.ButLoadClick();
     Loaded(b);
     EXPECT_EQ(b.DBGridEh1->RowCount(), 0);
+}
+
+// Every value cell of the table is empty (a zero shows as two blanks), on screen and in the
+// print's values.
+void ExpectNoFigures(const TFormSvodTable& t) {
+    std::vector<std::string> tags, values;
+    t.PrintTags(tags, values);
+    for (size_t i = 1; i < tags.size(); ++i) {
+        SCOPED_TRACE(tags[i]);
+        EXPECT_EQ(Value(t, tags[i]), 0);
+        EXPECT_EQ(values[i], "  ");
+    }
+}
+
+// A reload of another day whose reads fail never leaves the day before's totals under the new
+// date: the rows are emptied and the status line under the table names them, the daily-log
+// event stays; a failed refresh of the same day keeps its figures and says so; a load that
+// reads every row clears the line.
+TEST_F(DataWindows, SummaryFailedReloadOfAnotherDayShowsNoFiguresOfTheDayBefore) {
+    Seed("2026-03-15 07:00:00", 60, "RVF1, TRFL2", "600, 60");
+    Seed("2026-03-16 07:00:00", 60, "RVF1", "120");
+    std::unique_ptr<vktest::TSilentServer> peer;
+    TDbConnection viaPeer;
+    SetConnectionParam("User_Name", "fnvr_llxcqk", viaPeer);
+    SetConnectionParam("Password", "", viaPeer);
+    auto newPeer = [&] {
+        peer = std::make_unique<vktest::TSilentServer>(vktest::TestDbPort());
+        SetConnectionParam("HostName", peer->HostSetting(), viaPeer);
+    };
+    newPeer();
+    const std::string rows = ": Смена 1, Смена 2, За сутки, С начала месяца.";
+    struct Case {
+        const char* name;
+        std::function<void()> breakReads, mendReads;
+        size_t rowEvents;  // "Ошибка загрузки данных в сводную таблицу." once per row read and failed
+    } cases[] = {
+        {"the server went away", [&] { peer.reset(); }, newPeer, 4},
+        {"the server refuses the read",
+         [] { vktest::AdminExec("rename table velskar.puf_data to velskar.puf_data_away"); },
+         [] { vktest::AdminExec("rename table velskar.puf_data_away to velskar.puf_data"); }, 4},
+        {"a factor that is not a number", [] { AppConfig.KGF[1] = NAN; }, [] { AppConfig.KGF[1] = 1.0 / 60; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormSvodTable t(nullptr, &viaPeer, &viaPeer, false);
+        t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+        t.Reload();
+        Loaded(t);
+        ASSERT_NEAR(Value(t, "OutFieldL1VF1"), 600, 1e-9);
+        EXPECT_FALSE(t.LabelStatus->Visible());
+        vktest::DrainEventTexts();
+
+        c.breakReads();
+        t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 16));
+        t.Reload();
+        Loaded(t);
+        EXPECT_DOUBLE_EQ(t.ChosenDate, vk::EncodeDate(2026, 3, 16));
+        ExpectNoFigures(t);
+        EXPECT_TRUE(t.LabelStatus->Visible());
+        EXPECT_EQ(t.LabelStatus->Caption(), "Не удалось прочитать из базы данных за 16.03.2026" + rows);
+        const auto events = vktest::DrainEventTexts();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Ошибка загрузки данных в сводную таблицу."),
+                  static_cast<long>(c.rowEvents));
+        EXPECT_FALSE(events.empty());
+        if (&c == &cases[0]) {
+            t.resize(1100, 720);
+            t.Show();
+            vk::ui::ProcessMessages();
+            vktest::SaveShot(t.grab(), "svod_failed_reload.png");
+        }
+
+        c.mendReads();
+        t.Reload();
+        Loaded(t);
+        EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 120, 1e-9);
+        EXPECT_FALSE(t.LabelStatus->Visible());
+
+        // The same day again: its figures stay, and the line says they were not read now.
+        c.breakReads();
+        t.Reload();
+        Loaded(t);
+        EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 120, 1e-9);
+        EXPECT_EQ(t.LabelStatus->Caption(), "Не удалось прочитать из базы данных за 16.03.2026" + rows);
+        c.mendReads();
+        vktest::DrainEventTexts();
+    }
+}
+
+// A print asked for while the table loads comes out when the load ends, with its figures.
+TEST_F(DataWindows, SummaryPrintAskedDuringALoadComesOutWithItsFigures) {
+    Seed("2026-03-15 07:00:00", 720, "RVF1", "600");
+    vktest::TempDir dir;
+    const vktest::CurrentFolder here(dir.path());
+    TemplateDir = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template";
+    vktest::TSilentServer peer(vktest::TestDbPort());
+    TDbConnection viaPeer;
+    SetConnectionParam("HostName", peer.HostSetting(), viaPeer);
+    SetConnectionParam("User_Name", "fnvr_llxcqk", viaPeer);
+    SetConnectionParam("Password", "", viaPeer);
+    TFormWebPrint print(nullptr);
+    FormWebPrint = &print;
+    int shown = 0;
+    std::string firstCell;
+    print.OnShow = [&] {
+        ++shown;
+        firstCell = print.ValueList.size() > 1 ? print.ValueList[1] : "";
+        QTimer::singleShot(0, &print, [&print] { print.ButClose->Click(); });
+    };
+    TFormSvodTable t(nullptr, &viaPeer, &viaPeer, false);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    peer.SetSilent(true);
+    t.Reload();
+    ASSERT_TRUE(t.LoadBusy);
+    t.PrintTable();
+    EXPECT_EQ(shown, 0) << "never on cells being refilled";
+    peer.SetSilent(false);
+    EXPECT_TRUE(vktest::PumpUntil([&] { return shown == 1 && !t.LoadBusy; }));
+    FormWebPrint = nullptr;
+    EXPECT_EQ(firstCell, vk::FormatFloat(SummaryCellMask, 7200));
+    EXPECT_EQ(print.ValueList.at(0), "15.03.2026");
+}
+
+// After a failed reload of another day the control log's grid keeps its lines, and its print
+// names the day of those lines; a reload that reads the new day names that one.
+TEST_F(DataWindows, LogViewPrintNamesTheDayWhoseLinesAreInTheGrid) {
+    vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values ('2026-03-15 08:00:00', 0, 'x')");
+    TFormLogView v(nullptr, &db);
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    v.Reload();
+    Loaded(v);
+    ASSERT_EQ(v.DBGridEh1->RowCount(), 1);
+    vktest::AdminExec("rename table velskar.puf_log to velskar.puf_log_away");
+    v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 16));
+    v.Reload();
+    Loaded(v);
+    vktest::AdminExec("rename table velskar.puf_log_away to velskar.puf_log");
+    EXPECT_EQ(vktest::DrainEventTexts(), std::vector<std::string>{"Ошибка в TFormLogView::Reload()"});
+    EXPECT_EQ(v.DBGridEh1->RowCount(), 1);
+    EXPECT_NE(v.GridHtml().find("Журнал управления за 15.03.2026"), std::string::npos);
+    EXPECT_EQ(v.GridHtml().find("16.03.2026"), std::string::npos);
+    v.Reload();
+    Loaded(v);
+    EXPECT_EQ(v.DBGridEh1->RowCount(), 0);
+    EXPECT_NE(v.GridHtml().find("Журнал управления за 16.03.2026"), std::string::npos);
 }
 
 // A server that stops answering (a loopback peer in front of the test database that holds

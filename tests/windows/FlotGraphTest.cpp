@@ -760,6 +760,188 @@ TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
     }
 }
 
+// A print asked for while a graph window loads comes out when the load ends, on the charts it
+// filled, for each of the three graph windows.
+TEST_F(Fixture, PrintAskedDuringALoadComesOutWhenItEnds) {
+    InsertRow(At(Ms(8, 0)), 500);
+    InsertFlok(At(Ms(8, 1)), 10, 160, 11, 320);
+    InsertLevels(At(Ms(8, 2)), 40, 50, 60);
+    const char* src = std::getenv("VELSKAR_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    TemplateDir = std::string(src) + "/Template";
+    vktest::TempDir dir;
+    vktest::CurrentFolder here{dir.path()};
+    TempDir = dir.path().string();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TGraphWindow>()> make;
+    } cases[] = {
+        {"flotation", [&]() -> std::unique_ptr<TGraphWindow> { return Make(); }},
+        {"flocculant", [&]() -> std::unique_ptr<TGraphWindow> { return std::make_unique<TFormFlokGraph>(nullptr, Source()); }},
+        {"tank levels",
+         [&]() -> std::unique_ptr<TGraphWindow> { return std::make_unique<TFormGraphBakLevel>(nullptr, Source()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = c.make();
+        w->TimerUpdate->SetEnabled(false);
+        w->SetPickerDate(day);
+        TFormWebPrint print(nullptr);
+        FormWebPrint = &print;
+        int shown = 0;
+        bool filledWhenPrinted = false;
+        print.OnShow = [&] {
+            ++shown;
+            // The window's row lies in 08:00..08:02 (held as a step from the row before).
+            for (int m = 0; m <= 2; ++m) filledWhenPrinted = filledWhenPrinted || w->Graphs[0]->HasValue(0, At(Ms(8, m)));
+            QTimer::singleShot(0, &print, [&print] { print.ButClose->Click(); });
+        };
+        holdRead = true;
+        w->Reload();
+        ASSERT_TRUE(w->LoadBusy());
+        w->PrintGraphs();
+        vk::ui::ProcessMessages();
+        EXPECT_EQ(shown, 0) << "never on half-filled charts";
+        holdRead = false;
+        EXPECT_TRUE(WaitFor([&] { return shown == 1 && !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+        FormWebPrint = nullptr;
+        EXPECT_TRUE(filledWhenPrinted);
+        ASSERT_GE(print.ValueList.size(), 2u);
+        EXPECT_EQ(print.ValueList[1], "10.03.2026");
+    }
+}
+
+// A flocculant reload the operator asked for (Enter, the reload button) that cannot read goes to
+// the error box with the server's text and not to the daily log; the timer's goes to the log
+// alone. The flotation window posts its reload failure whoever asked.
+TEST_F(Fixture, FlocculantReloadFailureGoesToTheBoxOnlyWhenTheOperatorAsked) {
+    auto flot = Make();
+    TFormFlokGraph flok(nullptr, Source());
+    flok.TimerUpdate->SetEnabled(false);
+    flok.SetPickerDate(day);
+    auto enter = [](TGraphWindow& w) {
+        w.Show();
+        QApplication::setActiveWindow(&w);
+        w.DateTimePicker1->setFocus();
+        QTest::keyClick(w.DateTimePicker1, Qt::Key_Return);
+    };
+    struct Case {
+        const char* name;
+        TGraphWindow* window;
+        std::function<void(TGraphWindow&)> ask;
+        bool box;
+        const char* event;  // the start of the daily-log event, or null
+    } cases[] = {
+        {"flocculant, Enter", &flok, enter, true, nullptr},
+        {"flocculant, the reload button", &flok, [](TGraphWindow& w) { w.ButReload->Click(); }, true, nullptr},
+        {"flocculant, the timer's reload",
+         &flok,
+         [](TGraphWindow& w) {
+             w.ForceReload = true;  // as on its reload ticks
+             w.TimerUpdateTimer();
+         },
+         false,
+         "Ошибка в TFormFlotGraph::TimerUpdateTimer "},
+        {"flotation, Enter", flot.get(), enter, false, "Ошибка в TFormFlotGraph::Reload() "},
+    };
+    // Every read fails with the server's own error while the table is away.
+    vktest::AdminExec("rename table velskar.puf_data to velskar.puf_data_away");
+    struct Back {
+        ~Back() { vktest::AdminExec("rename table velskar.puf_data_away to velskar.puf_data"); }
+    } back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::DrainEventTexts();
+        BoxRecorder boxes;
+        const int before = reads.load();
+        c.ask(*c.window);
+        EXPECT_TRUE(WaitFor([&] { return reads.load() > before && !c.window->LoadBusy(); }, 20s, 5ms,
+                            [] { vk::ui::ProcessMessages(); }));
+        const auto events = vktest::DrainEventTexts();
+        if (c.box) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_NE(boxes.boxes[0].text.find("puf_data"), std::string::npos) << boxes.boxes[0].text;
+            EXPECT_TRUE(events.empty()) << events.front();
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].rfind(c.event, 0), 0u) << events[0];
+        }
+        EXPECT_FALSE(c.window->WaitPanel->Visible());
+    }
+}
+
+// The printed tank-level graph carries its legend: a line in each curve's colour with its
+// caption, inside the picture under the time scale and apart from each other.
+TEST_F(Fixture, PrintedTankLevelGraphHasItsLegend) {
+    InsertLevels(At(Ms(11, 0)), 40, 50, 60);
+    vktest::TempDir dir;
+    TempDir = dir.path().string();
+    for (const int width : {0, 812, 1600}) {
+        SCOPED_TRACE(width);
+        TFormGraphBakLevel w(nullptr, Source());
+        w.TimerUpdate->SetEnabled(false);
+        w.SetPickerDate(day);
+        if (width > 0) {
+            w.resize(width, width * 9 / 16);
+            w.Show();
+        }
+        Load(w);
+        w.PrintGraphs();  // no print window: the picture only
+        ASSERT_EQ(w.PrintedLegends.size(), 1u);
+        const auto& boxes = w.PrintedLegends[0];
+        ASSERT_EQ(boxes.size(), 6u);  // three lines, three captions
+        const QImage picture(QString::fromStdString(dir.file("DIV_pic0.bmp")));
+        ASSERT_EQ(picture.size(), QSize(1000, 500));
+        const QColor colours[3] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 0)};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const QRect line = boxes[2 * k], text = boxes[2 * k + 1];
+            EXPECT_EQ(picture.pixelColor(line.center()), colours[k]);
+            EXPECT_GT(line.top(), 500 - 95) << "under the chart's plot";
+            EXPECT_GE(line.left(), 0);
+            EXPECT_LT(text.right(), 1000);
+            EXPECT_LT(text.bottom(), 500);
+            for (size_t j = 0; j < boxes.size(); ++j)
+                if (j != size_t(2 * k + 1)) {
+                    EXPECT_FALSE(text.intersects(boxes[j])) << j;
+                }
+            // Some of the caption's pixels are drawn in the text colour.
+            int inked = 0;
+            for (int y = text.top(); y <= text.bottom(); ++y)
+                for (int x = text.left(); x <= text.right(); ++x)
+                    if (picture.pixelColor(x, y) == QColor(0, 0, 128)) ++inked;
+            EXPECT_GT(inked, 20);
+        }
+        vktest::SaveShot(picture, ("print_levels_legend_" + std::to_string(width) + ".png").c_str());
+    }
+}
+
+// The cursor-value windows show their "Дата, время:" label whole, clear of the moment and the
+// step buttons.
+TEST_F(Fixture, CursorValueWindowsShowTheirWholeDateLabel) {
+    auto flot = Make();
+    TFormFlokGraph flok(nullptr, Source());
+    flot->CmdShowSatelliteClick();
+    flok.CmdShowSatelliteClick();
+    vk::ui::ProcessMessages();
+    for (TGraphPointBase* s : std::initializer_list<TGraphPointBase*>{flot->Satellite, FormGraphFtPoint}) {
+        ASSERT_NE(s, nullptr);
+        SCOPED_TRACE(s->Name());
+        QLabel* label = nullptr;
+        for (QLabel* l : s->findChildren<QLabel*>())
+            if (l->text() == QString::fromUtf8("Дата, время:")) label = l;
+        ASSERT_NE(label, nullptr);
+        const QRect r = label->geometry();
+        EXPECT_GE(r.width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_TRUE(label->parentWidget()->rect().contains(r));
+        for (QWidget* other : std::initializer_list<QWidget*>{s->OutFieldDateTime, s->ButGoLeft, s->ButGoRight})
+            EXPECT_FALSE(r.intersects(other->geometry())) << other->objectName().toStdString();
+        EXPECT_TRUE(label->parentWidget()->rect().contains(s->OutFieldDateTime->geometry()));
+        vktest::SaveShot(s->grab(), (s->Name() + ".png").c_str());
+    }
+}
+
 TEST_F(Fixture, EditModeHooksLabelsAndChartsAndUnhooksThem) {
     EditMode = true;
     auto w = Make();

@@ -92,6 +92,7 @@ void TFormLogView::Reload() {
     Reloading = true;
     auto rows = std::make_shared<vk::TSqlResult>();
     auto fill = [this, rows](bool ok, const std::string&) {
+        const vk::TDateTime day = ShownDay;
         try {
             if (!ok) throw std::runtime_error("");
             const vk::TSqlResult& r = *rows;
@@ -100,6 +101,7 @@ void TFormLogView::Reload() {
             const int message = r.ColumnIndex("Message");
             DBGridEh1->setUpdatesEnabled(false);
             DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
+            gridDay_ = day;  // from here on the grid holds this day's lines
             for (size_t i = 0; i < r.RowCount(); ++i) {
                 const int row = static_cast<int>(i);
                 DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
@@ -149,8 +151,9 @@ void TFormLogView::TimerRefreshTimer() {
 }
 
 vk::TDateTime TFormLogView::PrintedDay() const {
-    // Before the first reload the grid holds no day yet: the one the picker shows.
-    return ShownDay != 0 ? ShownDay : std::trunc(DateTimePicker1->Date());
+    // A failed reload leaves the grid as it was: the print names the day of its lines. Before
+    // the first load the grid holds no day yet: the one the picker shows.
+    return gridDay_ != 0 ? gridDay_ : std::trunc(DateTimePicker1->Date());
 }
 
 std::string TFormLogView::GridHtml() const {

@@ -50,7 +50,8 @@ public:
     void TimerRefreshTimer();
     // The grid as a printable page (texts escaped), titled with PrintedDay.
     std::string GridHtml() const;
-    // The day the print names: the day last loaded, or before any load the picker's day.
+    // The day the print names: the day whose lines the grid holds (the last load that read
+    // them), or before any load the picker's day.
     vk::TDateTime PrintedDay() const;
     // ActionPrintLog: the print preview of the grid.
     void PrintPreview();
@@ -63,6 +64,7 @@ private:
     TDbConnection* connection_;
     bool reloadPending_ = false;
     bool printPending_ = false;
+    vk::TDateTime gridDay_ = 0;  // the day whose lines the grid holds
     vk::TDbReader reader_;
 };
 
