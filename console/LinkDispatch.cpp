@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "console/ConsoleEngine.h"
+#include "foundation/StateText.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "foundation/Utils.h"
-
 uint8_t& TStateValues::AutoFlag(int group, int j)
 {
     if (group == GroupReagent) return j == 0 ? F1AR : F2AR;
@@ -81,38 +79,12 @@ TDoserMode GroupMode(const TStateValues& v, int group, int j)
     return ModeOf(v.AutoFlag(group, j), v.ManualFlag(group, j));
 }
 
-std::string MinuteMomentText(vk::TDateTime t)
-{
-    return vk::FormatDateTime("yyyy-mm-dd hh:nn:00", t);
-}
-
 int64_t WholeMinute(vk::TDateTime t)
 {
     int64_t ms = vk::DateTimeToMs(t);
     int64_t m = ms / 60000;
     if (ms < 0 && ms % 60000 != 0) --m;  // floor, also before 1899
     return m;
-}
-
-std::string MakeStateText(const TStateRecord& record, bool minuteSeconds)
-{
-    const TStateValues& v = record.Values;
-    std::string s;
-    s.reserve(900);
-    s += "RecMoment='";
-    s += minuteSeconds ? MinuteMomentText(record.RecMoment)
-                       : vk::FormatDateTime("yyyy-mm-dd hh:nn:ss", record.RecMoment);
-    s += "',";
-    for (const TStateColumn& c : StateColumns) {
-        if (&c != &StateColumns[0]) s += ',';
-        s += c.Name;
-        s += '=';
-        if (c.IsFlag())
-            s += StateColumnFlag(v, c) ? '1' : '0';
-        else
-            s += FloatToStrDot(static_cast<double>(StateColumnValue(v, c)));
-    }
-    return s;
 }
 
 const char* SetKindName(int kind)

@@ -86,11 +86,7 @@ struct TMinuteRecord : TStateRecord {
     uint8_t Saved = 0;  // 1 once the reception service confirmed it
 };
 
-// "RecMoment='yyyy-mm-dd hh:nn:ss',PLF1=...,...,F2RFL=0": one line, no blanks; values with '.'.
-// With minuteSeconds the seconds read ":00".
-std::string MakeStateText(const TStateRecord& record, bool minuteSeconds);
+// The state text that carries a record (MakeStateText) is foundation/StateText.h.
 
-// The moment as the minute records name it: "yyyy-mm-dd hh:nn:00".
-std::string MinuteMomentText(vk::TDateTime t);
 // Whole minutes since 1899-12-30 (date, hour and minute together).
 int64_t WholeMinute(vk::TDateTime t);

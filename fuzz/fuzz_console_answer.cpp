@@ -9,7 +9,9 @@
 
 #include "FuzzSupport.h"
 #include "foundation/StateColumns.h"
+#include "foundation/StateText.h"
 #include "platform/core/Cp1251.h"
+#include "service/AnswerContent.h"
 #include "service/LinkAnswer.h"
 #include "service/ServiceEngine.h"
 

@@ -14,8 +14,9 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
 #include "foundation/StateColumns.h"
+#include "foundation/StateText.h"
+#include "service/AnswerContent.h"
 #include "service/LinkAnswer.h"
-#include "service/ServiceEngine.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // The reception service's side of the console link, apart from the transport: the request
 // frame it sends and the checks of an answer line it reads back (the frame and its check code
 // are foundation/LinkFrame.h). Both work on the line's cp1251 bytes; the caller encodes its
-// request text once and decodes the accepted data once (service/ServiceEngine).
+// request text once and decodes the accepted data once (service/ServiceEngine); the readers of
+// that data are service/AnswerContent.h.
 #include <string>
 
 // "     " + prefix + ":" + command (+ ":" when the command carries none) + check code; the five

@@ -1,42 +1,22 @@
 #include "service/ServiceEngine.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "foundation/Eventlog.h"
 #include "foundation/LinkFrame.h"
-#include "foundation/StateColumns.h"
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
+#include "service/AnswerContent.h"
 #include "service/LinkAnswer.h"
 
 using vk::TDateTime;
 using vk::TSqlValue;
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
-// A number as the console writes it: '.' as separator, finite.
-bool ParseConsoleNumber(const std::string& text, double& out) {
-    std::string t = TrimBlanks(text);
-    if (t.empty()) return false;
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (*b == '+') ++b;
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
-}
-
 
 // The SET list or column list of a statement: names come from the known list only.
 std::string QuotedColumn(const std::string& known) { return "`" + known + "`"; }
@@ -91,64 +71,6 @@ const TManualCommand ManualCommands[12] = {
     {"Режим дозатора реагента-флокулянта секции №1", "ModeFL1"},
     {"Режим дозатора реагента-флокулянта секции №2", "ModeFL2"},
 };
-
-bool ParseConsoleMoment(const std::string& text, TDateTime& out) {
-    std::string t = TrimBlanks(text);
-    if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') t = TrimBlanks(t.substr(1, t.size() - 2));
-    // yyyy-mm-dd hh:nn:ss
-    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
-    if (t.size() != sizeof pattern - 1) return false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (pattern[i] == 'd') {
-            if (t[i] < '0' || t[i] > '9') return false;
-        } else if (t[i] != pattern[i]) {
-            return false;
-        }
-    }
-    auto num = [&](size_t at, size_t len) { return std::stoi(t.substr(at, len)); };
-    return vk::TryEncodeDateTime(num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2), 0, out);
-}
-
-int ParseCount(const std::string& text) {
-    int v = 0;
-    std::string t = TrimBlanks(text);
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return 0;
-    return v;
-}
-
-std::vector<TStateItem> ParseStateItems(const std::string& stateText) {
-    std::vector<TStateItem> items;
-    size_t start = 0;
-    while (start <= stateText.size()) {
-        size_t comma = stateText.find(',', start);
-        std::string piece = stateText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        start = comma == std::string::npos ? stateText.size() + 1 : comma + 1;
-        size_t eq = piece.find('=');
-        if (eq == std::string::npos) continue;
-        std::string name = TrimBlanks(piece.substr(0, eq));
-        std::string value = piece.substr(eq + 1);
-        TStateItem item;
-        if (name == "RecMoment") {
-            if (!ParseConsoleMoment(value, item.moment)) continue;
-            item.isMoment = true;
-        } else if (FindStateColumn(name)) {
-            if (!ParseConsoleNumber(value, item.number)) continue;
-        } else {
-            continue;
-        }
-        item.column = name;
-        bool replaced = false;
-        for (TStateItem& seen : items)
-            if (seen.column == item.column) {
-                seen = item;  // the last value counts
-                replaced = true;
-                break;
-            }
-        if (!replaced) items.push_back(item);
-    }
-    return items;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -522,16 +444,6 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
     if (SendPufCommand("DeleteLogRec:" + id)) ReadPufAnswer("DeleteLogRec");
 }
 
-bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out) {
-    const size_t tab1 = line.find('\t');
-    if (tab1 == std::string::npos) return false;
-    const size_t tab2 = line.find('\t', tab1 + 1);
-    out.id = line.substr(0, tab1);
-    out.momentText = line.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1);
-    out.text = tab2 == std::string::npos ? std::string() : line.substr(tab2 + 1);
-    return true;
-}
-
 void TServiceEngine::CopyStateRecord(uint32_t& lastStateTick) {
     if (vk::GetTickCount() - lastStateTick <= 990) return;
     lastStateTick = vk::GetTickCount();
@@ -594,29 +506,6 @@ bool TServiceEngine::CopyUnsavedRecord(bool& workMoved) {
         return true;  // a failed count: the record stays unsaved on the console
     }
     if (confirm && SendPufCommand("SetSaveFlag:" + value)) ReadPufAnswer("SetSaveFlag");
-    return true;
-}
-
-bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out) {
-    const size_t comma = record.find(',');
-    if (comma == std::string::npos) return false;
-    const std::string key = record.substr(0, comma);
-    const size_t eq = key.find('=');
-    TConsoleMinuteRecord m;
-    if (eq == std::string::npos || TrimBlanks(key.substr(0, eq)) != "RecMoment" ||
-        !ParseConsoleMoment(key.substr(eq + 1), m.moment))
-        return false;
-
-    // The moment text exactly as the console wrote it, to name the record back to it.
-    std::string value = TrimBlanks(key.substr(eq + 1));
-    if (!value.empty() && value.front() == '\'') value.erase(0, 1);
-    if (!value.empty() && value.back() == '\'') value.pop_back();
-    m.momentText = TrimBlanks(value);
-
-    // The row's moment is the key's; other items of the record fill the columns.
-    for (const TStateItem& it : ParseStateItems(record))
-        if (!it.isMoment) m.items.push_back(it);
-    out = std::move(m);
     return true;
 }
 

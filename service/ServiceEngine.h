@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/ICPLink.h"
+#include "foundation/StateText.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
 #include "platform/core/Worker.h"
@@ -53,41 +54,6 @@ extern const TManualCommand ManualCommands[12];
 // How many leading entries the manual command accepts (the set points; the modes are not sent
 // by hand).
 constexpr int ManualCommandSetPoints = 8;
-
-// One console item that may reach the database: a known column and its checked value.
-struct TStateItem {
-    std::string column;  // a name of StateColumns (foundation/StateColumns.h) or "RecMoment"
-    double number = 0;
-    vk::TDateTime moment = 0;
-    bool isMoment = false;
-};
-// Splits a state text ("name=value,name=value,...") and keeps only items with a known column
-// name and a value that is a finite number (for RecMoment: a moment "yyyy-mm-dd hh:nn:ss" in
-// single quotes); a repeated column keeps its last value, at its first place.
-std::vector<TStateItem> ParseStateItems(const std::string& stateText);
-// "yyyy-mm-dd hh:nn:ss" exactly, and a real date; optional single quotes around it.
-bool ParseConsoleMoment(const std::string& text, vk::TDateTime& out);
-// The number of a count answer (GetLogRecCount, GetUnsavedCount); 0 unless the whole text,
-// blanks aside, is a decimal integer.
-int ParseCount(const std::string& text);
-
-// A control log line of the console, "id<TAB>yyyy-mm-dd hh:nn:ss<TAB>text".
-struct TConsoleLogLine {
-    std::string id;          // names the line back to the console (DeleteLogRec)
-    std::string momentText;  // as sent: ParseConsoleMoment tells whether it is a real moment
-    std::string text;
-};
-// False when the line has no tab after the id.
-bool ParseConsoleLogLine(const std::string& line, TConsoleLogLine& out);
-
-// A minute record of the console, "RecMoment='yyyy-mm-dd hh:nn:ss',name=value,...".
-struct TConsoleMinuteRecord {
-    std::string momentText;  // as the console wrote it, quotes and blanks removed (SetSaveFlag)
-    vk::TDateTime moment = 0;
-    std::vector<TStateItem> items;  // the record's known columns, RecMoment left out
-};
-// False when the record has no ',' or does not start with a real RecMoment item.
-bool ParseConsoleMinuteRecord(const std::string& record, TConsoleMinuteRecord& out);
 
 class TServiceEngine {
 public:

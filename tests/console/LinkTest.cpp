@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/ConsoleEngine.h"
+#include "foundation/StateText.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/FloatFormat.h"

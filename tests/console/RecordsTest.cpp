@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "console/ConsoleEngine.h"
+#include "foundation/StateText.h"
 #include "support/TempDir.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
