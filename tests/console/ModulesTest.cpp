@@ -252,29 +252,29 @@ TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)
 // log only (flags 0): each names its own thread and the port, as the operators know the texts.
 TEST(Workers, APortThatDoesNotOpenEndsTheWorkerWithItsOwnText)
 {
-    TConfig config;
-    config.HardReadPort = "/nonexistent/ttyR";
-    config.HardWritePort = "/nonexistent/ttyW";
-    config.ServerLinkPort = "/nonexistent/ttyL";
-    TConsoleEngine engine(config);
     struct Case {
         const char* name;
+        std::string TConfig::*port;
         bool (TConsoleEngine::*start)();
-        std::atomic<bool>& running;
+        std::atomic<bool> TConsoleEngine::*running;
         const char* text;
     } cases[] = {
-        {"input", &TConsoleEngine::StartPolling, engine.HardReadRunning,
+        {"input", &TConfig::HardReadPort, &TConsoleEngine::StartPolling, &TConsoleEngine::HardReadRunning,
          "Поток приема: Не могу подключить порт /nonexistent/ttyR"},
-        {"output", &TConsoleEngine::StartDigOut, engine.DigOutRunning,
+        {"output", &TConfig::HardWritePort, &TConsoleEngine::StartDigOut, &TConsoleEngine::DigOutRunning,
          "Поток записи: Не могу подключить порт./nonexistent/ttyW"},
-        {"service line", &TConsoleEngine::StartCSB_Link, engine.CSB_LinkRunning,
+        {"service line", &TConfig::ServerLinkPort, &TConsoleEngine::StartCSB_Link, &TConsoleEngine::CSB_LinkRunning,
          "Поток связи: Не могу подключить порт/nonexistent/ttyL"},
     };
+    TConfig config;
+    const char* ports[] = {"/nonexistent/ttyR", "/nonexistent/ttyW", "/nonexistent/ttyL"};
+    for (int i = 0; i < 3; ++i) config.*cases[i].port = ports[i];
+    TConsoleEngine engine(config);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vktest::DrainEventTexts();
         ASSERT_TRUE((engine.*c.start)());
-        ASSERT_TRUE(WaitFor([&] { return !c.running.load(); }, 20s));
+        ASSERT_TRUE(WaitFor([&] { return !(engine.*c.running).load(); }, 20s));
         std::string text;
         vk::TDateTime moment;
         int seconds = 0, flags = -1;
