@@ -721,6 +721,70 @@ TEST_F(Fixture, PrintWithPicturesThatCannotBeWrittenOffersNoPage) {
 
 // Printed legends stay whole, inside their picture and apart from each other at every window
 // width (positions scale to the picture, texts keep their size).
+// The flocculant print through a real print window: its page has every tag filled and none
+// left, the title with its date, then each section's caption above its own chart's picture;
+// the pictures are 1000 x 400, the legend only on section 1's, and both charts keep
+// GraphSubWidth 120 afterwards.
+TEST_F(Fixture, FlocculantPrintFillsItsPageWithBothSectionsInOrder) {
+    // Section 1's flow high on the chart, section 2's low: the red of each picture's curve
+    // tells which chart it shows.
+    vktest::AdminExec("use velskar; insert into puf_data (RecMoment, TRFL1, ZRFL1, TRFL2, ZRFL2) select '" +
+                      Moment(At(Ms(8, 0))) + "' + interval seq minute, 300, 100, 10 + seq % 7, 200 from seq_0_to_119");
+    vktest::TempDir dir;
+    vktest::CurrentFolder here{dir.path()};  // where the page files go
+    TempDir = dir.path().string();
+    TFormFlokGraph w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(day);
+    w.resize(903, 615);
+    w.Show();
+    Load(w);
+    ASSERT_EQ(w.LevelGraphS1->GraphSubWidth(), 60);
+    ASSERT_EQ(PrintAndCheckPage(w, TemplateFlok), 1);
+    for (TLevelGraph* g : {w.LevelGraphS1, w.LevelGraphS2}) EXPECT_EQ(g->GraphSubWidth(), 120) << g->Name();
+
+    const std::string page = vk::Cp1251ToUtf8(vktest::ReadFileBytes(dir.file("Type1.html")));
+    const std::string pic0 = dir.file("FLOK_pic0.bmp"), pic1 = dir.file("FLOK_pic1.bmp");
+    const std::vector<std::string> order{"График расхода флокулянта за 10.03.2026", " Секция №1", pic0, " Секция №2", pic1};
+    size_t at = 0;
+    for (const std::string& text : order) {
+        SCOPED_TRACE(text);
+        const size_t found = page.find(text, at);
+        ASSERT_NE(found, std::string::npos) << page;
+        at = found + text.size();
+    }
+
+    const QImage s1(QString::fromStdString(pic0)), s2(QString::fromStdString(pic1));
+    EXPECT_EQ(s1.size(), QSize(1000, 400));
+    EXPECT_EQ(s2.size(), QSize(1000, 400));
+    ASSERT_EQ(w.PrintedLegends.size(), 2u);
+    EXPECT_FALSE(w.PrintedLegends[0].empty()) << "section 1's picture carries the legend";
+    EXPECT_TRUE(w.PrintedLegends[1].empty());
+    // The red of the flow curve outside the legend's boxes: how much, and its mean height.
+    const auto curve = [](const QImage& img, const std::vector<QRect>& legends, double& meanY) {
+        int n = 0;
+        double sumY = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;
+                bool inLegend = false;
+                for (const QRect& r : legends) inLegend |= r.adjusted(-2, -2, 2, 2).contains(x, y);
+                if (inLegend) continue;
+                ++n;
+                sumY += y;
+            }
+        meanY = n ? sumY / n : -1;
+        return n;
+    };
+    double y1 = 0, y2 = 0;
+    EXPECT_GT(curve(s1, w.PrintedLegends[0], y1), 200);
+    EXPECT_GT(curve(s2, {}, y2), 200);
+    EXPECT_LT(y1, 200) << "300 l/h of section 1 in the upper half";
+    EXPECT_GT(y2, 300) << "about 13 l/h of section 2 near the bottom";
+    vktest::SaveShot(s1, "print_flok_s1.png");
+    vktest::SaveShot(s2, "print_flok_s2.png");
+}
+
 TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
     vktest::TempDir dir;
     TempDir = dir.path().string();
