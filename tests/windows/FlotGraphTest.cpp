@@ -391,6 +391,69 @@ TEST_F(Fixture, ConsoleCopyFillsFromItsMinuteList) {
     EXPECT_DOUBLE_EQ(w->LevelGraphRN->GetPoint(1, At(Ms(10, 0))), 50);
 }
 
+// The console's graphs while its database is down: an update takes the minute list on from the
+// last point, draws the newest record again with the values the console rewrote into it, and
+// never queries; a list whose newest record is older than the last point changes nothing. With
+// the database up the list still comes first whenever its newest record is not older than the
+// last point, and only otherwise is the database read.
+TEST_F(Fixture, ConsoleUpdatesItsGraphsFromItsMinuteList) {
+    const auto record = [this](int h, int m, float rvf) {
+        TMinuteRecord r;
+        r.RecMoment = At(Ms(h, m));
+        r.Values.RVF(0) = rvf;
+        return r;
+    };
+    connected = false;
+    minutes = {record(10, 0, 20), record(10, 1, 21)};
+    auto w = Make();
+    Load(*w);
+    ASSERT_EQ(w->LastPointTime, At(Ms(10, 0, 50)));
+    TLevelGraph* g = w->LevelGraphRP;
+    const auto update = [&] {
+        w->CheckForUpdates();
+        ASSERT_TRUE(WaitFor([&] { return !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    };
+    struct Step {
+        const char* name;
+        bool connected;
+        std::vector<TMinuteRecord> list;
+        int64_t lastPoint;  // ms of the day after the update
+        std::vector<std::pair<int64_t, double>> points;  // minute slots and their lowest value; -1: empty
+        int reads;
+    } steps[] = {
+        {"two new minutes continue from the last point", false,
+         {record(10, 0, 20), record(10, 1, 21), record(10, 2, 22), record(10, 3, 23)}, Ms(10, 2, 50),
+         {{Ms(10, 0), 20}, {Ms(10, 1), 22}, {Ms(10, 2), 23}, {Ms(10, 3), -1}}, 0},
+        {"the current minute rewritten is drawn again", false,
+         {record(10, 0, 20), record(10, 1, 21), record(10, 2, 22), record(10, 3, 5)}, Ms(10, 2, 50),
+         {{Ms(10, 2), 5}, {Ms(10, 3), -1}}, 0},
+        {"a list older than the last point changes nothing", false, {record(9, 0, 99)}, Ms(10, 2, 50),
+         {{Ms(9, 0), -1}, {Ms(10, 2), 5}}, 0},
+        {"connected: a list new enough still comes first", true,
+         {record(10, 2, 22), record(10, 3, 5), record(10, 4, 24)}, Ms(10, 3, 50),
+         {{Ms(10, 3), 24}, {Ms(10, 4), -1}}, 0},
+        {"connected: a record after a gap is one point at its own moment", true,
+         {record(10, 4, 24), record(10, 20, 40)}, Ms(10, 20), {{Ms(10, 10), -1}, {Ms(10, 20), 40}}, 0},
+        {"connected: a newest record at the last point is still the list's", true,
+         {record(10, 4, 24), record(10, 20, 40)}, Ms(10, 20), {{Ms(10, 20), 40}}, 0},
+        {"connected: an old list leaves it to the database", true, {record(9, 0, 99)}, Ms(10, 20),
+         {{Ms(9, 0), -1}, {Ms(10, 20), 40}}, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        connected = s.connected;
+        minutes = s.list;
+        update();
+        EXPECT_EQ(vk::DateTimeToMs(w->LastPointTime), vk::DateTimeToMs(At(s.lastPoint)));
+        for (const auto& [at, value] : s.points) {
+            SCOPED_TRACE(vk::FormatDateTime("hh:nn", At(at)));
+            EXPECT_DOUBLE_EQ(g->GetPoint(0, At(at)), value);
+            EXPECT_EQ(g->HasValue(0, At(at)), value >= 0);
+        }
+        EXPECT_EQ(reads.load(), s.reads);
+    }
+}
+
 TEST_F(Fixture, BothSectionsShowTheDaysCurves) {
     // A day of plausible minutes with a stop of two hours.
     std::string sql = "INSERT INTO velskar.puf_data (RecMoment, RVF1, PLF1, RGF1, TRRS1, ZRRS1, TRRP1, ZRRP1, "
@@ -721,6 +784,17 @@ TEST_F(Fixture, PrintWithPicturesThatCannotBeWrittenOffersNoPage) {
 
 // Printed legends stay whole, inside their picture and apart from each other at every window
 // width (positions scale to the picture, texts keep their size).
+namespace {
+// A flocculant window on `source`, its timer off, showing `day` at its design size.
+std::unique_ptr<TFormFlokGraph> MakeFlok(TGraphDataSource source, vk::TDateTime day) {
+    auto w = std::make_unique<TFormFlokGraph>(nullptr, std::move(source));
+    w->TimerUpdate->SetEnabled(false);
+    w->SetPickerDate(day);
+    w->resize(903, 615);
+    return w;
+}
+}  // namespace
+
 // The flocculant print through a real print window: its page has every tag filled and none
 // left, the title with its date, then each section's caption above its own chart's picture;
 // the pictures are 1000 x 400, the legend only on section 1's, and both charts keep
@@ -733,10 +807,8 @@ TEST_F(Fixture, FlocculantPrintFillsItsPageWithBothSectionsInOrder) {
     vktest::TempDir dir;
     vktest::CurrentFolder here{dir.path()};  // where the page files go
     TempDir = dir.path().string();
-    TFormFlokGraph w(nullptr, Source());
-    w.TimerUpdate->SetEnabled(false);
-    w.SetPickerDate(day);
-    w.resize(903, 615);
+    const auto flok = MakeFlok(Source(), day);
+    TFormFlokGraph& w = *flok;
     w.Show();
     Load(w);
     ASSERT_EQ(w.LevelGraphS1->GraphSubWidth(), 60);
