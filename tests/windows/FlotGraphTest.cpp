@@ -887,7 +887,9 @@ TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
                         EXPECT_FALSE(boxes[i].intersects(boxes[j])) << p << ": " << i << " and " << j;
                 }
             }
-            if (w->Name() != "FormGraphBakLevel") EXPECT_GT(drawn, 0);  // its legend lies under the chart
+            if (w->Name() != "FormGraphBakLevel") {
+                EXPECT_GT(drawn, 0);  // its legend lies under the chart
+            }
             vktest::SaveShot(QImage(QString::fromStdString(dir.file(w->Name() == "FormFlokGraph" ? "FLOK_pic0.bmp"
                                                                 : w->Name() == "FormGraphBakLevel" ? "DIV_pic0.bmp"
                                                                                                    : "FL_pic3.bmp"))),
