@@ -132,15 +132,18 @@ protected:
         vktest::DrainEventTexts();
     }
 
-    // One run of the loop on this thread: `cycles` whole cycles, ended when the console sees the
-    // next cycle's first log count. `frozen`: the clock does not move with the pauses.
+    // The loop, its clock, its console and what they did.
     struct Run {
         Journal journal;
         std::atomic<uint32_t> clock{0};
+        int pauses = 0;  // the loop's thread only
         vktest::Pty pty;
         TServiceEngine engine;
         ScriptedConsole console{pty, journal, clock};
     };
+    // Runs the loop on this thread for `cycles` whole cycles: it is stopped when the console
+    // sees the next cycle's log count (or, should the loop lose its way, after 300 pauses).
+    // `frozen`: the clock does not move with the pauses.
     void Start(Run& run, uint32_t startTick, bool frozen, int cycles) {
         run.clock = startTick;
         TServiceSettings s;
@@ -152,6 +155,7 @@ protected:
         run.engine.LoopSleep = [&run, frozen](uint32_t ms) {
             run.journal.Note("pause " + std::to_string(ms));
             if (!frozen) run.clock += ms;
+            if (++run.pauses > 300) run.engine.StopRequested = true;
         };
         auto seen = std::make_shared<int>(0);
         run.console.OnRequest = [&run, seen, cycles](const std::string& command) {
