@@ -290,7 +290,7 @@ std::string TServiceEngine::ReadPufAnswer(const std::string& name, std::string* 
 
 void TServiceEngine::Pause(uint32_t ms) {
     PacingMs += ms;
-    vk::Sleep(ms);
+    LoopSleep(ms);
 }
 
 void TServiceEngine::ReceptionLoop() {
@@ -313,9 +313,9 @@ void TServiceEngine::ReceptionLoop() {
     LinkErrorCount = 0;
     keptStreak_ = false;
 
-    uint32_t lastStateTick = vk::GetTickCount() - 1000;  // the first cycle copies the state
+    uint32_t lastStateTick = LoopTickCount() - 1000;  // the first cycle copies the state
     while (!StopRequested) {
-        const uint32_t t0 = vk::GetTickCount();
+        const uint32_t t0 = LoopTickCount();
         bool workMoved = false;
         bool pace = true;
         try {
@@ -338,13 +338,15 @@ void TServiceEngine::ReceptionLoop() {
             pace = true;
         }
         if (!pace) continue;
-        const uint32_t elapsed = vk::GetTickCount() - t0;
+        const uint32_t elapsed = LoopTickCount() - t0;  // unsigned: right across the wrap
         if (elapsed < 100 || workMoved) {
             Pause(150);
         } else {
-            const uint32_t before = vk::GetTickCount();
-            WaitUntil(t0, 980, &StopRequested);
-            PacingMs += vk::GetTickCount() - before;
+            // Until 980 ms after the cycle began, in WaitUntil's slices, leaving early on stop.
+            for (uint32_t slice : WaitSlices(elapsed, 980)) {
+                if (StopRequested) break;
+                Pause(slice);
+            }
         }
     }
     serialLink_.Close();
@@ -445,8 +447,8 @@ void TServiceEngine::CopyLogRecord(bool& workMoved) {
 }
 
 void TServiceEngine::CopyStateRecord(uint32_t& lastStateTick) {
-    if (vk::GetTickCount() - lastStateTick <= 990) return;
-    lastStateTick = vk::GetTickCount();
+    if (LoopTickCount() - lastStateTick <= 990) return;
+    lastStateTick = LoopTickCount();
     std::string state;
     if (!SendPufCommand("GetStateRec:") || (state = ReadPufAnswer("GetStateRec")).empty()) {
         CountLinkError();

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "foundation/StateText.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Sql.h"
+#include "platform/core/Tick.h"
 #include "platform/core/Worker.h"
 #include "service/PufTransport.h"
 #include "service/ServiceSettings.h"
@@ -136,6 +138,10 @@ public:
     std::atomic<vk::TDateTime> ThreadStartMoment{0};
     // Milliseconds the loop spent in its own pauses (for measuring the pacing alone).
     std::atomic<uint64_t> PacingMs{0};
+    // The reception loop's clock: the tick count it paces its cycles and state copies by, and
+    // the sleep of its pauses (the system's). Set before the loop starts, never while it runs.
+    std::function<uint32_t()> LoopTickCount = vk::GetTickCount;
+    std::function<void(uint32_t ms)> LoopSleep = vk::Sleep;
     // Minute records stored and confirmed, rejected and confirmed, kept for a later cycle.
     std::atomic<int32_t> MinutesStored{0};
     std::atomic<int32_t> MinutesRejected{0};

@@ -12,6 +12,7 @@
 #include "PtyPeer.h"
 #include "console/ConsoleEngine.h"
 #include "console/ModuleCommands.h"
+#include "foundation/Eventlog.h"
 #include "foundation/ICPLink.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
@@ -244,6 +245,43 @@ TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)
         engine.GetModuleAnswer(0, moment, shown);
         EXPECT_EQ(shown, vk::Cp1251ToUtf8(c.answer)) << c.answer;
         peer.StopResponding();
+    }
+}
+
+// A worker whose port does not open (and no emulation) ends at once and says so in the daily
+// log only (flags 0): each names its own thread and the port, as the operators know the texts.
+TEST(Workers, APortThatDoesNotOpenEndsTheWorkerWithItsOwnText)
+{
+    struct Case {
+        const char* name;
+        std::string TConfig::*port;
+        bool (TConsoleEngine::*start)();
+        std::atomic<bool> TConsoleEngine::*running;
+        const char* text;
+    } cases[] = {
+        {"input", &TConfig::HardReadPort, &TConsoleEngine::StartPolling, &TConsoleEngine::HardReadRunning,
+         "Поток приема: Не могу подключить порт /nonexistent/ttyR"},
+        {"output", &TConfig::HardWritePort, &TConsoleEngine::StartDigOut, &TConsoleEngine::DigOutRunning,
+         "Поток записи: Не могу подключить порт./nonexistent/ttyW"},
+        {"service line", &TConfig::ServerLinkPort, &TConsoleEngine::StartCSB_Link, &TConsoleEngine::CSB_LinkRunning,
+         "Поток связи: Не могу подключить порт/nonexistent/ttyL"},
+    };
+    TConfig config;
+    const char* ports[] = {"/nonexistent/ttyR", "/nonexistent/ttyW", "/nonexistent/ttyL"};
+    for (int i = 0; i < 3; ++i) config.*cases[i].port = ports[i];
+    TConsoleEngine engine(config);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::DrainEventTexts();
+        ASSERT_TRUE((engine.*c.start)());
+        ASSERT_TRUE(WaitFor([&] { return !(engine.*c.running).load(); }, 20s));
+        std::string text;
+        vk::TDateTime moment;
+        int seconds = 0, flags = -1;
+        ASSERT_TRUE(EventFIFO.Pop(text, moment, seconds, flags));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(flags, 0);
+        EXPECT_FALSE(EventFIFO.Pop(text, moment, seconds, flags)) << "one event only: " << text;
     }
 }
 

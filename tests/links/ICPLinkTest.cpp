@@ -21,6 +21,7 @@ const std::string kWrongSpeed = "Попытка соединения с непр
 const std::string kCannotOpen = "Не могу открыть COM-порт.\n\rВозможно, он используется\n\rдругой программой.";
 const std::string kReceiveFailed = "Не удалось принять блок информации.";
 const std::string kTooLong = "Неожиданно длинный ответ.";
+const std::string kClaimFailed = "Захват ресурса.";
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -357,11 +358,13 @@ TEST_F(ICPLinkTest, SecondCallerIsTurnedAwayWithoutSpoilingTheFirst) {
     while (!requestSeen.load()) Pause(1);
     std::string secondAnswer = "junk";
     bool secondOk = link.SendCommand(secondAnswer);
+    const std::string refusal = link.GetStatus();  // before the first caller's answer comes
     secondDone.store(true);
     first.join();
     device.join();
     EXPECT_FALSE(secondOk);
     EXPECT_EQ(secondAnswer, "");
+    EXPECT_EQ(refusal, kClaimFailed);
     EXPECT_TRUE(firstOk);
     EXPECT_EQ(firstAnswer, ">ok");
     EXPECT_EQ(link.GetErrorCounter(), 1);

@@ -93,7 +93,9 @@ protected:
             return false;
         });
         form = std::make_unique<TFormMain>(nullptr);
-        if (waitForConnect) EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+        if (waitForConnect) {
+            EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+        }
         return form.get();
     }
     // Connects and waits for the outcome (the connect runs off the window thread).

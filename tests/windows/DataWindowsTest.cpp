@@ -1,6 +1,7 @@
 // The windows that read stored rows: the summary table over puf_data, the control-log view over
 // puf_log and the database browser, against the private test database.
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QTest>
@@ -18,7 +19,9 @@
 #include "service/ServiceEngine.h"
 #include "support/ConsolePeer.h"
 #include "support/Events.h"
+#include "support/ElementTestSupport.h"
 #include "support/Pty.h"
+#include "support/Screenshot.h"
 #include "support/GuiWait.h"
 #include "support/Screenshot.h"
 #include "support/SilentServer.h"
@@ -614,16 +617,32 @@ TEST_F(DataWindows, ASilentServerLeavesEveryReadingWindowFreeAndTheRowsComeWhenI
 }  // namespace
 
 namespace {
-// With VELSKAR_SHOTS set to a folder, the seeded windows are rendered there for a look.
-TEST_F(DataWindows, RenderForALook) {
-    const char* shots = std::getenv("VELSKAR_SHOTS");
-    if (shots == nullptr) GTEST_SKIP() << "VELSKAR_SHOTS not set";
+// Where `part` lies in the picture of `top`.
+QRect Within(QWidget* part, QWidget* top) { return QRect(part->mapTo(top, QPoint(0, 0)), part->size()); }
+// The pixels of `r` in `colour`, as a share of its area.
+double Share(const QImage& img, const QRect& r, TColor colour) {
+    const QRgb rgb = vk::ToQColor(colour).rgb() & 0xFFFFFF;
+    return double(vktest::CountColour(img, r.left(), r.top(), r.right() + 1, r.bottom() + 1, rgb)) /
+           (r.width() * r.height());
+}
+// The pixels of `r` that are navy text (its smoothed edges included), left and right of the middle.
+std::pair<int, int> NavyText(const QImage& img, const QRect& r) {
+    std::pair<int, int> n{0, 0};
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.blue() > 90 && c.red() < 90 && c.green() < 90) ++(x < r.center().x() ? n.first : n.second);
+        }
+    return n;
+}
+
+// The summary table as the operator sees it: its block centred in the window, the header and
+// row captions on silver, each section's cells on cream and the totals on yellow, each value cell
+// under its column's header and beside its line's caption, values right-aligned in navy and a
+// zero left blank.
+TEST_F(DataWindows, SummaryTableShowsItsCaptionsAndCellsInTheirColours) {
     Seed("2026-03-15 07:00:00", 720, "RVF1, RGF1, TRRS1, TRRP1, TRFL1", "600, 30, 6, 12, 3");
     Seed("2026-03-15 19:00:00", 720, "RVF1, RVF2, RGF1, RGF2, TRRS2, TRFL2", "1234.5, 60, 41, 3, 8, 1");
-    vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values "
-                      "('2026-03-15 07:00:05', 0, 'ФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА'),"
-                      "('2026-03-15 08:10:00', 10, 'Задание: секция 1, расход собирателя 12,5 л/ч'),"
-                      "('2026-03-15 08:10:00', 20, 'Режим <авто> секции 2')");
     TFormSvodTable t(nullptr, &db, &db, false);
     t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     t.resize(1100, 720);
@@ -631,17 +650,116 @@ TEST_F(DataWindows, RenderForALook) {
     t.Reload();
     Loaded(t);
     vk::ui::ProcessMessages();
-    t.grab().save(QString::fromUtf8(shots) + "/svod.png");
+    const QImage img = t.grab().toImage();
+    vktest::SaveShot(img, "svod.png");
+
+    EXPECT_EQ(t.Caption(), "Таблица сводных параметров процесса флотации");
+    EXPECT_EQ(t.Label1->Caption(), "Таблица сводных параметров процесса флотации за");
+    const QRect block = Within(t.PanelCenter, &t);
+    EXPECT_EQ(block.width(), 838);
+    EXPECT_LE(std::abs(block.left() - (t.Client()->width() - 838) / 2), 1);
+    EXPECT_LE(std::abs(block.top() - Within(t.Client(), &t).top() - (t.Client()->height() - 538) / 2), 1);
+
+    // Every caption the table shows, in component order.
+    std::vector<std::string> captions;
+    for (TOutField* f : t.Components)
+        if (f->Tag != SummaryCellTag) captions.push_back(f->Caption());
+    std::vector<std::string> expected{"Параметры:", "Переработано исходной пульпы", "м3", "Т", "Расход реагентов, л",
+                                      "Cобиратель", "Пенообра-", "зователь", "Расход", "флокулянта, л"};
+    for (const char* row : {"Смена 1", "Смена 2", "За сутки", "С начала"}) {
+        expected.push_back(row);
+        if (std::string(row) == "С начала") expected.push_back("месяца");
+        for (const char* line : {"Секция 1", "Секция 2", "Всего"}) expected.push_back(line);
+    }
+    EXPECT_EQ(captions, expected);
+
+    const char* rows[4] = {"L1", "L2", "L3", "L4"};
+    const char* lines[3] = {"1", "2", "SUM"};
+    const std::pair<const char*, const char*> columns[5] = {
+        {"VF", "OutFieldHdrVF"}, {"GF", "OutFieldHdrGF"}, {"VRRS", "OutFieldHdrVRRS"},
+        {"VRRP", "OutFieldHdrVRRP1"}, {"VRFL", "OutFieldHdrVRFL2"}};
+    for (TOutField* f : t.Components) {
+        SCOPED_TRACE(f->Name());
+        const bool value = f->Tag == SummaryCellTag;
+        const bool total = f->Name().size() > 3 && f->Name().compare(f->Name().size() - 3, 3, "SUM") == 0;
+        const TColor colour = !value ? vk::clSilver : total ? vk::clYellow : vk::clCream;
+        EXPECT_GT(Share(img, Within(f, &t), colour), 0.5);
+    }
+    for (const char* row : rows)
+        for (int line = 0; line < 3; ++line) {
+            const TOutField* caption = t.Cell(std::string("OutFieldCap") + row + lines[line]);
+            ASSERT_NE(caption, nullptr) << row << lines[line];
+            for (const auto& [column, header] : columns) {
+                const std::string name = std::string("OutField") + row + column + lines[line];
+                SCOPED_TRACE(name);
+                TOutField* cell = t.Cell(name);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_EQ(cell->y(), caption->y());
+                EXPECT_EQ(cell->x(), t.Cell(header)->x());
+            }
+        }
+    // 7 200.0 m3 of shift 1 in navy across the middle of its cell (a field centres its text
+    // whatever its alignment); section 2 had nothing in shift 1: blank.
+    EXPECT_NE(t.Cell("OutFieldL1VF1")->Caption().find("7 200.0 "), std::string::npos);
+    const auto [valueLeft, valueRight] = NavyText(img, Within(t.Cell("OutFieldL1VF1"), &t));
+    EXPECT_GT(valueLeft, 30);
+    EXPECT_GT(valueRight, 30);
+    EXPECT_EQ(t.Cell("OutFieldL1VF2")->Caption(), "  ");
+    const auto [blankLeft, blankRight] = NavyText(img, Within(t.Cell("OutFieldL1VF2"), &t));
+    EXPECT_EQ(blankLeft + blankRight, 0);
+}
+
+// The control log: its title and day centred over the grid, the two columns with their titles,
+// the message column following the window's width, the lines of the day in navy.
+TEST_F(DataWindows, LogViewShowsItsDayInTwoColumnsThatFollowTheWidth) {
+    vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values "
+                      "('2026-03-15 07:00:05', 0, 'ФЛОТАЦИЯ СЕКЦИИ 1 ВКЛЮЧЕНА'),"
+                      "('2026-03-15 08:10:00', 10, 'Задание: секция 1, расход собирателя 12,5 л/ч'),"
+                      "('2026-03-15 08:10:00', 20, 'Режим <авто> секции 2')");
     TFormLogView v(nullptr, &db);
     v.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
-    v.resize(900, 400);
+    EXPECT_EQ(v.Caption(), "Журнал управления");
+    EXPECT_EQ(v.LabelCaption->Caption(), "Журнал управления за");
+    EXPECT_EQ(v.ButReload->Caption(), "Обновить");
+    EXPECT_TRUE(v.ButReload->Default());
+    EXPECT_EQ(v.DBGridEh1->horizontalHeaderItem(0)->text().toStdString(), "Дата, время");
+    EXPECT_EQ(v.DBGridEh1->horizontalHeaderItem(1)->text().toStdString(), "Тест сообщения");
     v.Show();
     v.Reload();
     Loaded(v);
-    vk::ui::ProcessMessages();
-    v.TimerRefresh->Fire();
-    vk::ui::ProcessMessages();
-    v.grab().save(QString::fromUtf8(shots) + "/logview.png");
+    for (const int width : {900, 1300}) {
+        SCOPED_TRACE(width);
+        v.resize(width, 400);
+        vk::ui::ProcessMessages();
+        v.TimerRefresh->Fire();
+        vk::ui::ProcessMessages();
+        const QImage img = v.grab().toImage();
+        vktest::SaveShot(img, ("logview_" + std::to_string(width) + ".png").c_str());
+        EXPECT_EQ(v.PanelTop->Height(), 70);
+        // The title and the picker as one group in the middle of the panel.
+        const QRect title = Within(v.LabelCaption, &v), picker = Within(v.DateTimePicker1, &v);
+        EXPECT_EQ(picker.left(), title.right() + 1 + 10);
+        EXPECT_LE(std::abs((title.left() - 0) - (v.PanelTop->Width() - 1 - picker.right())), 2);
+        EXPECT_GT(NavyText(img, title).first + NavyText(img, title).second, 50) << "the navy title";
+        EXPECT_EQ(v.DBGridEh1->ColWidths(0), 155);
+        EXPECT_LE(std::abs(v.DBGridEh1->ColWidths(1) - (v.DBGridEh1->width() - 155 - 40)), 10);
+        // The day's three lines, each one a row with navy text.
+        ASSERT_EQ(v.DBGridEh1->RowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const QRect cell = v.DBGridEh1->visualRect(v.DBGridEh1->model()->index(row, 1))
+                                   .translated(v.DBGridEh1->viewport()->mapTo(&v, QPoint(0, 0)));
+            EXPECT_GT(NavyText(img, cell).first, 20);
+        }
+    }
+    EXPECT_EQ(v.DBGridEh1->Cells(1, 2), "Режим <авто> секции 2");
+}
+
+// The database browser: its interval controls, one page holding the grid, the moments in a
+// silver bold column 200 wide, section 1's columns on cream and section 2's on money green, the
+// mode columns 60 wide and the others 75.
+TEST_F(DataWindows, BrowserShowsEachSectionInItsColour) {
+    Seed("2026-03-15 07:00:00", 30, "RVF1, RVF2, F1AR, F2RR", "450.5, 321.25, 1, 1");
     TFormBaseView b(nullptr, &db);
     b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
@@ -650,6 +768,51 @@ TEST_F(DataWindows, RenderForALook) {
     b.ButLoadClick();
     Loaded(b);
     vk::ui::ProcessMessages();
-    b.grab().save(QString::fromUtf8(shots) + "/baseview.png");
+    EXPECT_EQ(b.Caption(), "Просмотр базы данных");
+    std::vector<std::string> labels;
+    for (TLabel* l : b.PanelTop->findChildren<TLabel*>()) labels.push_back(l->Caption());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Интервал просмотра:", "от:", "до:"}));
+    EXPECT_EQ(b.ButLoad->Caption(), "Загрузить");
+    EXPECT_TRUE(b.ButLoad->Default());
+    ASSERT_EQ(b.PageControl1->PageCount(), 1);
+    EXPECT_EQ(b.PageControl1->Pages(0)->Caption(), "Основная база данных");
+    ASSERT_EQ(b.DBGridEh1->RowCount(), 30);
+
+    QHeaderView* moments = b.DBGridEh1->verticalHeader();
+    EXPECT_EQ(moments->width(), 200);
+    EXPECT_TRUE(moments->font().bold());
+    EXPECT_EQ(moments->font().family().toStdString(), "Courier New");
+    struct Case {
+        const char* column;
+        int width;
+        TColor colour;
+    } cases[] = {{"PLF1", 75, vk::clCream},        {"F1AR", 60, vk::clCream},
+                 {"ZRFL1", 75, vk::clCream},       {"PLF2", 75, vk::clMoneyGreen},
+                 {"F2RFL", 60, vk::clMoneyGreen},  {"ZRFL2", 75, vk::clMoneyGreen}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        int col = -1;
+        for (int i = 0; i < b.DBGridEh1->columnCount(); ++i)
+            if (b.DBGridEh1->horizontalHeaderItem(i)->text().toStdString() == c.column) col = i;
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(b.DBGridEh1->ColWidths(col), c.width);
+        b.DBGridEh1->scrollTo(b.DBGridEh1->model()->index(0, col));
+        vk::ui::ProcessMessages();
+        const QImage img = b.grab().toImage();
+        vktest::SaveShot(img, (std::string("baseview_") + c.column + ".png").c_str());
+        const QPoint origin = b.DBGridEh1->viewport()->mapTo(&b, QPoint(0, 0));
+        const QRect cell = b.DBGridEh1->visualRect(b.DBGridEh1->model()->index(1, col)).translated(origin);
+        EXPECT_GT(Share(img, cell.adjusted(1, 1, -1, -1), c.colour), 0.5);
+        // The moment of the same row, on silver (which the style shades a little).
+        const QRect moment(Within(moments, &b).left(), cell.top(), moments->width(), cell.height());
+        int silver = 0;
+        for (int y = moment.top() + 1; y < moment.bottom(); ++y)
+            for (int x = moment.left() + 1; x < moment.right(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                silver += std::abs(p.red() - 0xC0) <= 32 && std::abs(p.green() - 0xC0) <= 32 &&
+                          std::abs(p.blue() - 0xC0) <= 32 && std::abs(p.red() - p.blue()) <= 8;
+            }
+        EXPECT_GT(silver, (moment.width() - 2) * (moment.height() - 2) / 2);
+    }
 }
 }  // namespace

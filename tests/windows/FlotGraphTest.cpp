@@ -391,6 +391,69 @@ TEST_F(Fixture, ConsoleCopyFillsFromItsMinuteList) {
     EXPECT_DOUBLE_EQ(w->LevelGraphRN->GetPoint(1, At(Ms(10, 0))), 50);
 }
 
+// The console's graphs while its database is down: an update takes the minute list on from the
+// last point, draws the newest record again with the values the console rewrote into it, and
+// never queries; a list whose newest record is older than the last point changes nothing. With
+// the database up the list still comes first whenever its newest record is not older than the
+// last point, and only otherwise is the database read.
+TEST_F(Fixture, ConsoleUpdatesItsGraphsFromItsMinuteList) {
+    const auto record = [this](int h, int m, float rvf) {
+        TMinuteRecord r;
+        r.RecMoment = At(Ms(h, m));
+        r.Values.RVF(0) = rvf;
+        return r;
+    };
+    connected = false;
+    minutes = {record(10, 0, 20), record(10, 1, 21)};
+    auto w = Make();
+    Load(*w);
+    ASSERT_EQ(w->LastPointTime, At(Ms(10, 0, 50)));
+    TLevelGraph* g = w->LevelGraphRP;
+    const auto update = [&] {
+        w->CheckForUpdates();
+        ASSERT_TRUE(WaitFor([&] { return !w->LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    };
+    struct Step {
+        const char* name;
+        bool connected;
+        std::vector<TMinuteRecord> list;
+        int64_t lastPoint;  // ms of the day after the update
+        std::vector<std::pair<int64_t, double>> points;  // minute slots and their lowest value; -1: empty
+        int reads;
+    } steps[] = {
+        {"two new minutes continue from the last point", false,
+         {record(10, 0, 20), record(10, 1, 21), record(10, 2, 22), record(10, 3, 23)}, Ms(10, 2, 50),
+         {{Ms(10, 0), 20}, {Ms(10, 1), 22}, {Ms(10, 2), 23}, {Ms(10, 3), -1}}, 0},
+        {"the current minute rewritten is drawn again", false,
+         {record(10, 0, 20), record(10, 1, 21), record(10, 2, 22), record(10, 3, 5)}, Ms(10, 2, 50),
+         {{Ms(10, 2), 5}, {Ms(10, 3), -1}}, 0},
+        {"a list older than the last point changes nothing", false, {record(9, 0, 99)}, Ms(10, 2, 50),
+         {{Ms(9, 0), -1}, {Ms(10, 2), 5}}, 0},
+        {"connected: a list new enough still comes first", true,
+         {record(10, 2, 22), record(10, 3, 5), record(10, 4, 24)}, Ms(10, 3, 50),
+         {{Ms(10, 3), 24}, {Ms(10, 4), -1}}, 0},
+        {"connected: a record after a gap is one point at its own moment", true,
+         {record(10, 4, 24), record(10, 20, 40)}, Ms(10, 20), {{Ms(10, 10), -1}, {Ms(10, 20), 40}}, 0},
+        {"connected: a newest record at the last point is still the list's", true,
+         {record(10, 4, 24), record(10, 20, 40)}, Ms(10, 20), {{Ms(10, 20), 40}}, 0},
+        {"connected: an old list leaves it to the database", true, {record(9, 0, 99)}, Ms(10, 20),
+         {{Ms(9, 0), -1}, {Ms(10, 20), 40}}, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        connected = s.connected;
+        minutes = s.list;
+        update();
+        EXPECT_EQ(vk::DateTimeToMs(w->LastPointTime), vk::DateTimeToMs(At(s.lastPoint)));
+        for (const auto& [at, value] : s.points) {
+            SCOPED_TRACE(vk::FormatDateTime("hh:nn", At(at)));
+            EXPECT_DOUBLE_EQ(g->GetPoint(0, At(at)), value);
+            EXPECT_EQ(g->HasValue(0, At(at)), value >= 0);
+        }
+        EXPECT_EQ(reads.load(), s.reads);
+    }
+}
+
 TEST_F(Fixture, BothSectionsShowTheDaysCurves) {
     // A day of plausible minutes with a stop of two hours.
     std::string sql = "INSERT INTO velskar.puf_data (RecMoment, RVF1, PLF1, RGF1, TRRS1, ZRRS1, TRRP1, ZRRP1, "
@@ -721,6 +784,79 @@ TEST_F(Fixture, PrintWithPicturesThatCannotBeWrittenOffersNoPage) {
 
 // Printed legends stay whole, inside their picture and apart from each other at every window
 // width (positions scale to the picture, texts keep their size).
+namespace {
+// A flocculant window on `source`, its timer off, showing `day` at its design size.
+std::unique_ptr<TFormFlokGraph> MakeFlok(TGraphDataSource source, vk::TDateTime day) {
+    auto w = std::make_unique<TFormFlokGraph>(nullptr, std::move(source));
+    w->TimerUpdate->SetEnabled(false);
+    w->SetPickerDate(day);
+    w->resize(903, 615);
+    return w;
+}
+}  // namespace
+
+// The flocculant print through a real print window: its page has every tag filled and none
+// left, the title with its date, then each section's caption above its own chart's picture;
+// the pictures are 1000 x 400, the legend only on section 1's, and both charts keep
+// GraphSubWidth 120 afterwards.
+TEST_F(Fixture, FlocculantPrintFillsItsPageWithBothSectionsInOrder) {
+    // Section 1's flow high on the chart, section 2's low: the red of each picture's curve
+    // tells which chart it shows.
+    vktest::AdminExec("use velskar; insert into puf_data (RecMoment, TRFL1, ZRFL1, TRFL2, ZRFL2) select '" +
+                      Moment(At(Ms(8, 0))) + "' + interval seq minute, 300, 100, 10 + seq % 7, 200 from seq_0_to_119");
+    vktest::TempDir dir;
+    vktest::CurrentFolder here{dir.path()};  // where the page files go
+    TempDir = dir.path().string();
+    const auto flok = MakeFlok(Source(), day);
+    TFormFlokGraph& w = *flok;
+    w.Show();
+    Load(w);
+    ASSERT_EQ(w.LevelGraphS1->GraphSubWidth(), 60);
+    ASSERT_EQ(PrintAndCheckPage(w, TemplateFlok), 1);
+    for (TLevelGraph* g : {w.LevelGraphS1, w.LevelGraphS2}) EXPECT_EQ(g->GraphSubWidth(), 120) << g->Name();
+
+    const std::string page = vk::Cp1251ToUtf8(vktest::ReadFileBytes(dir.file("Type1.html")));
+    const std::string pic0 = dir.file("FLOK_pic0.bmp"), pic1 = dir.file("FLOK_pic1.bmp");
+    const std::vector<std::string> order{"График расхода флокулянта за 10.03.2026", " Секция №1", pic0, " Секция №2", pic1};
+    size_t at = 0;
+    for (const std::string& text : order) {
+        SCOPED_TRACE(text);
+        const size_t found = page.find(text, at);
+        ASSERT_NE(found, std::string::npos) << page;
+        at = found + text.size();
+    }
+
+    const QImage s1(QString::fromStdString(pic0)), s2(QString::fromStdString(pic1));
+    EXPECT_EQ(s1.size(), QSize(1000, 400));
+    EXPECT_EQ(s2.size(), QSize(1000, 400));
+    ASSERT_EQ(w.PrintedLegends.size(), 2u);
+    EXPECT_FALSE(w.PrintedLegends[0].empty()) << "section 1's picture carries the legend";
+    EXPECT_TRUE(w.PrintedLegends[1].empty());
+    // The red of the flow curve outside the legend's boxes: how much, and its mean height.
+    const auto curve = [](const QImage& img, const std::vector<QRect>& legends, double& meanY) {
+        int n = 0;
+        double sumY = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFF0000) continue;
+                bool inLegend = false;
+                for (const QRect& r : legends) inLegend |= r.adjusted(-2, -2, 2, 2).contains(x, y);
+                if (inLegend) continue;
+                ++n;
+                sumY += y;
+            }
+        meanY = n ? sumY / n : -1;
+        return n;
+    };
+    double y1 = 0, y2 = 0;
+    EXPECT_GT(curve(s1, w.PrintedLegends[0], y1), 200);
+    EXPECT_GT(curve(s2, {}, y2), 200);
+    EXPECT_LT(y1, 200) << "300 l/h of section 1 in the upper half";
+    EXPECT_GT(y2, 300) << "about 13 l/h of section 2 near the bottom";
+    vktest::SaveShot(s1, "print_flok_s1.png");
+    vktest::SaveShot(s2, "print_flok_s2.png");
+}
+
 TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
     vktest::TempDir dir;
     TempDir = dir.path().string();
@@ -751,7 +887,9 @@ TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
                         EXPECT_FALSE(boxes[i].intersects(boxes[j])) << p << ": " << i << " and " << j;
                 }
             }
-            if (w->Name() != "FormGraphBakLevel") EXPECT_GT(drawn, 0);  // its legend lies under the chart
+            if (w->Name() != "FormGraphBakLevel") {
+                EXPECT_GT(drawn, 0);  // its legend lies under the chart
+            }
             vktest::SaveShot(QImage(QString::fromStdString(dir.file(w->Name() == "FormFlokGraph" ? "FLOK_pic0.bmp"
                                                                 : w->Name() == "FormGraphBakLevel" ? "DIV_pic0.bmp"
                                                                                                    : "FL_pic3.bmp"))),

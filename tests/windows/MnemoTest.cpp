@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #include "GuiMain.h"
 #include "components/ActionPanel.h"
@@ -292,10 +294,120 @@ TEST_F(Mnemo, RendersEveryWindowWithItsParts) {
         f.Hide();
         return img;
     };
+    // Text of a colour: the pixels near `c` (smoothed edges mix it with the background).
+    const auto near = [](const QImage& img, const QRect& r, QColor c) {
+        int n = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60;
+            }
+        return n;
+    };
+    const auto rectIn = [](QWidget* part, QWidget* top) { return QRect(part->mapTo(top, QPoint(0, 0)), part->size()); };
+    const QColor navy = vk::ToQColor(vk::clNavy);
+
+    // The colour dialog: its headings over their columns, the six groups in their order, each
+    // row's two swatches in the colours of the running and the stopped set, and its buttons.
     TFormColorConfig colourDialog(nullptr, nullptr);
-    EXPECT_GT(colours(shot(colourDialog, "colours.png")), 4u);
+    const QImage colourShot = shot(colourDialog, "colours.png");
+    EXPECT_EQ(colourDialog.Caption(), "Настройки оформления");
+    std::map<std::string, QRect> headings;
+    for (TLabel* l : colourDialog.findChildren<TLabel*>()) headings[l->Caption()] = rectIn(l, &colourDialog);
+    const QRect groups = headings["Группа компонентов"], onColumn = headings["Цвет в активном режиме"],
+                offColumn = headings["Цвет в режиме выключено"];
+    ASSERT_FALSE(groups.isEmpty());
+    ASSERT_FALSE(onColumn.isEmpty());
+    ASSERT_FALSE(offColumn.isEmpty());
+    for (const QRect& h : {groups, onColumn, offColumn}) EXPECT_GT(near(colourShot, h, navy), 20) << "navy text";
+    std::vector<TPanel*> groupRows;
+    for (TPanel* p : colourDialog.findChildren<TPanel*>())
+        if (p->Name().rfind("PanelRow", 0) == 0) groupRows.push_back(p);
+    std::sort(groupRows.begin(), groupRows.end(), [](TPanel* a, TPanel* b) { return a->y() < b->y(); });
+    const char* groupNames[6] = {"Пульпа", "Собиратель", "Вспениватель", "Концентрат", "Флотоотходы", "Флокулянт"};
+    ASSERT_EQ(groupRows.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(groupNames[i]);
+        EXPECT_EQ(groupRows[i]->Caption(), groupNames[i]);
+        const QRect row = rectIn(groupRows[i], &colourDialog);
+        EXPECT_GT(row.left(), groups.left() - 10);
+        EXPECT_LT(row.right(), groups.right() + 10);
+        for (const auto& [swatch, column, colour] :
+             {std::tuple{colourDialog.OutFieldOn[i], onColumn, AppConfig.OnColors[i]},
+              std::tuple{colourDialog.OutFieldOff[i], offColumn, AppConfig.OffColors[i]}}) {
+            const QRect r = rectIn(swatch, &colourDialog);
+            EXPECT_EQ(r.center().y(), row.center().y()) << swatch->Name();
+            EXPECT_TRUE(column.left() <= r.center().x() && r.center().x() <= column.right()) << swatch->Name();
+            EXPECT_GT(vktest::CountColour(colourShot, r.left(), r.top(), r.right(), r.bottom(), rgb(colour)),
+                      r.width() * r.height() / 2)
+                << swatch->Name();
+            EXPECT_EQ(swatch->Hint(), "Выбрать другой цвет...");
+            EXPECT_EQ(swatch->cursor().shape(), Qt::PointingHandCursor);
+        }
+    }
+    EXPECT_EQ(colourDialog.ButApplyNewColors->Caption(), "Принять изменения");
+    EXPECT_EQ(colourDialog.BitBtn1->Caption(), "Закрыть");
+    EXPECT_EQ(colourDialog.BitBtn1->Kind(), bkCancel);
+    EXPECT_EQ(colourDialog.ButColorConfigOn->Caption(), "Включить");
+    EXPECT_TRUE(colourDialog.ButColorConfigOn->Default());
+    EXPECT_EQ(colourDialog.ButColorConfigOff->Caption(), "Выключить");
+    EXPECT_TRUE(colourDialog.ButColorConfigOff->Cancel());
+    auto* editGroup = dynamic_cast<TGroupBox*>(colourDialog.ButColorConfigOn->parentWidget());
+    ASSERT_NE(editGroup, nullptr);
+    EXPECT_EQ(editGroup->Caption(), "Режим интерактивной настройки других компонентов");
+    EXPECT_EQ(colourDialog.ButColorConfigOff->parentWidget(), editGroup);
+
+    // The about box: teal, the aqua title over its black shadow shifted right and down, and the
+    // white lines centred below them, one of them the version.
     TFormAbout about(nullptr);
-    EXPECT_GT(colours(shot(about, "about.png")), 2u);
+    const QImage aboutShot = shot(about, "about.png");
+    EXPECT_EQ(about.Caption().rfind("О программе", 0), 0u) << about.Caption();
+    const QRgb teal = rgb(vk::clTeal);
+    EXPECT_GT(vktest::CountColour(aboutShot, 0, 0, aboutShot.width(), aboutShot.height(), teal),
+              aboutShot.width() * aboutShot.height() / 2);
+    for (TLabel* l : {about.LabelTitle, about.LabelShadow}) {
+        EXPECT_EQ(l->Caption(), "SENKAR-Velskar");
+        EXPECT_EQ(l->font().family().toStdString(), "Times New Roman");
+        EXPECT_TRUE(l->font().bold());
+        EXPECT_EQ(l->font().pixelSize(), 37);
+    }
+    // Where each colour lies: its pixels' middle, over the title's and shadow's area.
+    const QRect title = rectIn(about.LabelTitle, &about).united(rectIn(about.LabelShadow, &about));
+    const auto middle = [&](QRgb colour, int& count) {
+        QPointF sum;
+        count = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y)
+            for (int x = title.left(); x <= title.right(); ++x)
+                if (vktest::Rgb(aboutShot, x, y) == colour) {
+                    sum += QPointF(x, y);
+                    ++count;
+                }
+        return count ? sum / count : QPointF();
+    };
+    int aquaCount = 0, blackCount = 0;
+    const QPointF aqua = middle(rgb(vk::clAqua), aquaCount), black = middle(0x000000, blackCount);
+    EXPECT_GT(aquaCount, 300) << "the aqua title";
+    EXPECT_GT(blackCount, 50) << "the shadow's edges";
+    EXPECT_GT(black.x(), aqua.x());
+    EXPECT_GT(black.y(), aqua.y());
+    const QRect memo = rectIn(about.Memo1, &about);
+    EXPECT_GT(memo.top(), rectIn(about.LabelTitle, &about).bottom());
+    const QString memoText = QString::fromStdString(about.Memo1->Caption());
+    EXPECT_TRUE(memoText.split('\n').contains(QStringLiteral("Версия  Q409.01.21K от 28.07.2008"))) << about.Memo1->Caption();
+    int left = memo.right(), right = memo.left(), white = 0;
+    for (int y = memo.top(); y <= memo.bottom(); ++y)
+        for (int x = memo.left(); x <= memo.right(); ++x)
+            if (vktest::Rgb(aboutShot, x, y) == 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                ++white;
+            }
+    EXPECT_GT(white, 300) << "white lines";
+    EXPECT_LE(std::abs((left - memo.left()) - (memo.right() - right)), 4) << "centred";
+    EXPECT_EQ(about.BitBtn1->Caption(), "Закрыть");
+    EXPECT_TRUE(about.BitBtn1->Default());
+    EXPECT_TRUE(about.BitBtn1->Cancel());
+    EXPECT_EQ(about.BitBtn1->ModalResult(), mrOk);
     CreateEditorDialogs(nullptr);
     const QRgb red = 0xFF0000, yellow = 0xFFFF00;
     const QImage arrow = shot(*FormArrowEdit, "edit_arrow.png");

@@ -98,7 +98,9 @@ TEST_F(SessionFile, EachKindOfFileOnAndOff) {
             EXPECT_EQ(Text(Path()), c.on);
             EXPECT_EQ(!notice.empty(), c.told) << notice;
         }
-        if (c.told) EXPECT_NE(notice.find(Path()), std::string::npos) << notice;
+        if (c.told) {
+            EXPECT_NE(notice.find(Path()), std::string::npos) << notice;
+        }
         // Off again: the file as it was (ours, never the user's, is removed).
         ASSERT_TRUE(ApplySessionShell(false, kProgram, error, notice)) << error;
         EXPECT_EQ(Text(Path()), c.before);

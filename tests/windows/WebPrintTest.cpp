@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QApplication>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Process.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "windows/WebPrint.h"
 
@@ -250,40 +252,109 @@ TEST_F(WebPrint, PreviewAndPageSetupUseTheOnePrinter) {
 }  // namespace
 
 namespace {
-// With VELSKAR_SHOTS set to a folder, a filled five-graph page is rendered and printed there.
-TEST_F(WebPrint, RenderForALook) {
-    const char* shots = std::getenv("VELSKAR_SHOTS");
-    if (shots == nullptr) GTEST_SKIP() << "VELSKAR_SHOTS not set";
+// The five-graph page as the operator sees it: the window's caption and its four buttons in
+// navy bold, the title, the date and each chart's title as text (markup in a value shown as
+// typed), each picture at the template's width in the order of its title, and all five
+// pictures in the print.
+TEST_F(WebPrint, FilledGraphPageShowsItsTitlesPicturesAndButtons) {
     const std::string templatePath = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template/PrintWeb5.html";
     std::vector<std::string> tags{"QRLabelTitle", "QRLabelDate"}, values{"Графики параметров флотации секции 1", "15.03.2026"};
     for (int i = 1; i <= 5; ++i) {
         tags.push_back("LabelName" + std::to_string(i));
         values.push_back("График " + std::to_string(i) + " <плотность & расход>");
     }
+    // One plain colour per picture, so each can be found on the screen after scaling.
+    const QRgb colours[5] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
     for (int i = 0; i < 5; ++i) {
         QImage img(800, 260, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter p(&img);
-        p.setPen(QPen(QColor::fromHsv(i * 60, 255, 200), 3));
-        for (int x = 0; x < 800; x += 20) p.drawLine(x, 130 + (x * (i + 1)) % 100, x + 20, 130 + ((x + 20) * (i + 1)) % 100);
-        p.setPen(Qt::black);
-        p.drawRect(0, 0, 799, 259);
-        p.end();
+        img.fill(colours[i]);
         const std::string pic = dir.file("FL_pic" + std::to_string(i) + ".bmp");
-        img.save(vk::ui::QStr(pic), "BMP");
+        ASSERT_TRUE(img.save(vk::ui::QStr(pic), "BMP"));
         tags.push_back("pic" + std::to_string(i + 1) + ".BMP");
         values.push_back(pic);
     }
-    const std::string pdf = std::string(shots) + "/graphs.pdf";
+    const std::string pdf = dir.file("graphs.pdf");
     form->Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(vk::ui::QStr(pdf));
         return true;
     };
+    // Where a picture's colour lies on the screen: its rows and the widest run in one row.
+    struct Found {
+        int top = -1, width = 0;
+    };
+    const auto find = [](const QImage& img, QRgb colour) {
+        Found f;
+        for (int y = 0; y < img.height(); ++y) {
+            int n = 0;
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == colour;
+            if (n > 0 && f.top < 0) f.top = y;
+            f.width = std::max(f.width, n);
+        }
+        return f;
+    };
+    QImage top, bottom;
     form->resize(1000, 800);
-    ASSERT_TRUE(Show(templatePath, tags, values, [this, shots] {
-        form->grab().save(QString::fromUtf8(shots) + "/webprint.png");
+    ASSERT_TRUE(Show(templatePath, tags, values, [&] {
+        vk::ui::ProcessMessages();
+        top = form->grab().toImage();
+        auto* bar = form->CppWebBrowser1->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        vk::ui::ProcessMessages();
+        bottom = form->grab().toImage();
         form->ButPrint->Click();
     }));
+    vktest::SaveShot(top, "webprint.png");
+    vktest::SaveShot(bottom, "webprint_end.png");
+
+    EXPECT_EQ(form->Caption(), "Печать графиков работы");
+    // The buttons left to right along the top, their captions in navy bold.
+    const std::vector<std::pair<TButton*, const char*>> buttons{{form->ButPrint, "Печать"},
+                                                               {form->ButPageSetup, "Параметры страницы"},
+                                                               {form->ButPreview, "Предварительный просмотр"},
+                                                               {form->ButClose, "Закрыть"}};
+    int left = -1;
+    for (const auto& [button, caption] : buttons) {
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(button->Caption(), caption);
+        const QRect r(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+        EXPECT_GT(r.left(), left);
+        left = r.right();
+        EXPECT_LT(r.bottom(), form->CppWebBrowser1->mapTo(form.get(), QPoint(0, 0)).y());
+        EXPECT_TRUE(button->font().bold());
+        int navy = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = top.pixelColor(x, y);
+                navy += c.blue() > 90 && c.red() < 60 && c.green() < 60;
+            }
+        EXPECT_GT(navy, 15) << "navy text";
+    }
+    EXPECT_EQ(form->ButClose->Kind(), bkCancel);
+
+    // The texts in the template's order, a value's markup shown as typed.
+    const QStringList lines = form->CppWebBrowser1->toPlainText().split('\n', Qt::SkipEmptyParts);
+    QStringList expected{QStringLiteral("Графики параметров флотации секции 1"), QStringLiteral("Дата: 15.03.2026")};
+    for (int i = 1; i <= 5; ++i) expected << QStringLiteral("График %1 <плотность & расход>").arg(i);
+    QStringList shown;
+    for (const QString& l : lines)
+        if (!l.trimmed().isEmpty() && l.trimmed() != QChar(0xFFFC)) shown << l.trimmed();
+    EXPECT_EQ(shown, expected);
+    EXPECT_NE(Page().find("График 1 &lt;плотность &amp; расход&gt;"), std::string::npos);
+
+    // The first pictures at the top, in order, at the template's width (680); the last at the end.
+    const Found first = find(top, colours[0]), second = find(top, colours[1]), last = find(bottom, colours[4]);
+    ASSERT_GE(first.top, 0) << "the first picture is shown";
+    ASSERT_GE(second.top, 0) << "the second picture is shown";
+    EXPECT_LT(first.top, second.top);
+    EXPECT_NEAR(first.width, 680, 2);
+    EXPECT_NEAR(second.width, 680, 2);
+    ASSERT_GE(last.top, 0) << "the last picture is shown at the end of the page";
+    EXPECT_NEAR(last.width, 680, 2);
+    EXPECT_LT(find(top, colours[4]).top, 0) << "the last picture lies below the first screen";
+
+    const std::string bytes = vktest::ReadFileBytes(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(CountPdfName(bytes, "/Subtype\\s*/Image"), 5);
 }
 }  // namespace
