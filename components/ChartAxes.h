@@ -6,15 +6,6 @@
 
 #include "platform/ui/Canvas.h"
 
-// The accessors the trend charts declare their properties with, inside an element class: a
-// property whose setter shows the change (the element's Set), and one whose setter only stores.
-#define VK_CHART_PROPERTY(Type, Name, field) \
-    Type Name() const { return field; }      \
-    void Set##Name(Type v) { Set(field, v); }
-#define VK_CHART_STORED(Type, Name, field) \
-    Type Name() const { return field; }    \
-    void Set##Name(Type v) { field = v; }
-
 struct TChartAxes {
     int PlotLeft = 0, PlotTop = 0, PlotRight = 0, PlotBottom = 0;
     int Width = 0;  // the control's: the x arrow's tip is at Width - 1

@@ -100,5 +100,14 @@ protected:
     std::string configName_ = vk::elements::DefaultConfigName;
 };
 
+// The accessors an element class declares a plain property with, inside the class: a property
+// whose setter shows the change (the element's Set above), and one whose setter only stores.
+#define VK_CHART_PROPERTY(Type, Name, field) \
+    Type Name() const { return field; }      \
+    void Set##Name(Type v) { Set(field, v); }
+#define VK_CHART_STORED(Type, Name, field) \
+    Type Name() const { return field; }    \
+    void Set##Name(Type v) { vk::SetProperty(field, v); }
+
 using TGraphicElement = TElement<TGraphicControl>;
 using TWindowedElement = TElement<TCustomControl>;

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "components/ChartAxes.h"
 #include "components/Element.h"
 #include "components/LevelStore.h"
 #include "platform/core/DateTime.h"

@@ -9,6 +9,12 @@
 // its own; a query that outlives its time-out is cancelled and its thread joined before
 // ExecuteQuery returns, so nothing of it touches the client afterwards and the connection
 // stays usable (late reply bytes are drained before the next request).
+//
+// Who runs the query: the reception service does not. Its engine keeps the design value
+// (DoubleThreadMode set), but its TCP line (TTcpPufLink, service/PufTransport.h) sends with
+// SendBytes and waits for the answer pieces with ReciveBytes under its own time limit, so
+// ExecuteQuery, threaded or not, is run today only by the link tests and the link round-trip
+// benchmark.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -85,10 +85,10 @@ TFormFlokGraph::TFormFlokGraph(QWidget* owner, TGraphDataSource source) : TGraph
     QObject::connect(sat, &QAction::triggered, this, [this] { CmdShowSatelliteClick(); });
 
     Sources = {
-        {0, 0, "TRFL1", [](const TStateValues& v) { return double(v.TRFL[0]); }, false},
-        {0, 1, "ZRFL1", [](const TStateValues& v) { return double(v.ZRFL[0]); }, true},
-        {1, 0, "TRFL2", [](const TStateValues& v) { return double(v.TRFL[1]); }, false},
-        {1, 1, "ZRFL2", [](const TStateValues& v) { return double(v.ZRFL[1]); }, true},
+        {0, 0, "TRFL1", false},
+        {0, 1, "ZRFL1", true},
+        {1, 0, "TRFL2", false},
+        {1, 1, "ZRFL2", true},
     };
     TimerUpdate->SetInterval(1000);
     ComboBox1->SetItemIndex(2);

@@ -110,15 +110,14 @@ TFormFlotGraph::TFormFlotGraph(QWidget* owner, const std::string& /*text*/, int 
 
     const std::string n = SectionText;
     auto col = [&](const char* base) { return std::string(base) + n; };
-    const int j = Section;
     Sources = {
-        {0, 0, col("RVF"), [j](const TStateValues& v) { return double(v.RVF(j)); }, false},
-        {1, 0, col("PLF"), [j](const TStateValues& v) { return double(v.PLF(j)); }, false},
-        {2, 0, col("RGF"), [j](const TStateValues& v) { return double(v.RGF[j]); }, false},
-        {3, 0, col("TRRS"), [j](const TStateValues& v) { return double(v.TRRS[j]); }, false},
-        {3, 1, col("ZRRS"), [j](const TStateValues& v) { return double(v.ZRRS[j]); }, true},
-        {4, 0, col("TRRP"), [j](const TStateValues& v) { return double(v.TRRP[j]); }, false},
-        {4, 1, col("ZRRP"), [j](const TStateValues& v) { return double(v.ZRRP[j]); }, true},
+        {0, 0, col("RVF"), false},
+        {1, 0, col("PLF"), false},
+        {2, 0, col("RGF"), false},
+        {3, 0, col("TRRS"), false},
+        {3, 1, col("ZRRS"), true},
+        {4, 0, col("TRRP"), false},
+        {4, 1, col("ZRRP"), true},
     };
 
     ApplyComponentConfig();

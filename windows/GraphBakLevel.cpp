@@ -112,9 +112,9 @@ TFormGraphBakLevel::TFormGraphBakLevel(QWidget* owner, TGraphDataSource source) 
     }
 
     Sources = {
-        {0, 0, "URFK1", [](const TStateValues& v) { return double(v.In[0][SlotURFK]); }, false},
-        {0, 1, "URFK2", [](const TStateValues& v) { return double(v.In[1][SlotURFK]); }, false},
-        {0, 2, "URFK12_1", [](const TStateValues& v) { return double(v.In[0][SlotURFK12]); }, false},
+        {0, 0, "URFK1", false},
+        {0, 1, "URFK2", false},
+        {0, 2, "URFK12_1", false},
     };
     TimerUpdate->SetInterval(30000);
     ComboBox1->SetItemIndex(2);

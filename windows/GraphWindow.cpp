@@ -315,6 +315,9 @@ void TGraphWindow::SaveLimits() {
 
 // --- loading ---------------------------------------------------------------------------------
 
+TCurveSource::TCurveSource(int place, int curve, const std::string& column, bool rightAxis)
+    : Place(place), Curve(curve), Column(FindStateColumn(column)), RightAxis(rightAxis) {}
+
 double TGraphWindow::MapRightValue(const TCurveSource& src, double v) const {
     return RightToLeftAxis(*Graphs[src.Place], v);
 }
@@ -354,7 +357,7 @@ void TGraphWindow::FillFromStateList() {
         const int64_t m = vk::DateTimeToMs(rec.RecMoment);
         if (m <= last) continue;
         StepRowMoments(p, hasPrevious, m, true, [&](int64_t t) {
-            AddAt(t, [&](const TCurveSource& src) { return src.FromRecord(rec.Values); });
+            AddAt(t, [&](const TCurveSource& src) { return double(StateColumnValue(rec.Values, *src.Column)); });
         });
     }
     UpdateAll();
@@ -441,7 +444,7 @@ void TGraphWindow::CheckForUpdates() {
 
 void TGraphWindow::StartRead(vk::TDateTime from, vk::TDateTime to, bool reload) {
     std::vector<std::string> columns;
-    for (const auto& s : Sources) columns.push_back(s.Column);
+    for (const auto& s : Sources) columns.push_back(s.Column->Name);
     vk::TSqlConnectParams params;
     if (!source_.Params || !source_.Params(params)) {
         ReadDone(reload, false, "Нет подключения к базе данных.", std::make_shared<TGraphRows>());

@@ -94,13 +94,17 @@ double RightToLeftAxis(const TLevelGraph& g, double v);
 // results clipped to 0).
 double LeftToRightAxis(const TLevelGraph& g, double v);
 
-// One curve a window feeds: the chart place and curve, the `puf_data` column, the value of a
-// minute record, and whether the value is a right-axis value mapped onto the left axis.
+// One curve a window feeds: the chart place and curve, its state column, and whether the value
+// is a right-axis value mapped onto the left axis. The column is named once: the database read
+// selects the `puf_data` column of that name and the minute list gives the record's value of
+// that column (StateColumnValue), so both fills draw the same quantity.
 struct TCurveSource {
+    // `column` must be the exact name of a state column that is no mode flag (the windows'
+    // tables are constant; the graph window tests walk every curve of every window).
+    TCurveSource(int place, int curve, const std::string& column, bool rightAxis);
     int Place;
     int Curve;
-    std::string Column;
-    std::function<double(const TStateValues&)> FromRecord;
+    const TStateColumn* Column;
     bool RightAxis;
 };
 

@@ -1239,3 +1239,110 @@ TEST_F(Fixture, CursorIsSolidBlackOnTheNetLineOverTheCurveAndAtTheFrame) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST_F(Fixture, DatabaseAndMinuteListDrawTheSameQuantities) {
+    // Six minutes in which every value of the record differs from every other one and from the
+    // same value of the other minutes, so a curve fed the wrong column, the wrong section or the
+    // wrong minute shows. The rows are stored column by column as every writer stores a record.
+    constexpr int Rows = 6;
+    std::vector<TMinuteRecord> records(Rows);
+    std::string sql = "INSERT INTO velskar.puf_data (RecMoment";
+    for (const TStateColumn& c : StateColumns)
+        if (!c.IsFlag()) sql += std::string(", ") + c.Name;
+    sql += ") VALUES ";
+    for (int m = 0; m < Rows; ++m) {
+        TMinuteRecord& r = records[m];
+        r.RecMoment = At(Ms(9, m));
+        sql += (m ? ", ('" : "('") + Moment(r.RecMoment) + "'";
+        for (int k = 0; k < StateColumnCount; ++k) {
+            if (StateColumns[k].IsFlag()) continue;
+            const float v = float(100 + 10 * k + m);  // positive: no right-axis value is clipped
+            StateColumnValue(r.Values, StateColumns[k]) = v;
+            sql += ", " + std::to_string(int(v));
+        }
+        sql += ")";
+    }
+    vktest::AdminExec(sql);
+    minutes = records;
+
+    // The quantity each curve shows, read from the record's own fields.
+    using Field = float (*)(const TStateValues&);
+    struct Curve {
+        const char* column;
+        int place, curve;
+        bool right;
+        Field field;
+    };
+    struct Window {
+        const char* name;
+        std::function<std::unique_ptr<TGraphWindow>()> make;
+        std::vector<Curve> curves;
+    };
+    const Window windows[] = {
+        {"flotation, section 1",
+         [this] { return std::make_unique<TFormFlotGraph>(nullptr, "", 0, Source()); },
+         {{"RVF1", 0, 0, false, [](const TStateValues& v) { return v.RVF(0); }},
+          {"PLF1", 1, 0, false, [](const TStateValues& v) { return v.PLF(0); }},
+          {"RGF1", 2, 0, false, [](const TStateValues& v) { return v.RGF[0]; }},
+          {"TRRS1", 3, 0, false, [](const TStateValues& v) { return v.TRRS[0]; }},
+          {"ZRRS1", 3, 1, true, [](const TStateValues& v) { return v.ZRRS[0]; }},
+          {"TRRP1", 4, 0, false, [](const TStateValues& v) { return v.TRRP[0]; }},
+          {"ZRRP1", 4, 1, true, [](const TStateValues& v) { return v.ZRRP[0]; }}}},
+        {"flotation, section 2",
+         [this] { return std::make_unique<TFormFlotGraph>(nullptr, "", 1, Source()); },
+         {{"RVF2", 0, 0, false, [](const TStateValues& v) { return v.RVF(1); }},
+          {"PLF2", 1, 0, false, [](const TStateValues& v) { return v.PLF(1); }},
+          {"RGF2", 2, 0, false, [](const TStateValues& v) { return v.RGF[1]; }},
+          {"TRRS2", 3, 0, false, [](const TStateValues& v) { return v.TRRS[1]; }},
+          {"ZRRS2", 3, 1, true, [](const TStateValues& v) { return v.ZRRS[1]; }},
+          {"TRRP2", 4, 0, false, [](const TStateValues& v) { return v.TRRP[1]; }},
+          {"ZRRP2", 4, 1, true, [](const TStateValues& v) { return v.ZRRP[1]; }}}},
+        {"flocculant",
+         [this] { return std::make_unique<TFormFlokGraph>(nullptr, Source()); },
+         {{"TRFL1", 0, 0, false, [](const TStateValues& v) { return v.TRFL[0]; }},
+          {"ZRFL1", 0, 1, true, [](const TStateValues& v) { return v.ZRFL[0]; }},
+          {"TRFL2", 1, 0, false, [](const TStateValues& v) { return v.TRFL[1]; }},
+          {"ZRFL2", 1, 1, true, [](const TStateValues& v) { return v.ZRFL[1]; }}}},
+        {"tank levels",
+         [this] { return std::make_unique<TFormGraphBakLevel>(nullptr, Source()); },
+         {{"URFK1", 0, 0, false, [](const TStateValues& v) { return v.In[0][SlotURFK]; }},
+          {"URFK2", 0, 1, false, [](const TStateValues& v) { return v.In[1][SlotURFK]; }},
+          {"URFK12_1", 0, 2, false, [](const TStateValues& v) { return v.In[0][SlotURFK12]; }}}},
+    };
+    for (const Window& win : windows) {
+        SCOPED_TRACE(win.name);
+        // The same interval once from the database and once from the console's minute list.
+        std::unique_ptr<TGraphWindow> loaded[2];
+        for (int fromList = 0; fromList < 2; ++fromList) {
+            connected = fromList == 0;
+            const int readsBefore = reads.load();
+            loaded[fromList] = win.make();
+            TGraphWindow& w = *loaded[fromList];
+            w.TimerUpdate->SetEnabled(false);
+            w.SetPickerDate(day);
+            Load(w);
+            ASSERT_EQ(reads.load() - readsBefore, fromList ? 0 : 1) << "each fill from its own source";
+        }
+        for (const Curve& c : win.curves) {
+            SCOPED_TRACE(c.column);
+            TLevelGraph& db = *loaded[0]->Graphs[c.place];
+            TLevelGraph& list = *loaded[1]->Graphs[c.place];
+            // Every point of both fills, at every 10 seconds around the rows.
+            int drawn = 0;
+            for (int64_t t = Ms(8, 58); t <= Ms(9, 8); t += 10'000) {
+                SCOPED_TRACE(Moment(At(t)));
+                ASSERT_EQ(db.HasValue(c.curve, At(t)), list.HasValue(c.curve, At(t)));
+                if (!db.HasValue(c.curve, At(t))) continue;
+                ++drawn;
+                EXPECT_DOUBLE_EQ(db.GetPoint(c.curve, At(t)), list.GetPoint(c.curve, At(t)));
+            }
+            EXPECT_GT(drawn, 0);
+            // And the quantity is the curve's: a minute's slot holds the next row's value.
+            for (int m = 1; m + 1 < Rows; ++m) {
+                SCOPED_TRACE(m);
+                const double v = c.field(records[m + 1].Values);
+                EXPECT_DOUBLE_EQ(list.GetPoint(c.curve, At(Ms(9, m))), c.right ? RightToLeftAxis(list, v) : v);
+            }
+        }
+    }
+}
