@@ -247,10 +247,11 @@ TFormOutFieldEdit::TFormOutFieldEdit(QWidget* owner)
     ButFont = Button(this, "ButFont", "Шрифт", 180, nextButtonTop_, 160);
     ButFont->OnClick = [this, p] {
         TChosenFont f;
-        if (!ChooseFont(this, vk::ToQFont(*p->Font()), p->Font()->Name(), 0, f)) return;
+        if (!ChooseFont(this, vk::ToQFont(*p->Font()), p->Font()->Color(), p->Font()->Name(), 0, f)) return;
         vk::TFont font;
         font.Assign(*p->Font());
         font.SetName(f.name);
+        font.SetColor(f.color);
         if (f.points > 0) font.SetSize(f.points);  // 0: the size was left as it was
         font.SetStyle((font.Style() & ~(vk::fsBold | vk::fsItalic)) | (f.bold ? vk::fsBold : 0u) |
                       (f.italic ? vk::fsItalic : 0u));

@@ -1,7 +1,7 @@
 #pragma once
 // The element editor dialogs of edit mode. Each is built around a preview element and edits
-// one target element's look (pen width and colours, an output field's font too), stored in
-// the target's appearance file in a section named after the element:
+// one target element's look (pen width and colours, an output field's font and its colour
+// too), stored in the target's appearance file in a section named after the element:
 //  - FormShow: the file gets the target's look at opening; the preview shows it;
 //  - "Применить": the preview's look goes to the target (through the file, under the
 //    preview's own name);

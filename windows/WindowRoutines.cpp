@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDialog>
 #include <QFontInfo>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/DrawnControls.h"
+#include "platform/ui/FontDialog.h"
 #include "platform/ui/Form.h"
 #include "windows/EditorDialogs.h"
 #include "windows/ElementStyle.h"
@@ -312,7 +312,8 @@ bool EditBarrel(QWidget* element, QWidget*) {
     return FormEditBarrel->ShowModal() == mrOk;
 }
 
-bool ChooseFont(QWidget* parent, const QFont& shown, const std::string& ownName, int ownPoints, TChosenFont& out) {
+bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
+                TChosenFont& out) {
     // The dialog finds neither a typeface it does not list nor a size in pixels: it starts
     // from the typeface and point size the screen really uses.
     const QFontInfo info(shown);
@@ -320,13 +321,14 @@ bool ChooseFont(QWidget* parent, const QFont& shown, const std::string& ownName,
     start.setPointSize(std::max(1, info.pointSize()));
     start.setBold(shown.bold());
     start.setItalic(shown.italic());
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, start, parent);
-    if (!ok) return false;
+    QFont chosen = start;
+    TColor color = shownColor;
+    if (!vk::ui::ExecuteFontDialog(parent, chosen, color)) return false;
     out.name = chosen.family() == start.family() ? ownName : chosen.family().toStdString();
     out.points = chosen.pointSize() > 0 && chosen.pointSize() != start.pointSize() ? chosen.pointSize() : ownPoints;
     out.bold = chosen.bold();
     out.italic = chosen.italic();
+    out.color = color;
     return true;
 }
 
@@ -335,9 +337,11 @@ bool EditLabelFont(QWidget* element, QWidget* window) {
     if (label == nullptr) return false;
     try {
         TChosenFont f;
-        if (!ChooseFont(window, label->font(), LabelFontName(label), LabelFontSize(label), f)) return true;
+        if (!ChooseFont(window, label->font(), label->FontColor(), LabelFontName(label), LabelFontSize(label), f))
+            return true;
         label->SetFont(f.name, -f.points * 96 / 72, f.bold, f.italic);
         label->setProperty("vkFontName", vk::ui::QStr(f.name));
+        label->SetFontColor(f.color);
         if (!SaveFont(label)) ReportUnsavedLook(FontFileOf(label));
         return true;
     } catch (...) {

@@ -56,15 +56,17 @@ bool SaveFont(TLabel* label);
 bool LoadFont(TLabel* label);
 
 // The font dialog lists installed typefaces in points; the windows name fonts as the plant's
-// files do ("Times New Roman", sizes in pixels). This asks for a font starting from the one
-// shown and answers, on OK, what the operator chose: what they left as shown keeps the
-// element's own name and size.
+// files do ("Times New Roman", sizes in pixels). This asks for a font and its colour starting
+// from the one shown and answers, on OK, what the operator chose: what they left as shown keeps
+// the element's own name, size and colour.
 struct TChosenFont {
     std::string name;
     int points = 0;
     bool bold = false, italic = false;
+    TColor color = vk::clWindowText;
 };
-bool ChooseFont(QWidget* parent, const QFont& shown, const std::string& ownName, int ownPoints, TChosenFont& out);
+bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
+                TChosenFont& out);
 
 // The editor entries: the clicked element and the window holding it. False on cancel or failure.
 bool EditArrow(QWidget* element, QWidget* window);

@@ -33,6 +33,7 @@
 #include "platform/core/Process.h"
 #include "foundation/Utils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FontDialog.h"
 #include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
 #include "windows/GraphBakLevel.h"
@@ -1109,6 +1110,48 @@ TEST_F(Fixture, SwitchingEditModeRewiresTheOpenGraphWindows) {
     EXPECT_FALSE(static_cast<bool>(flot->LevelGraphPP->OnMouseDown));
     EXPECT_FALSE(static_cast<bool>(flok.LevelGraphS1->OnMouseDown));
     EXPECT_FALSE(static_cast<bool>(levels.LevelGraphBakLevel->OnMouseDown));
+}
+
+// The legend labels' font colours are the pens of the collector and frother curves. A colour
+// chosen in edit mode in the font dialog of "LabelLegendRSLeft" reaches the label and the
+// window's label fonts file at once, the collector curve when edit mode is switched off (the
+// window reloads its looks), and label and curve again in the window of the next start.
+TEST_F(Fixture, ALegendColourChosenInTheFontDialogBecomesTheCurvesPen) {
+    vktest::TempDir folder;
+    vktest::CurrentFolder here(folder.path());
+    std::filesystem::create_directories("config");
+    const TColor chosen = vk::RGBColor(0x20, 0x90, 0x40);
+    EditMode = true;
+    auto w = Make();
+    ASSERT_EQ(w->LevelGraphRS->GetGraphPen(0)->Color(), vk::clRed);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<vk::ui::TFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->TextColor(), vk::clRed);
+        d->SetTextColor(chosen);
+        answered = true;
+        d->accept();
+    });
+    ASSERT_TRUE(static_cast<bool>(w->LabelLegendRSLeft->OnClick));
+    w->LabelLegendRSLeft->OnClick();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(w->LabelLegendRSLeft->FontColor(), chosen);
+    EXPECT_EQ(vk::TIniFile("config/FormFlotGraph.INI").ReadInteger("LabelLegendRSLeft", "FontColor", 0), chosen);
+
+    TFormColorConfig dialog(nullptr, nullptr);
+    dialog.ButColorConfigOffClick();
+    EXPECT_EQ(w->LabelLegendRSLeft->FontColor(), chosen);
+    EXPECT_EQ(w->LevelGraphRS->GetGraphPen(0)->Color(), chosen);
+    EXPECT_EQ(w->LevelGraphRS->GetGraphPen(1)->Color(), vk::clBlue);
+    EXPECT_EQ(w->LevelGraphRN->GetGraphPen(0)->Color(), vk::clRed);
+
+    w.reset();
+    auto next = Make();
+    EXPECT_EQ(next->LabelLegendRSLeft->FontColor(), chosen);
+    EXPECT_EQ(next->LevelGraphRS->GetGraphPen(0)->Color(), chosen);
+    EXPECT_EQ(next->LabelLegendRPLeft->FontColor(), vk::clRed);
+    EXPECT_EQ(next->LevelGraphRN->GetGraphPen(0)->Color(), vk::clRed);
 }
 
 // The cursor-value windows open clear of the main window's menu and tool bar, and Escape

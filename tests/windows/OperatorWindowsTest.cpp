@@ -5,11 +5,11 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QFontDialog>
 #include <QFontInfo>
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "GuiMain.h"
@@ -32,6 +32,7 @@
 #include "components/WaterCircle.h"
 #include "foundation/Config.h"
 #include "platform/core/IniFile.h"
+#include "platform/ui/FontDialog.h"
 #include "windows/EditorDialogs.h"
 #include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
@@ -217,42 +218,97 @@ TEST_F(LabelFonts, AnUnwritableFileGivesFalse) {
     EXPECT_FALSE(SaveFont(label));
 }
 
-// The font dialog starts from the font the label shows; OK with nothing changed keeps the
-// label's own typeface name and size, a changed size is taken.
-TEST_F(LabelFonts, TheFontDialogStartsFromTheShownFontAndKeepsWhatWasNotChanged) {
-    TForm form;
-    form.SetName("FormMnemo");
-    auto* label = new TLabel(form.Client());
-    label->SetName("LabelTRRS1");
-    SetLabelFont(label, "Times New Roman", 12, vk::clYellow);  // 16 pixels
-    struct Case {
-        int pointsChosen;  // 0: leave the dialog as it opened
-        std::string name;
-        int size;
-    } cases[] = {{0, "Times New Roman", 12}, {18, "Times New Roman", 18}};
-    for (const Case& c : cases) {
-        SetLabelFont(label, "Times New Roman", 12, vk::clYellow);
-        QFont opened;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+// Answers the font dialog the next step opens as the operator would: `change` acts on it, then
+// OK, or cancel when `ok` is false. Tells what the dialog opened on.
+struct FontDialogAnswer {
+    QFont opened;
+    TColor openedColor = 0;
+    void Next(std::function<void(vk::ui::TFontDialog&)> change, bool ok = true) {
+        QTimer::singleShot(0, [this, change, ok] {
+            auto* d = dynamic_cast<vk::ui::TFontDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             opened = d->currentFont();
-            if (c.pointsChosen > 0) {
-                QFont f = opened;
-                f.setPointSize(c.pointsChosen);
-                d->setCurrentFont(f);
-            }
-            d->accept();
+            openedColor = d->TextColor();
+            if (change) change(*d);
+            if (ok) d->accept();
+            else d->reject();
         });
-        EXPECT_TRUE(EditLabelFont(label, &form));
-        EXPECT_EQ(opened.family(), QFontInfo(QFont(QStringList{"Times New Roman", "Liberation Serif"})).family());
-        EXPECT_EQ(opened.family(), QFontInfo(label->font()).family());
-        EXPECT_EQ(opened.pointSize(), 12);
-        EXPECT_EQ(LabelFontName(label), c.name);
-        EXPECT_EQ(LabelFontSize(label), c.size);
-        vk::TIniFile ini("config/FormMnemo.INI");
-        EXPECT_EQ(ini.ReadString("LabelTRRS1", "FontName", ""), c.name);
-        EXPECT_EQ(ini.ReadInteger("LabelTRRS1", "FontSize", 0), c.size);
+    }
+};
+
+// The font dialog starts from the font and colour the label shows; what the operator leaves as
+// it was keeps the label's own typeface name, size, style and colour; a changed size or colour
+// is taken and stored; cancel changes nothing. The stored font is the label's after a restart.
+TEST_F(LabelFonts, TheFontDialogSetsFontAndColourAndKeepsWhatWasNotChanged) {
+    struct Case {
+        const char* what;
+        int pointsChosen;  // 0: left as the dialog opened
+        TColor colorChosen;  // -1: left as the dialog opened
+        bool ok;
+        int size;
+        TColor color;
+    } cases[] = {
+        {"nothing changed", 0, -1, true, 12, vk::clYellow},
+        {"a size", 18, -1, true, 18, vk::clYellow},
+        {"a colour", 0, vk::clFuchsia, true, 12, vk::clFuchsia},
+        {"a colour outside the list", 0, vk::RGBColor(0x12, 0x34, 0x56), true, 12, vk::RGBColor(0x12, 0x34, 0x56)},
+        {"size and colour, cancelled", 18, vk::clFuchsia, false, 12, vk::clYellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("config/FormMnemo.INI");
+        TColor restarted = 0;
+        int restartedSize = 0;
+        {
+            TForm form;
+            form.SetName("FormMnemo");
+            auto* label = new TLabel(form.Client());
+            label->SetName("LabelTRRS1");
+            label->SetFont("Times New Roman", -16, true);
+            SetLabelFont(label, "Times New Roman", 12, vk::clYellow);  // 16 pixels, bold
+            FontDialogAnswer answer;
+            answer.Next(
+                [&c](vk::ui::TFontDialog& d) {
+                    if (c.pointsChosen > 0) {
+                        QFont f = d.currentFont();
+                        f.setPointSize(c.pointsChosen);
+                        d.setCurrentFont(f);
+                    }
+                    if (c.colorChosen != -1) d.SetTextColor(c.colorChosen);
+                },
+                c.ok);
+            EXPECT_TRUE(EditLabelFont(label, &form));
+            EXPECT_EQ(answer.opened.family(),
+                      QFontInfo(QFont(QStringList{"Times New Roman", "Liberation Serif"})).family());
+            EXPECT_EQ(answer.opened.family(), QFontInfo(label->font()).family());
+            EXPECT_EQ(answer.opened.pointSize(), 12);
+            EXPECT_EQ(answer.openedColor, vk::clYellow);
+            EXPECT_EQ(LabelFontName(label), "Times New Roman");
+            EXPECT_EQ(LabelFontSize(label), c.size);
+            EXPECT_EQ(label->FontColor(), c.color);
+            EXPECT_TRUE(label->font().bold());
+            EXPECT_FALSE(label->font().italic());
+            vk::TIniFile ini("config/FormMnemo.INI");
+            if (c.ok) {
+                EXPECT_EQ(ini.ReadString("LabelTRRS1", "FontName", ""), "Times New Roman");
+                EXPECT_EQ(ini.ReadInteger("LabelTRRS1", "FontSize", 0), c.size);
+                EXPECT_EQ(ini.ReadInteger("LabelTRRS1", "FontColor", 0), static_cast<int>(c.color));
+            } else {
+                EXPECT_FALSE(ini.SectionExists("LabelTRRS1"));
+            }
+        }
+        {  // the next start of the program: a new window loads the label's stored font
+            TForm form;
+            form.SetName("FormMnemo");
+            auto* label = new TLabel(form.Client());
+            label->SetName("LabelTRRS1");
+            SetLabelFont(label, "Times New Roman", 12, vk::clYellow);
+            LoadFont(label);
+            restarted = label->FontColor();
+            restartedSize = LabelFontSize(label);
+        }
+        EXPECT_EQ(restarted, c.color);
+        EXPECT_EQ(restartedSize, c.size);
     }
 }
 
@@ -501,6 +557,54 @@ TEST_F(Editors, GroupSaveKeepsTheEditAndReachesTheTagGroup) {
     vk::TIniFile ini("config/FormMnemo.INI");
     EXPECT_TRUE(ini.SectionExists("OutField1"));
     EXPECT_TRUE(ini.SectionExists("OutField2"));
+}
+
+// "Шрифт" in the output-field editor: the colour chosen with the font reaches the preview, and
+// with the group save the field, its Tag group and the file; a new field of the same name takes
+// it from the file. A cancelled font dialog changes nothing.
+TEST_F(Editors, TheFontButtonCarriesTheColourToTheGroupAndTheFile) {
+    const TColor start = fields[0]->Font()->Color();
+    struct Case {
+        const char* what;
+        bool ok;
+        TColor chosen, color;
+    } cases[] = {{"a colour chosen", true, vk::clTeal, vk::clTeal},
+                 {"a colour outside the list", true, vk::RGBColor(1, 2, 3), vk::RGBColor(1, 2, 3)},
+                 {"the font dialog cancelled", false, vk::clTeal, start}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("config/FormMnemo.INI");
+        for (TOutField* f : fields) {
+            vk::TFont font;
+            font.Assign(*f->Font());
+            font.SetColor(start);
+            f->SetFont(&font);
+        }
+        TFormOutFieldEdit& d = *FormOutFieldEdit;
+        FontDialogAnswer answer;
+        TColor preview = 0;
+        QTimer::singleShot(0, [&] {
+            answer.Next([&c](vk::ui::TFontDialog& fd) { fd.SetTextColor(c.chosen); }, c.ok);
+            d.ButFont->Click();
+            preview = d.TestOutField->Font()->Color();
+            d.BitBtn3Click();
+        });
+        ASSERT_TRUE(EditOutField(fields[0], window.get()));
+        EXPECT_EQ(answer.openedColor, start);
+        EXPECT_EQ(preview, c.color);
+        EXPECT_EQ(fields[0]->Font()->Color(), c.color);
+        EXPECT_EQ(fields[1]->Font()->Color(), c.color);
+        EXPECT_EQ(fields[2]->Font()->Color(), start);  // Tag 0
+        vk::TIniFile ini("config/FormMnemo.INI");
+        EXPECT_EQ(ini.ReadInteger("OutField1", "FontColor", 0), static_cast<int>(c.color));
+        EXPECT_EQ(ini.ReadInteger("OutField2", "FontColor", 0), static_cast<int>(c.color));
+        TForm next;  // the next start of the program
+        TOutField again(next.Client());
+        again.SetName("OutField2");
+        again.SetConfigName(".\\config\\FormMnemo.INI");
+        again.LoadConfig("");
+        EXPECT_EQ(again.Font()->Color(), c.color);
+    }
 }
 
 // The router's rows, in order, each naming its class as the class calls itself; the classes

@@ -1,0 +1,50 @@
+#pragma once
+// The font dialog of the windows: Qt's font dialog with the text's colour in its "Эффекты" group,
+// as the operators know it: a list of the sixteen named colours with their swatches, and a
+// swatch button that opens the colour dialog for any other colour. The texts are Russian (Qt's
+// own parts through the translations the program loads, the colour row ours). Enter accepts,
+// Escape cancels and changes nothing; Tab reaches the colour list after the effects.
+//
+// A colour the operator does not touch comes back as it went in, a system colour included.
+// Every window asks through ExecuteFontDialog; a test answers the dialog as the operator would,
+// through QApplication::activeModalWidget(). Window thread only.
+#include <QFont>
+#include <QFontDialog>
+
+#include "platform/core/Color.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vk::ui {
+
+class TFontDialog : public QFontDialog {
+public:
+    TFontDialog(const QFont& font, TColor color, QWidget* parent = nullptr);
+
+    TColor TextColor() const { return color_; }
+    void SetTextColor(TColor c);
+    // The colour list: the sixteen named colours, then "Другой" while the colour is none of them.
+    QComboBox* ColorList() const { return list_; }
+    // The swatch button "Другой...": opens the colour dialog on the current colour.
+    QPushButton* ColorButton() const { return button_; }
+
+    // The named colours of the list, in its order.
+    static constexpr int NamedColorCount = 16;
+    static TColor NamedColor(int index);
+
+private:
+    void PickOtherColor();
+    void ShowColor();
+    TColor color_;
+    QComboBox* list_ = nullptr;
+    QPushButton* button_ = nullptr;
+    QLineEdit* sample_ = nullptr;
+};
+
+// Asks for a font and its colour, starting from `font` and `color`, in a dialog owned by
+// `parent`. On OK both take the choice and the result is true; on cancel both stay unchanged.
+bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color);
+
+}  // namespace vk::ui
