@@ -4,6 +4,7 @@
 // module emulation reaching the input cycle. The modules are played on pseudo-terminals.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -650,6 +651,20 @@ TEST_F(ConsoleDialogs, DialogsAnswerEnterAndEscape) {
     QTest::keyClick(emul->Edit7017_1, Qt::Key_Return);
     EXPECT_TRUE(form->Engine->IcpEmulation);
     EXPECT_TRUE(emul->Visible());
+    // Tab leads from the first answer to the second; what is typed there is taken by Enter as
+    // it stands, with the switch off.
+    QApplication::setActiveWindow(emul);
+    emul->Edit7017_1->setFocus();
+    ASSERT_TRUE(emul->Edit7017_1->hasFocus());
+    QTest::keyClick(emul->Edit7017_1, Qt::Key_Tab);
+    EXPECT_TRUE(emul->Edit7017_2->hasFocus());
+    emul->Edit7017_2->selectAll();
+    QTest::keyClicks(emul->Edit7017_2, "!01");
+    emul->CheckBoxICP_emul_flag->SetChecked(false);
+    QTest::keyClick(emul->Edit7017_2, Qt::Key_Return);
+    EXPECT_FALSE(form->Engine->IcpEmulation);
+    EXPECT_EQ(AppConfig.emul_I7017_rez[1], "!01");
+    vktest::SaveShot(emul->grab(), "console_emul_short_answer.png");
     QTest::keyClick(emul->Edit7017_1, Qt::Key_Escape);
     EXPECT_FALSE(emul->Visible());
     EXPECT_TRUE(boxes.empty());

@@ -15,6 +15,7 @@
 
 #include "GuiMain.h"
 #include "support/Events.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"
@@ -620,6 +621,7 @@ TEST_F(Editors, EnterSetsThePreviewWidthAndEscapeCancels) {
         QTest::keyClick(d.Edit1, Qt::Key_Return);
         EXPECT_EQ(d.TestOutField->Pen()->Width(), 6);
         EXPECT_EQ(d.ModalResult(), mrNone);  // Enter in the width does not close the dialog
+        vktest::SaveShot(d.grab(), "editor_outfield_width6.png");
         QTest::keyClick(d.Edit1, Qt::Key_Escape);
     });
     EXPECT_FALSE(EditOutField(fields[0], window.get()));
