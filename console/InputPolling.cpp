@@ -25,7 +25,7 @@ void TConsoleEngine::HardReadLoop()
             return;
         }
     }
-    // Thread priority is best effort on this platform and needs privileges: left as it is.
+    RaiseWorkerPriority(vk::TThreadPriority::Highest, "Поток приема");
     while (!HardReadStop) {
         const uint32_t t0 = vk::GetTickCount();
         ++HardReadCycles;

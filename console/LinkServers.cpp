@@ -20,6 +20,7 @@ void TConsoleEngine::CSB_LinkLoop()
             return;
         }
     }
+    RaiseWorkerPriority(vk::TThreadPriority::AboveNormal, "Поток связи");
     LinkErrors = 0;
     std::string line;
     while (!CSB_LinkStop) {

@@ -21,6 +21,7 @@ void TConsoleEngine::DigOutLoop()
             return;
         }
     }
+    RaiseWorkerPriority(vk::TThreadPriority::AboveNormal, "Поток записи");
     while (!DigOutStop) {
         const uint32_t t0 = vk::GetTickCount();
         ++DigOutCycles;

@@ -65,6 +65,10 @@ bool EventPost(const char* text, int flags) {
     return false;
 }
 
+void RaiseWorkerPriority(vk::TThreadPriority priority, const std::string& threadName) {
+    if (!vk::RaiseThreadPriority(priority)) EventPost(threadName + ": Не могу повысить приоритет потока.", 0);
+}
+
 void SetDailyLogNaming(TLogNaming naming) {
     logNaming.store(naming);
 }

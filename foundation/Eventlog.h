@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/DateTime.h"
+#include "platform/core/Worker.h"
 
 // Event flags: bit 0 shows the event in an event window, bit 7 makes that window red instead of
 // navy, bit 8 (with bit 0) gives the event a window of its own near (320, 200).
@@ -49,6 +50,11 @@ extern TEventFIFO EventFIFO;  // capacity 400
 // Adds an event from any thread. A null text returns false silently; a full ring beeps.
 bool EventPost(const char* text, int flags);
 inline bool EventPost(const std::string& text, int flags) { return EventPost(text.c_str(), flags); }
+
+// A worker thread's priority, best effort: raised where the system allows it; where it refuses,
+// the thread goes on at normal priority and "<threadName>: Не могу повысить приоритет потока."
+// is posted with the flags 0 (a line in the daily log, no window).
+void RaiseWorkerPriority(vk::TThreadPriority priority, const std::string& threadName);
 
 // Which date form names the daily log file: "yyyy_mm_dd" (client, console) or "dd_mm_yyyy" (service).
 enum class TLogNaming { YearFirst, DayFirst };

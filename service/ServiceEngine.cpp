@@ -307,6 +307,7 @@ void TServiceEngine::ReceptionLoop() {
         linkDb_.Close();
         return;
     }
+    RaiseWorkerPriority(vk::TThreadPriority::AboveNormal, "Поток связи c ПУФ");
     ThreadStartMoment = vk::Now();
     CycleCount = 0;
     ErrorCount = 0;

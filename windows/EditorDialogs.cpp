@@ -126,8 +126,7 @@ void TFormArrowEdit::BitBtn2Click() {
 }
 
 void TFormArrowEdit::BitBtn3Click() {
-    // What the preview shows is what the operator means to keep: apply it first.
-    if (!ButUseClick()) return;
+    // The target's look as it stands (what "Применить" gave it, or the look at opening).
     if (Target != nullptr && !Target->SaveConfig()) ReportUnsavedLook(Target->ConfigName());
     SetModalResult(mrOk);
 }
@@ -184,9 +183,7 @@ void TPreviewEditor<P>::Edit1KeyDown(int key) {
 
 template <class P>
 bool TPreviewEditor<P>::ButUseClick() {
-    int w = 0;
-    if (!ParseWidth(Edit1->Text(), w)) return false;
-    SetPenWidthOf(Preview, w);
+    // The preview's look as it stands: its width comes from Enter in the edit, not from here.
     if (!Preview->SaveConfig()) {
         ReportUnsavedLook(Preview->ConfigName());
         return false;
@@ -203,8 +200,7 @@ void TPreviewEditor<P>::BitBtn2Click() {
 
 template <class P>
 void TPreviewEditor<P>::BitBtn3Click() {
-    // What the preview shows is what the operator means to keep: apply it first.
-    if (!ButUseClick()) return;
+    // The target's look as it stands (what "Применить" gave it, or the look at opening).
     if (Target != nullptr && !Target->SaveConfig()) ReportUnsavedLook(Target->ConfigName());
     this->SetModalResult(mrOk);
 }

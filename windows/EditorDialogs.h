@@ -3,13 +3,16 @@
 // one target element's look (pen width and colours, an output field's font and its colour
 // too), stored in the target's appearance file in a section named after the element:
 //  - FormShow: the file gets the target's look at opening; the preview shows it;
+//  - Enter in the width edit: the preview takes the width;
 //  - "Применить": the preview's look goes to the target (through the file, under the
-//    preview's own name);
+//    preview's own name); in the arrow dialog it reads the width edit first, in the others
+//    the preview's width is the one Enter gave it;
 //  - "Отменить": the target takes back the look stored at opening; the dialog closes;
-//  - "Сохранить для всей группы": applies what the preview shows, stores it under the target's
-//    name and closes with OK, so the caller passes it on to the target's Tag group.
-// A width that is not a whole number 1..100 gives "Правильно вводите числа." and changes
-// nothing; the dialog stays open. Created once per program and reused. Window thread only.
+//  - "Сохранить для всей группы": stores the target's look as it stands under its own name
+//    and closes with OK, so the caller passes it on to the target's Tag group.
+// A width that is not a whole number 1..100 is a conversion error, shown as the program shows
+// one ("'7x' is not a valid integer value"), and changes nothing; the dialog stays open.
+// Created once per program and reused. Window thread only.
 #include <functional>
 #include <string>
 

@@ -44,7 +44,7 @@ double DialogStrToFloat(const std::string& text) {
 }
 
 TFormControlSetBase::TFormControlSetBase(QWidget* owner, const std::string& sectionMark)
-    : TForm(owner), sectionMark_(sectionMark) {
+    : TForm(owner) {
     SetName("FormControlSet");
     SetCaption("Корректировка заданий");
     SetBorderStyle(bsDialog);
@@ -254,15 +254,8 @@ bool TFormControlSetBase::ParseEdits() {
         for (int j = 0; j < SectionCount; ++j) {
             double v = 0;
             if (!TryDialogStrToFloat(Edits[kind][j]->Text(), v)) {
-                // The operator is told which field to correct and finds it in front of him.
-                const char* reagent = kind == KindZRRS || kind == KindTRRS   ? "реагент-собиратель"
-                                      : kind == KindZRRP || kind == KindTRRP ? "реагент-пенообразователь"
-                                                                             : "флокулянт";
-                const char* what = kind == KindTRRS || kind == KindTRRP || kind == KindTRFL ? "текущий расход"
-                                                                                            : "удельный расход";
-                vk::MessageBox("Одно или несколько чисел указаны неверно.\nСекция " + sectionMark_ +
-                                   std::to_string(j + 1) + ", " + reagent + ", " + what + ".",
-                               "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+                vk::MessageBox("Одно или несколько чисел указаны неверно.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+                // The bad field is put in front of the operator.
                 PageControl1->SetActivePageIndex(j);
                 if (Edits[kind][j]->isEnabled()) Edits[kind][j]->setFocus();
                 return false;

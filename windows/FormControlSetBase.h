@@ -86,13 +86,11 @@ public:
     // Step one of "Установить": parses the twelve edits into Values in the order ZRRS1,
     // ZRRS2, TRRS1, TRRS2, ZRRP1, ZRRP2, TRRP1, TRRP2, ZRFL1, ZRFL2, TRFL1, TRFL2. At the
     // first edit that is not a finite number it shows "Одно или несколько чисел указаны
-    // неверно." with the section, reagent and value of that edit, brings the edit to the front
-    // and stops; the edits from there on keep their values from the opening. False when an
+    // неверно.", brings that edit to the front and stops; the edits from there on keep their values from the opening. False when an
     // edit failed.
     bool ParseEdits();
 
 private:
-    std::string sectionMark_;
     void BuildSection(int j, const std::string& sectionMark);
     void BuildModeRow(QWidget* panel, int group, int j, const std::string& letters);
     TEdit* BuildEditRow(QWidget* panel, int kind, int j, int top, const std::string& caption, const std::string& unit);

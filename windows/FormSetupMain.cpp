@@ -6,7 +6,6 @@
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Process.h"
-#include "platform/core/Sql.h"
 #include "windows/DialogParts.h"
 #include "windows/MainFormBase.h"
 #include "windows/SessionShell.h"
@@ -203,12 +202,6 @@ void TFormSetupMain::ButMySQL_TestClick() {
 
 void TFormSetupMain::ButApplyMySQLPageClick() {
     const std::string host = EditMySQL_Host->Text();
-    std::string hostName;
-    unsigned port = 0;
-    if (!vk::ParseHostSetting(host, hostName, port)) {
-        vk::MessageBox("Адрес сервера указан неверно.", "Ошибка", kErrorBox);
-        return;
-    }
     // An edit the operator never typed in keeps the password the program runs with (its next
     // reconnect needs it); typed and cleared, it sets it empty.
     const bool typed = EditMySQL_Password->Modified();
@@ -269,16 +262,16 @@ void TFormSetupMain::ButApplySystemPageClick() {
 }
 
 void TFormSetupMain::ButApplyConstPageClick() {
+    // Row by row in table order; the first value that does not read stops there, and the rows
+    // before it keep their new values.
     double values[ConstRowCount];
     bool edited[ConstRowCount] = {};
-    for (int r = 0; r < ConstRowCount; ++r) {
+    bool bad = false;
+    for (int r = 0; r < ConstRowCount && !bad; ++r) {
         const std::string text = StringGridConst->Cells(1, r + 1);
         if (text == shownConst_[r]) continue;  // untouched: the full value stays
-        if (!vk::TryStrToFloat(text, values[r])) {
-            vk::MessageBox("Одна или несколько констант указаны неверно.", "Ошибка", kErrorBox);
-            return;
-        }
-        edited[r] = true;
+        bad = !vk::TryStrToFloat(text, values[r]);
+        edited[r] = !bad;
     }
     RunChange([&](TConfig& c) {
         for (int r = 0; r < ConstRowCount; ++r)
@@ -287,6 +280,7 @@ void TFormSetupMain::ButApplyConstPageClick() {
     // What the grid shows now is what the constants hold.
     for (int r = 0; r < ConstRowCount; ++r)
         if (edited[r]) shownConst_[r] = StringGridConst->Cells(1, r + 1);
+    if (bad) vk::MessageBox("Одна или несколько констант указаны неверно.", "Ошибка", kErrorBox);
 }
 
 }  // namespace vk::windows

@@ -6,8 +6,8 @@
 // AppConfig (or the shift settings); the database page also saves the settings file at once,
 // the other two leave that to the main window's end.
 //
-// A page whose fields do not all read is refused whole with a message: nothing of it
-// changes. A constant whose cell still shows what the dialog put there keeps its full value
+// The constants are read row by row: at the first that does not read a message names the
+// failure and the rows before it keep their new values. A constant whose cell still shows what the dialog put there keeps its full value
 // (the grid shows "###0.####", so 1/60 would come back as 0.0167); a password edit the
 // operator never typed in keeps the password in memory. Window thread only.
 #include <functional>

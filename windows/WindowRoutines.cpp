@@ -436,7 +436,9 @@ bool ParseWidth(const std::string& text, int& width) {
         else v = v * 10 + (ch - '0');
     }
     if (!ok || v < 1 || v > 100) {
-        vk::ui::ShowMessageBox("Правильно вводите числа.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        // Shown as an escaped conversion error is shown: the program's title, the error icon.
+        vk::ui::ShowMessageBox("'" + text + "' is not a valid integer value", vk::ui::ApplicationTitle(),
+                               vk::MB_OK | vk::MB_ICONERROR);
         return false;
     }
     width = v;

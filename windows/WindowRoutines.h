@@ -121,8 +121,8 @@ void ReportUnsavedLook(const std::string& what);
 
 void EditGraphSettings(TLevelGraph* graph);
 
-// Parses a pen width typed into an editor: a whole number 1..100. False (and a message box
-// "Правильно вводите числа.") otherwise.
+// Parses a pen width typed into an editor: a whole number 1..100. False (and the conversion
+// error's message box, "'<text>' is not a valid integer value") otherwise.
 bool ParseWidth(const std::string& text, int& width);
 
 }  // namespace vk::windows

@@ -1,23 +1,10 @@
 #include "console/ui/FormEmul.h"
 
-#include <cctype>
-
 #include "console/ui/FormMain.h"
 #include "foundation/Config.h"
-#include "platform/core/Hooks.h"
 #include "windows/DialogParts.h"
 
 namespace vk::console {
-
-bool IsModuleAnswerForm(const std::string& answer) {
-    constexpr size_t kLength = 1 + 4 * ModuleChannels;
-    if (answer.size() != kLength) return false;
-    const auto first = static_cast<unsigned char>(answer[0]);
-    if (first < 0x21 || first > 0x7E) return false;
-    for (size_t i = 1; i < kLength; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(answer[i]))) return false;
-    return true;
-}
 
 TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
     SetUpDialog(*this, "FormEmul", "Эмулятор", 400, 150);
@@ -54,15 +41,9 @@ void TFormEmul::FormShow() {
 }
 
 void TFormEmul::ButApplyClick() {
-    const std::string answers[2] = {Edit7017_1->Text(), Edit7017_2->Text()};
-    for (int n = 0; n < 2; ++n) {
-        if (IsModuleAnswerForm(answers[n])) continue;
-        vk::MessageBox("Ответ I-7017 №" + std::to_string(n + 1) +
-                           " указан неверно: нужны один знак и 32 шестнадцатеричные цифры.",
-                       "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
-        return;
-    }
-    main_->Engine->ApplyEmulation(CheckBoxICP_emul_flag->Checked(), answers[0], answers[1]);
+    // Taken as they stand: a short or garbled answer is how a failed module is played, and the
+    // input cycle judges it as it would a real one.
+    main_->Engine->ApplyEmulation(CheckBoxICP_emul_flag->Checked(), Edit7017_1->Text(), Edit7017_2->Text());
 }
 
 }  // namespace vk::console

@@ -1,10 +1,9 @@
 #pragma once
 // "Эмулятор": switches the input modules' emulation on or off and edits the two answers the
-// emulated modules give. "Применить" checks both answers against the modules' answer form
-// (one leading character, then eight groups of four hexadecimal digits) and takes nothing
-// when one does not fit; otherwise the switch, both modules' flags and the answers change
-// together in the engine, and the input worker uses them from its next cycle on. The settings
-// file receives them when the console ends. Shown without waiting; window thread only.
+// emulated modules give. "Применить" takes the switch and both answers as they stand: the
+// switch, both modules' flags and the answers change together in the engine, and the input
+// worker uses them from its next cycle on (an answer of another form fails that cycle as a
+// real module's would). The settings file receives them when the console ends. Shown without waiting; window thread only.
 #include <string>
 
 #include "platform/ui/Controls.h"
@@ -13,9 +12,6 @@
 namespace vk::console {
 
 class TFormMain;
-
-// True when `answer` has the input modules' answer form.
-bool IsModuleAnswerForm(const std::string& answer);
 
 class TFormEmul : public TForm {
 public:

@@ -4,7 +4,6 @@
 #include "foundation/Config.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
-#include "platform/core/SerialPort.h"
 #include "windows/DialogParts.h"
 
 namespace vk::console {
@@ -255,25 +254,17 @@ void TFormSetupHard::ButApplyLinkClick() {
     const std::string ports[3] = {ComboBoxPortCSB->Text(), ComboBoxPortRead->Text(), ComboBoxPortWrite->Text()};
     const std::string speedTexts[3] = {ComboBoxSpeedCSB->Text(), ComboBoxPortReadSpeed->Text(),
                                        ComboBoxPortWriteSpeed->Text()};
-    for (const std::string& port : ports)
-        if (vk::SerialDevicePath(port).empty()) {
-            Fail("Порт связи \"" + port + "\" указан неверно.");
-            return;
-        }
-    int speeds[3];
-    for (int i = 0; i < 3; ++i)
-        if (!ReadInt(speedTexts[i], 1, 0x7FFFFFFF, speeds[i])) {
-            Fail("Скоротсь связи одного или нескольких портов указана неверно.");
-            return;
-        }
+    // Field by field in the page's order: a speed that is no number stops there, and what was
+    // stored before it stays stored and is saved with the rest of the file.
+    bool badSpeed = false;
     main_->Engine->ChangeConfig([&](TConfig& c) {
         c.ServerLinkPort = ports[0];
         c.HardReadPort = ports[1];
         c.HardWritePort = ports[2];
-        c.LinkPortSpeed = speeds[0];
-        c.ReadPortSpeed = speeds[1];
-        c.WritePortSpeed = speeds[2];
+        int* speeds[3] = {&c.LinkPortSpeed, &c.ReadPortSpeed, &c.WritePortSpeed};
+        for (int i = 0; i < 3 && !badSpeed; ++i) badSpeed = !vk::TryStrToInt(speedTexts[i], *speeds[i]);
     });
+    if (badSpeed) Fail("Скоротсь связи одного или нескольких портов указана неверно.");
     SaveSettingsFile();
 }
 

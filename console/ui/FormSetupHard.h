@@ -7,10 +7,12 @@
 // worker is next started, addresses, channels and tables from the next cycle, an averaging
 // length when the console is next started.
 //
-// A page is taken whole or not at all: the first field that does not read, or that the
-// engines cannot use (an address beyond two hexadecimal digits, a channel beyond the module,
-// an averaging length beyond MaxAverageSize, a table of 0 or more than 511 points), is named
-// in a message box and nothing of the page changes. A point whose cell still shows what the
+// The link page is taken field by field: a speed that is no number is named in a message box,
+// what came before it stays taken, and the file is saved in either case. A signal page is
+// taken whole or not at all (a part of a table would calibrate wrongly): the first field that
+// does not read, or that the engines cannot use (an address beyond two hexadecimal digits, a
+// channel beyond the module, an averaging length beyond MaxAverageSize, a table of 0 or more
+// than 511 points), is named in a message box and nothing of the page changes. A point whose cell still shows what the
 // dialog put there keeps its full value. Window thread only.
 #include <string>
 #include <utility>

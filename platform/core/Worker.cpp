@@ -1,5 +1,12 @@
 #include "platform/core/Worker.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace vk {
@@ -70,6 +77,28 @@ void TWorker::Join() {
 std::thread::id TWorker::Id() const {
     std::lock_guard<std::mutex> lock(doneLock_);
     return id_;
+}
+
+bool RaiseThreadPriority(TThreadPriority priority, std::string* error) {
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    // -1 is a valid nice value: errno tells a failure apart.
+    auto niceOf = [](id_t who, int& value) {
+        errno = 0;
+        value = ::getpriority(PRIO_PROCESS, who);
+        return errno == 0;
+    };
+    int process = 0, own = 0;
+    if (!niceOf(static_cast<id_t>(::getpid()), process) || !niceOf(tid, own)) {
+        if (error != nullptr) *error = std::strerror(errno);
+        return false;
+    }
+    const int target = std::max(-20, process - (priority == TThreadPriority::Highest ? 10 : 5));
+    if (own <= target) return true;
+    if (::setpriority(PRIO_PROCESS, tid, target) != 0) {
+        if (error != nullptr) *error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vk

@@ -14,9 +14,19 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vk {
+
+// The priorities a worker asks for, relative to the process's own: above normal and highest.
+enum class TThreadPriority { AboveNormal, Highest };
+
+// Raises the calling thread to `priority` (a lower nice value for this thread alone: 5 below
+// the process's for above normal, 10 below for highest, never below the system's floor). A
+// thread already there is left as it is. False, with the system's reason in `error`, when the
+// system refuses (no right to raise it): the thread then runs on as it was.
+bool RaiseThreadPriority(TThreadPriority priority, std::string* error = nullptr);
 
 class TWorker {
 public:

@@ -522,8 +522,7 @@ TEST_F(ConsoleWindow, SetPointDialogRefusesNumbersThatAreNotFinite) {
         const size_t before = LogTexts(*form).size();
         form->ActionControlFormExecute();
         EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка: Одно или несколько чисел указаны неверно.\n"
-                                                  "Секция №1, реагент-собиратель, текущий расход."});
+        EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка: Одно или несколько чисел указаны неверно."});
         EXPECT_EQ(LogTexts(*form).size(), before);
         EXPECT_EQ(Set(*form, KindTRRS, 0), 30.0f);
         EXPECT_EQ(form->GetStateValues().F1RR, 0);

@@ -4,6 +4,7 @@
 // module emulation reaching the input cycle. The modules are played on pseudo-terminals.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -353,43 +354,53 @@ TEST_F(ConsoleDialogs, SetupHardRefusesABadFieldAndChangesNothing) {
     }
 }
 
-TEST_F(ConsoleDialogs, SetupHardLinkPageTakesAllOrNothing) {
+// The link page is taken field by field in its order (ports, then speeds): a speed that is no
+// number stops there with its message, what came before it is kept, and the file is saved
+// either way.
+TEST_F(ConsoleDialogs, SetupHardLinkPageKeepsWhatCameBeforeABadSpeed) {
     struct Case {
-        std::string readPort, readSpeed;
-        std::string message;  // "" when taken
+        const char* name;
+        std::string ports[3];   // server link, input, output
+        std::string speeds[3];  // the same order
+        int taken;              // speeds taken before the bad one (3: all)
     } cases[] = {
-        {"COM5", "19200", ""},
-        {"COM6", "9600a", "Ошибка: Скоротсь связи одного или нескольких портов указана неверно."},
-        {"COM6", "0", "Ошибка: Скоротсь связи одного или нескольких портов указана неверно."},
-        {"LPT1", "9600", "Ошибка: Порт связи \"LPT1\" указан неверно."},
-        {"/dev/ttyUSB0", "115200", ""},
+        {"all good", {"COM4", "COM5", "COM6"}, {"9600", "19200", "57600"}, 3},
+        {"the input speed 9600a", {"COM7", "COM8", "COM9"}, {"14400", "9600a", "115200"}, 1},
+        {"the first speed bad", {"COM1", "COM2", "COM3"}, {"", "38400", "38400"}, 0},
+        {"the last speed bad", {"COM3", "COM2", "COM1"}, {"38400", "57600", "1.5"}, 2},
+        {"any port text, any integer", {"LPT1", "/dev/ttyUSB0", ""}, {"0", "-1", "$2580"}, 3},
     };
+    const std::string badSpeed = "Ошибка: Скоротсь связи одного или нескольких портов указана неверно.";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.readPort + " " + c.readSpeed);
+        SCOPED_TRACE(c.name);
         boxes.clear();
-        const std::string port = AppConfig.HardReadPort, link = AppConfig.ServerLinkPort;
-        const std::string file = Ini();
+        const int before[3] = {AppConfig.LinkPortSpeed, AppConfig.ReadPortSpeed, AppConfig.WritePortSpeed};
         InSetupHard([&] {
-            EXPECT_EQ(setupHard->ComboBoxPortRead->Text(), port);
-            setupHard->ComboBoxPortCSB->SetText("COM4");
-            setupHard->ComboBoxPortRead->SetText(c.readPort);
-            setupHard->ComboBoxPortReadSpeed->SetText(c.readSpeed);
+            EXPECT_EQ(setupHard->ComboBoxPortReadSpeed->Text(), std::to_string(before[1]));
+            setupHard->ComboBoxPortCSB->SetText(c.ports[0]);
+            setupHard->ComboBoxPortRead->SetText(c.ports[1]);
+            setupHard->ComboBoxPortWrite->SetText(c.ports[2]);
+            setupHard->ComboBoxSpeedCSB->SetText(c.speeds[0]);
+            setupHard->ComboBoxPortReadSpeed->SetText(c.speeds[1]);
+            setupHard->ComboBoxPortWriteSpeed->SetText(c.speeds[2]);
             setupHard->ButApplyLink->click();
         });
-        if (c.message.empty()) {
-            EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(AppConfig.HardReadPort, c.readPort);
-            EXPECT_EQ(AppConfig.ReadPortSpeed, std::stoi(c.readSpeed));
-            EXPECT_EQ(AppConfig.ServerLinkPort, "COM4");
-            vk::TIniFile ini(dir.file("Velskar_Local.INI"));
-            EXPECT_EQ(ini.ReadString("COM", "HardReadPort", ""), c.readPort);
-            EXPECT_EQ(ini.ReadInteger("COM", "ReadPortSpeed", 0), std::stoi(c.readSpeed));
-        } else {
-            EXPECT_EQ(boxes, std::vector<std::string>{c.message});
-            EXPECT_EQ(AppConfig.HardReadPort, port);
-            EXPECT_EQ(AppConfig.ServerLinkPort, link);  // nothing of the page, not the ports before it
-            EXPECT_EQ(Ini(), file);
-        }
+        EXPECT_EQ(boxes, c.taken == 3 ? std::vector<std::string>{} : std::vector<std::string>{badSpeed});
+        int expected[3];
+        for (int i = 0; i < 3; ++i) expected[i] = i < c.taken ? vk::StrToIntDef(c.speeds[i], -7) : before[i];
+        EXPECT_EQ(AppConfig.ServerLinkPort, c.ports[0]);
+        EXPECT_EQ(AppConfig.HardReadPort, c.ports[1]);
+        EXPECT_EQ(AppConfig.HardWritePort, c.ports[2]);
+        EXPECT_EQ(AppConfig.LinkPortSpeed, expected[0]);
+        EXPECT_EQ(AppConfig.ReadPortSpeed, expected[1]);
+        EXPECT_EQ(AppConfig.WritePortSpeed, expected[2]);
+        vk::TIniFile ini(dir.file("Velskar_Local.INI"));
+        EXPECT_EQ(ini.ReadString("COM", "ServerLinkPort", "?"), c.ports[0]);
+        EXPECT_EQ(ini.ReadString("COM", "HardReadPort", "?"), c.ports[1]);
+        EXPECT_EQ(ini.ReadString("COM", "HardWritePort", "?"), c.ports[2]);
+        EXPECT_EQ(ini.ReadInteger("COM", "LinkPortSpeed", -9), expected[0]);
+        EXPECT_EQ(ini.ReadInteger("COM", "ReadPortSpeed", -9), expected[1]);
+        EXPECT_EQ(ini.ReadInteger("COM", "WritePortSpeed", -9), expected[2]);
     }
 }
 
@@ -561,30 +572,48 @@ TEST_F(ConsoleDialogs, EmulationAnswersReachTheInputCycle) {
     });
     vktest::SaveShot(values, "console_monitor_values.png");
 
-    // A typed answer that is not the modules' form is refused, nothing applied.
+    // Every answer is taken as it stands, and the next input cycle makes of it what it makes of
+    // a real module's: a short answer gives short or empty groups, a group that is not
+    // hexadecimal fails that module (its values stay, its answer is still shown).
     form->ActionEmulControl->Execute();
-    for (const char* bad : {"!0247111122223333444455556666777", "!024711112222333344445555666677770",
-                            "!0247111122223333444455556666777G", " 0247111122223333444455556666777F", ""}) {
-        SCOPED_TRACE(bad);
+    struct Case {
+        const char* name;
+        std::string answer;
+        float plf2, rvf2;  // module 2's raw values after the next cycles
+    } cases[] = {
+        {"the modules' form", "!0FFF7777666655554444333322221111", 0x0FFF, 0x7777},
+        {"short", "!0123", 0x0123, 0},
+        {"a short last group", "!01230", 0x0123, 0},
+        {"too long", "!02227777666655554444333322221111FF", 0x0222, 0x7777},
+        {"not hexadecimal: the values stay", "!0FFF7G77666655554444333322221111", 0x0222, 0x7777},
+        {"empty", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         boxes.clear();
-        emul->Edit7017_2->SetText(bad);
-        emul->CheckBoxICP_emul_flag->SetChecked(false);
+        emul->Edit7017_2->SetText(c.answer);
+        emul->CheckBoxICP_emul_flag->SetChecked(true);
         emul->ButApply->click();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "Ошибка: Ответ I-7017 №2 указан неверно: нужны один знак и 32 шестнадцатеричные цифры.");
-        EXPECT_TRUE(form->Engine->IcpEmulation);
-        EXPECT_EQ(AppConfig.emul_I7017_rez[1], kAnswer2);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(AppConfig.emul_I7017_rez[1], c.answer);
+        const int32_t at = form->Engine->HardReadCycles;
+        ASSERT_TRUE(WaitFor([&] { return form->Engine->HardReadCycles >= at + 2; }, 30s, 20ms, vk::ui::ProcessMessages));
+        vk::TDateTime moment = 0;
+        std::string shown;
+        form->Engine->GetModuleAnswer(1, moment, shown);
+        EXPECT_EQ(shown, c.answer);
+        EXPECT_EQ(form->Engine->GetRawValues().PLF(1), c.plf2);
+        EXPECT_EQ(form->Engine->GetRawValues().RVF(1), c.rvf2);
     }
-    // A new answer reaches the next cycle; switched off, the next cycle asks the modules again
-    // (there are none: the cycle fails).
-    emul->Edit7017_2->SetText("!0FFF7777666655554444333322221111");
-    emul->CheckBoxICP_emul_flag->SetChecked(true);
-    emul->ButApply->click();
-    EXPECT_TRUE(WaitFor([&] { return form->Engine->GetRawValues().PLF(1) == 0x0FFF; }, 30s, 20ms,
-                        vk::ui::ProcessMessages));
+    // Switched off while a field holds an answer of another form: the next cycle asks the
+    // modules again (there are none: the cycle fails).
+    emul->Edit7017_1->SetText("!02");
     emul->CheckBoxICP_emul_flag->SetChecked(false);
     emul->ButApply->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(form->Engine->IcpEmulation);
     EXPECT_FALSE(AppConfig.emul_I7017_flag[0] || AppConfig.emul_I7017_flag[1]);
+    EXPECT_EQ(AppConfig.emul_I7017_rez[0], "!02");
     const int32_t errors = form->Engine->HardReadErrors;
     EXPECT_TRUE(WaitFor([&] { return form->Engine->HardReadErrors > errors; }, 30s, 20ms, vk::ui::ProcessMessages));
     EXPECT_TRUE(form->StopPolling());
@@ -622,6 +651,20 @@ TEST_F(ConsoleDialogs, DialogsAnswerEnterAndEscape) {
     QTest::keyClick(emul->Edit7017_1, Qt::Key_Return);
     EXPECT_TRUE(form->Engine->IcpEmulation);
     EXPECT_TRUE(emul->Visible());
+    // Tab leads from the first answer to the second; what is typed there is taken by Enter as
+    // it stands, with the switch off.
+    QApplication::setActiveWindow(emul);
+    emul->Edit7017_1->setFocus();
+    ASSERT_TRUE(emul->Edit7017_1->hasFocus());
+    QTest::keyClick(emul->Edit7017_1, Qt::Key_Tab);
+    EXPECT_TRUE(emul->Edit7017_2->hasFocus());
+    emul->Edit7017_2->selectAll();
+    QTest::keyClicks(emul->Edit7017_2, "!01");
+    emul->CheckBoxICP_emul_flag->SetChecked(false);
+    QTest::keyClick(emul->Edit7017_2, Qt::Key_Return);
+    EXPECT_FALSE(form->Engine->IcpEmulation);
+    EXPECT_EQ(AppConfig.emul_I7017_rez[1], "!01");
+    vktest::SaveShot(emul->grab(), "console_emul_short_answer.png");
     QTest::keyClick(emul->Edit7017_1, Qt::Key_Escape);
     EXPECT_FALSE(emul->Visible());
     EXPECT_TRUE(boxes.empty());

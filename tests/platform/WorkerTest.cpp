@@ -6,7 +6,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+
 #include "platform/core/Worker.h"
+#include "support/ThreadPriority.h"
 #include "support/Wait.h"
 
 using namespace std::chrono_literals;
@@ -105,4 +112,50 @@ TEST(WorkerEnd, DestructorStopsAndWaits) {
     EXPECT_FALSE(running);
 }
 
+// A raised priority is a lower nice value for the calling thread alone, by how much the
+// priority asks; without the right to raise it the call says so and the thread runs on as it was.
+TEST(ThreadPriority, RaisesTheCallingThreadOnlyOrSaysItWasRefused) {
+    auto ownNice = [] {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    };
+    const int base = vktest::ProcessNice();
+    struct Case {
+        const char* name;
+        vk::TThreadPriority priority;
+        bool allowed;
+        int want;
+    } cases[] = {
+        {"above normal", vk::TThreadPriority::AboveNormal, true, base - 5},
+        {"highest", vk::TThreadPriority::Highest, true, base - 10},
+        {"above normal, refused", vk::TThreadPriority::AboveNormal, false, base},
+        {"highest, refused", vk::TThreadPriority::Highest, false, base},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool raised = !c.allowed;
+        std::string error;
+        int nice = 99, twice = 99;
+        auto body = [&] {
+            raised = vk::RaiseThreadPriority(c.priority, &error);
+            nice = ownNice();
+            // Asked again, a thread already there stays there.
+            EXPECT_EQ(vk::RaiseThreadPriority(c.priority), c.allowed);
+            twice = ownNice();
+        };
+        if (c.allowed) {
+            std::thread(body).join();
+        } else {
+            vktest::WithoutTheRightToRaise().Run(body);
+        }
+        EXPECT_EQ(raised, c.allowed);
+        EXPECT_EQ(error.empty(), c.allowed) << error;
+        EXPECT_EQ(nice, c.want);
+        EXPECT_EQ(twice, c.want);
+        EXPECT_EQ(vktest::ProcessNice(), base) << "the process and its other threads keep theirs";
+        EXPECT_EQ(vktest::ThreadsAtNice(c.want == base ? base - 5 : c.want), 0) << "the thread ended with its nice";
+    }
+}
+
 }  // namespace
+

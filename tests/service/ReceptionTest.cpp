@@ -2,8 +2,11 @@
 // on a loopback TCP port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "support/ConsolePeer.h"
 #include "platform/core/Cp1251.h"
@@ -12,6 +15,7 @@
 #include "support/Pty.h"
 #include "support/SilentServer.h"
 #include "support/TestDb.h"
+#include "support/ThreadPriority.h"
 #include "support/Wait.h"
 
 using vktest::AdminExec;
@@ -492,4 +496,38 @@ TEST_F(Reception, StartFailsCleanlyWithoutDatabaseOrPort) {
     EXPECT_TRUE(refused);
 }
 
+// The reception thread raises itself above normal where the system lets it; refused, it runs on
+// at the process's priority and leaves one line for the daily log.
+TEST_F(Reception, TheThreadRaisesItselfAboveNormalOrLogsTheRefusal) {
+    peer.SetState("RecMoment='2024-02-03 08:00:05',PLF1=1.25,F1AR=1");
+    peer.ServeSerial(pty.MasterFd());
+    const int base = vktest::ProcessNice();
+    const std::string refusal = "Поток связи c ПУФ: Не могу повысить приоритет потока.";
+    auto raisedThreads = [base] { return vktest::ThreadsBelowNice(base); };
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        DrainEventTexts();
+        ASSERT_EQ(raisedThreads(), 0);
+        std::unique_ptr<vktest::WithoutTheRightToRaise> noRight;
+        engine.CycleCount = 0;  // the count of the run before
+        bool started = false;
+        if (allowed) {
+            started = engine.StartReception();
+        } else {
+            noRight = std::make_unique<vktest::WithoutTheRightToRaise>();
+            noRight->Run([&] { started = engine.StartReception(); });
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WaitFor([&] { return engine.CycleCount.load() >= 2; }, 60s));
+        EXPECT_EQ(vktest::ThreadsAtNice(base - 5), allowed ? 1 : 0);
+        EXPECT_EQ(raisedThreads(), allowed ? 1 : 0);
+        const std::vector<std::string> events = DrainEventTexts();
+        EXPECT_EQ(std::count(events.begin(), events.end(), refusal), allowed ? 0 : 1) << ::testing::PrintToString(events);
+        engine.StopRequested = true;
+        ASSERT_TRUE(WaitFor([&] { return engine.StopReception(); }, 30s));
+        EXPECT_TRUE(WaitFor([&] { return raisedThreads() == 0; }));
+    }
+}
+
 }  // namespace
+

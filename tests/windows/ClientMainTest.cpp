@@ -392,7 +392,7 @@ TEST_F(ClientMain, ABadNumberKeepsTheDialogOpenAndTheCorrectionIsWritten) {
     form->ActionControlForm->Execute();
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Одно или несколько чисел указаны неверно.\nСекция 2, реагент-собиратель, удельный расход.");
+    EXPECT_EQ(boxes.boxes[0].text, "Одно или несколько чисел указаны неверно.");
     auto rows = vktest::AdminQuery("SELECT ModeR1, TRRS1, ZRRS2 FROM velskar.control_vector");
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.At(0, "ModeR1"), "1");

@@ -14,6 +14,7 @@
 
 #include "GuiMain.h"
 #include "support/Events.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"
@@ -32,6 +33,7 @@
 #include "components/WaterCircle.h"
 #include "foundation/Config.h"
 #include "platform/core/IniFile.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FontDialog.h"
 #include "windows/EditorDialogs.h"
 #include "windows/ElementStyle.h"
@@ -373,6 +375,10 @@ void CheckPreviewEditor(Dialog& d, E* target, const char* previewName) {
     EXPECT_EQ(d.Edit1->Text(), "4");
     SetPenColorOf(d.Preview, vk::clMaroon);  // as its colour button would
     d.Edit1->SetText("6");
+    EXPECT_EQ(d.Preview->Pen()->Width(), 4) << "typing alone changes nothing";
+    d.Edit1KeyDown(13);
+    EXPECT_EQ(d.Preview->Pen()->Width(), 6);
+    d.Edit1->SetText("9");  // typed, no Enter: "Применить" takes the preview's width, not the edit's
     ASSERT_TRUE(d.ButUseClick());
     EXPECT_EQ(target->Pen()->Width(), 6);
     EXPECT_EQ(target->Pen()->Color(), vk::clMaroon);
@@ -401,6 +407,8 @@ TEST_F(LookEditors, TheBarrelPreviewTakesTheBarrelsColours) {
     // OK passes nothing on: the other barrel of Tag 3 keeps its look.
     QTimer::singleShot(0, [] {
         FormEditBarrel->Edit1->SetText("5");
+        FormEditBarrel->Edit1KeyDown(13);
+        ASSERT_TRUE(FormEditBarrel->ButUseClick());
         FormEditBarrel->BitBtn3Click();
     });
     EXPECT_TRUE(EditBarrel(barrel, window.get()));
@@ -470,6 +478,7 @@ TEST_F(LookEditors, TheArrowGroupIsTheTagAndTagZeroIsNoGroup) {
         QTimer::singleShot(0, [] {
             FormArrowEdit->Edit1->SetText("9");
             FormArrowEdit->Arrow1->SetColor(vk::clRed);  // as "Цвет" would
+            ASSERT_TRUE(FormArrowEdit->ButUseClick());
             FormArrowEdit->BitBtn3Click();
         });
         ASSERT_TRUE(EditArrow(arrows[c.edited], window.get()));
@@ -519,6 +528,7 @@ TEST_F(Editors, ApplyThenCancelRestoresTheOpeningLook) {
     d.FormShow();
     EXPECT_EQ(d.Edit1->Text(), "3");
     d.Edit1->SetText("7");
+    d.Edit1KeyDown(13);
     ASSERT_TRUE(d.ButUseClick());
     EXPECT_EQ(fields[0]->Pen()->Width(), 7);
     d.BitBtn2Click();
@@ -526,37 +536,90 @@ TEST_F(Editors, ApplyThenCancelRestoresTheOpeningLook) {
     EXPECT_EQ(d.ModalResult(), mrCancel);
 }
 
-TEST_F(Editors, ABadWidthSaysSoAndChangesNothing) {
+// A width that does not read is the conversion error, shown as the program shows one; nothing
+// changes and the dialog stays open. The preview dialogs read the edit on Enter only; the arrow
+// dialog on Enter and on "Применить".
+TEST_F(Editors, ABadWidthIsAConversionErrorAndChangesNothing) {
     SetPenWidth(fields[0], 3);
+    auto* arrow = new TArrow(window->Client());
+    arrow->SetName("Arrow1");
+    arrow->SetConfigName(".\\config\\FormMnemo.INI");
+    arrow->SetArrowWidth(3);
     TFormOutFieldEdit& d = *FormOutFieldEdit;
+    TFormArrowEdit& a = *FormArrowEdit;
     d.Target = fields[0];
     d.FormShow();
-    for (const char* text : {"abc", "2.5", "-1", "0", "99999999999", ""}) {
+    a.Target = arrow;
+    a.FormShow();
+    a.SetModalResult(mrNone);
+    for (const std::string text : {"abc", "2.5", "-1", "0", "101", "99999999999", ""}) {
         SCOPED_TRACE(text);
-        boxes.boxes.clear();
+        const std::string error = "'" + text + "' is not a valid integer value";
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            size_t boxes;
+        } steps[] = {
+            {"Enter in the output-field dialog", [&] { d.Edit1KeyDown(13); }, 1},
+            {"Применить in the output-field dialog", [&] { EXPECT_TRUE(d.ButUseClick()); }, 0},
+            {"Enter in the arrow dialog", [&] { a.Edit1KeyDown(13); }, 1},
+            {"Применить in the arrow dialog", [&] { EXPECT_FALSE(a.ButUseClick()); }, 1},
+        };
         d.Edit1->SetText(text);
-        EXPECT_FALSE(d.ButUseClick());
-        d.BitBtn3Click();
-        ASSERT_EQ(boxes.boxes.size(), 2u);
-        EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
-        EXPECT_EQ(fields[0]->Pen()->Width(), 3);
-        EXPECT_EQ(d.ModalResult(), mrNone);  // the dialog stays open
+        a.Edit1->SetText(text);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            boxes.boxes.clear();
+            step.act();
+            ASSERT_EQ(boxes.boxes.size(), step.boxes);
+            if (step.boxes > 0) {
+                EXPECT_EQ(boxes.boxes[0].text, error);
+                EXPECT_EQ(boxes.boxes[0].caption, vk::ui::ApplicationTitle());
+            }
+            EXPECT_EQ(d.TestOutField->Pen()->Width(), 3);
+            EXPECT_EQ(fields[0]->Pen()->Width(), 3);
+            EXPECT_EQ(a.Arrow1->ArrowWidth(), 3);
+            EXPECT_EQ(arrow->ArrowWidth(), 3);
+            EXPECT_EQ(d.ModalResult(), mrNone);  // the dialogs stay open
+            EXPECT_EQ(a.ModalResult(), mrNone);
+        }
     }
 }
 
-TEST_F(Editors, GroupSaveKeepsTheEditAndReachesTheTagGroup) {
-    TFormOutFieldEdit& d = *FormOutFieldEdit;
-    QTimer::singleShot(0, [&d] {
-        d.Edit1->SetText("5");  // typed, not applied: the group save applies it
-        d.BitBtn3Click();
-    });
-    ASSERT_TRUE(EditOutField(fields[0], window.get()));
-    EXPECT_EQ(fields[0]->Pen()->Width(), 5);
-    EXPECT_EQ(fields[1]->Pen()->Width(), 5);
-    EXPECT_NE(fields[2]->Pen()->Width(), 5);  // Tag 0
-    vk::TIniFile ini("config/FormMnemo.INI");
-    EXPECT_TRUE(ini.SectionExists("OutField1"));
-    EXPECT_TRUE(ini.SectionExists("OutField2"));
+// "Сохранить для всей группы" stores the target's look as it stands: what "Применить" gave it,
+// never a width only typed or only previewed.
+TEST_F(Editors, GroupSaveTakesTheTargetAsItStands) {
+    struct Case {
+        const char* name;
+        bool enter, apply;
+        int want;
+    } cases[] = {
+        {"typed only", false, false, 3},
+        {"previewed with Enter, not applied", true, false, 3},
+        {"applied", true, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (TOutField* f : fields) SetPenWidth(f, f == fields[0] ? 3 : 1);
+        std::filesystem::remove("config/FormMnemo.INI");
+        TFormOutFieldEdit& d = *FormOutFieldEdit;
+        QTimer::singleShot(0, [&d, &c] {
+            d.Edit1->SetText("5");
+            if (c.enter) d.Edit1KeyDown(13);
+            if (c.apply) {
+                EXPECT_TRUE(d.ButUseClick());
+            }
+            d.BitBtn3Click();
+        });
+        ASSERT_TRUE(EditOutField(fields[0], window.get()));
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(fields[0]->Pen()->Width(), c.want);
+        EXPECT_EQ(fields[1]->Pen()->Width(), c.want);
+        EXPECT_EQ(fields[2]->Pen()->Width(), 1);  // Tag 0
+        vk::TIniFile ini("config/FormMnemo.INI");
+        EXPECT_EQ(ini.ReadInteger("OutField1", "PenWidth", -1), c.want);
+        EXPECT_EQ(ini.ReadInteger("OutField2", "PenWidth", -1), c.want);
+    }
 }
 
 // "Шрифт" in the output-field editor: the colour chosen with the font reaches the preview, and
@@ -661,6 +724,7 @@ TEST_F(Editors, EnterSetsThePreviewWidthAndEscapeCancels) {
         QTest::keyClick(d.Edit1, Qt::Key_Return);
         EXPECT_EQ(d.TestOutField->Pen()->Width(), 6);
         EXPECT_EQ(d.ModalResult(), mrNone);  // Enter in the width does not close the dialog
+        vktest::SaveShot(d.grab(), "editor_outfield_width6.png");
         QTest::keyClick(d.Edit1, Qt::Key_Escape);
     });
     EXPECT_FALSE(EditOutField(fields[0], window.get()));

@@ -224,25 +224,15 @@ TEST_F(SetPointDialog, ValuesAreWrittenWithAPointWhateverTheLocale) {
     EXPECT_FLOAT_EQ(dlg->Values.TRRP[0], 2.5f);
 }
 
-TEST_F(SetPointDialog, ABadNumberIsNamedAndTheDialogStaysOpenWithWhatWasTyped) {
+TEST_F(SetPointDialog, ABadNumberIsToldAndTheDialogStaysOpenWithWhatWasTyped) {
     struct Case {
         const char* edit;
         const char* typed;
-        const char* field;
     } cases[] = {
-        {"TRRS1", "abc", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "12,5", "Секция 1, реагент-собиратель, текущий расход."},  // not this locale's separator
-        {"TRRS1", "inf", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "nan", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "1e999", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "-1e400", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "1e39", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "-3.5e38", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "12.5.1", "Секция 1, реагент-собиратель, текущий расход."},
-        {"TRRS1", "0x10", "Секция 1, реагент-собиратель, текущий расход."},
-        {"ZRFL2", "x", "Секция 2, флокулянт, удельный расход."},
-        {"TRRP1", "y", "Секция 1, реагент-пенообразователь, текущий расход."},
+        {"TRRS1", "abc"},     {"TRRS1", ""},       {"TRRS1", "12,5"},  // not this locale's separator
+        {"TRRS1", "inf"},     {"TRRS1", "nan"},    {"TRRS1", "1e999"}, {"TRRS1", "-1e400"},
+        {"TRRS1", "1e39"},    {"TRRS1", "-3.5e38"}, {"TRRS1", "12.5.1"}, {"TRRS1", "0x10"},
+        {"ZRFL2", "x"},       {"TRRP1", "y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
@@ -256,8 +246,8 @@ TEST_F(SetPointDialog, ABadNumberIsNamedAndTheDialogStaysOpenWithWhatWasTyped) {
         EXPECT_EQ(dlg->SetPointSql, "");
         EXPECT_EQ(dlg->ModalResult(), mrNone);  // the dialog stays open
         EXPECT_TRUE(dlg->isVisible());
-        ASSERT_EQ(boxes.boxes.size(), 1u);  // one message, in Russian, naming the field
-        EXPECT_EQ(boxes.boxes[0].text, std::string("Одно или несколько чисел указаны неверно.\n") + c.field);
+        ASSERT_EQ(boxes.boxes.size(), 1u);  // one message
+        EXPECT_EQ(boxes.boxes[0].text, "Одно или несколько чисел указаны неверно.");
         EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
         EXPECT_EQ(boxes.boxes[0].flags & vk::MB_ICONERROR, vk::MB_ICONERROR);
         // Everything typed and chosen is still there.

@@ -198,38 +198,26 @@ TEST_F(SetupMain, PasswordRule) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(SetupMain, DatabasePageTakesItsFieldsOrNothing) {
+TEST_F(SetupMain, DatabasePageTakesItsFieldsAsTheyStand) {
     AppConfig.Host = "db1";
     AppConfig.Login = "fnvr_llxcqk";
     AppConfig.LanServer = true;
     AppConfig.SavePassword = true;
-    struct Case {
-        std::string host;
-        bool taken;
-    } cases[] = {{"db2:3307", true}, {"db3", true}, {"db4:abc", false}, {"", false}, {"db5:70000", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.host);
+    // Any address text is taken; one the connection cannot use fails when it connects.
+    for (const std::string host : {"db2:3307", "db3", "db4:abc", "", "db5:70000"}) {
+        SCOPED_TRACE(host);
         boxes.boxes.clear();
-        const std::string before = AppConfig.Host;
         WithDialogOpen([&] {
-            dialog->EditMySQL_Host->SetText(c.host);
-            dialog->EditMySQL_Login->SetText("op_" + c.host);
+            dialog->EditMySQL_Host->SetText(host);
+            dialog->EditMySQL_Login->SetText("op_" + host);
             dialog->CheckBoxLanServer->SetChecked(!AppConfig.LanServer);
             dialog->ButApplyMySQLPage->click();
         });
-        const bool lanBefore = !dialog->CheckBoxLanServer->Checked();
-        if (c.taken) {
-            EXPECT_TRUE(boxes.boxes.empty());
-            EXPECT_EQ(AppConfig.Host, c.host);
-            EXPECT_EQ(AppConfig.Login, "op_" + c.host);
-            EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadString("MySQL", "Host", ""), c.host);
-        } else {
-            ASSERT_EQ(boxes.boxes.size(), 1u);
-            EXPECT_EQ(boxes.boxes[0].text, "Адрес сервера указан неверно.");
-            EXPECT_EQ(AppConfig.Host, before);
-            EXPECT_NE(AppConfig.Login, "op_" + c.host);
-            EXPECT_EQ(AppConfig.LanServer, lanBefore);
-        }
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(AppConfig.Host, host);
+        EXPECT_EQ(AppConfig.Login, "op_" + host);
+        EXPECT_EQ(AppConfig.LanServer, dialog->CheckBoxLanServer->Checked());
+        EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadString("MySQL", "Host", "?"), host);
     }
     // The client only stores LanServer.
     EXPECT_EQ(vk::TIniFile(dir.file("Velskar.INI")).ReadBool("System", "LanServer", true), AppConfig.LanServer);
@@ -393,39 +381,44 @@ TEST_F(SetupMain, ConstantsKeepTheirFullValueUnlessEdited) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(SetupMain, ConstantsFollowTheLocaleSeparatorAndABadOneChangesNothing) {
+// Row by row in table order: the rows before a bad one keep their new values, the bad one and
+// those after it keep the old ones.
+TEST_F(SetupMain, ConstantsFollowTheLocaleSeparatorAndStopAtABadOne) {
     vk::SetDecimalSeparator(',');
     struct Case {
-        std::string kgf1, minRvf;
-        bool taken;
+        std::string kvf2, kgf1, minRvf;  // rows 2, 3 and 17
+        int taken;                       // of those three, how many before the bad one
     } cases[] = {
-        {"0,5", "41", true},
-        {"0,25", "41.5", false},  // the other separator
-        {"abc", "42", false},
-        {"0,3", "", false},
-        {"0,3", "1e400", false},
-        {"0,3", "nan", false},
+        {"1,5", "0,5", "41", 3},
+        {"2,5", "0,25", "41.5", 2},  // the other separator
+        {"3,5", "abc", "42", 1},
+        {"4.5", "0,75", "43", 0},
+        {"5,5", "0,3", "", 2},
+        {"6,5", "0,3", "1e400", 2},
+        {"7,5", "0,3", "nan", 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kgf1 + " / " + c.minRvf);
+        SCOPED_TRACE(c.kvf2 + " / " + c.kgf1 + " / " + c.minRvf);
         boxes.boxes.clear();
-        const double kgfBefore = AppConfig.KGF[0], minBefore = AppConfig.MIN_RVF;
+        const double before[3] = {AppConfig.KVF[1], AppConfig.KGF[0], AppConfig.MIN_RVF};
         WithDialogOpen([&] {
+            dialog->StringGridConst->SetCells(1, 2, c.kvf2);
             dialog->StringGridConst->SetCells(1, 3, c.kgf1);
             dialog->StringGridConst->SetCells(1, 17, c.minRvf);
             dialog->ButApplyConstPage->click();
         });
-        if (c.taken) {
+        if (c.taken == 3) {
             EXPECT_TRUE(boxes.boxes.empty());
-            EXPECT_EQ(AppConfig.KGF[0], 0.5);
-            EXPECT_EQ(AppConfig.MIN_RVF, 41);
         } else {
             ASSERT_EQ(boxes.boxes.size(), 1u);
             EXPECT_EQ(boxes.boxes[0].text, kConstError);
             EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
-            // Nothing of the page, not even the good row before the bad one.
-            EXPECT_EQ(AppConfig.KGF[0], kgfBefore);
-            EXPECT_EQ(AppConfig.MIN_RVF, minBefore);
+        }
+        const std::string texts[3] = {c.kvf2, c.kgf1, c.minRvf};
+        const double after[3] = {AppConfig.KVF[1], AppConfig.KGF[0], AppConfig.MIN_RVF};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i], i < c.taken ? vk::StrToFloatDef(texts[i], -1) : before[i]);
         }
     }
 }

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Worker.h"
 #include "support/Ports.h"
 #include "support/SilentServer.h"
 #include "support/Events.h"
 #include "support/TestDb.h"
+#include "support/ThreadPriority.h"
 #include "support/Wait.h"
 #include "windows/client/StateReceiver.h"
 
@@ -82,4 +86,35 @@ TEST_F(StateReceiverTest, RefusedConnectionEndsTheLoopWithItsEvent) {
     EXPECT_NE(std::find(events.begin(), events.end(), "Поток приема: Не могу подключиться к SQL серверу."), events.end());
 }
 
+// The receiving thread raises itself above normal where the system lets it; refused, it runs on
+// at the process's priority and leaves one line for the daily log.
+TEST_F(StateReceiverTest, TheThreadRaisesItselfAboveNormalOrLogsTheRefusal) {
+    const int base = vktest::ProcessNice();
+    const std::string refusal = "Поток приема: Не могу повысить приоритет потока.";
+    auto raisedThreads = [base] { return vktest::ThreadsBelowNice(base); };
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        vktest::DrainEventTexts();
+        ASSERT_EQ(raisedThreads(), 0);
+        cycles = 0;
+        std::unique_ptr<vktest::WithoutTheRightToRaise> noRight;
+        bool started = false;
+        if (allowed) {
+            started = Start(vktest::TestDbHostSetting());
+        } else {
+            noRight = std::make_unique<vktest::WithoutTheRightToRaise>();
+            noRight->Run([&] { started = Start(vktest::TestDbHostSetting()); });
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WaitFor([&] { return cycles.load() >= 1; }, 20s));
+        EXPECT_EQ(vktest::ThreadsAtNice(base - 5), allowed ? 1 : 0);
+        EXPECT_EQ(raisedThreads(), allowed ? 1 : 0);
+        const std::vector<std::string> events = vktest::DrainEventTexts();
+        EXPECT_EQ(std::count(events.begin(), events.end(), refusal), allowed ? 0 : 1);
+        EXPECT_TRUE(worker.Stop(2000ms));
+        EXPECT_TRUE(WaitFor([&] { return raisedThreads() == 0; }));
+    }
+}
+
 }  // namespace
+

@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "foundation/Eventlog.h"
 #include "foundation/StateColumns.h"
 #include "foundation/Utils.h"
@@ -15,14 +11,6 @@
 namespace vk::client {
 
 const char* const StateQuerySql = "select * from puf_state where RecMoment > '2008-01-01' order by RecMoment";
-
-namespace {
-// Above normal where the system lets us; an unprivileged process keeps its priority.
-void RaiseThreadPriority() {
-    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), -5);
-}
-}  // namespace
 
 TStateValues TStateReceiver::GetStateValues() const {
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -75,7 +63,7 @@ void TStateReceiver::Run(const std::vector<std::string>& params, const std::atom
         EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
         return;
     }
-    RaiseThreadPriority();
+    RaiseWorkerPriority(vk::TThreadPriority::AboveNormal, "Поток приема");
     // A connection the server dropped (restarted, or silent past the read time-out) is opened
     // again, at most once per ReopenSpacingMs counted from the end of the last try, so the lamp
     // and the mimic come back by themselves once the server answers.
