@@ -1,0 +1,109 @@
+// The window layer on a real X server without a window manager (the programs' own X session):
+// nobody but the programs moves the keyboard focus, sizes a maximised window or wakes the screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+#include "support/GuiEnvironment.h"
+#include "support/GuiWait.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Hooks.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/XDisplay.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class NoWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(vk::ui::OnXDisplay()) << "not on an X server"; }
+    // The X server's keyboard focus is in `w` (and Qt knows it).
+    static bool HasFocus(QWidget* w) {
+        return vk::ui::InputFocusWindow() == w->winId() && QApplication::activeWindow() == w;
+    }
+    // Waits for the focus to reach `w`; the limit only ends a test whose focus went elsewhere.
+    static bool FocusArrives(QWidget* w) { return vktest::PumpUntil([w] { return HasFocus(w); }, 5s); }
+};
+
+// Each window that takes the keyboard from the main window gives it back when it goes: the
+// modal forms (set point, about, settings), the non-modal ones (cursor values, the event
+// window) and the message boxes.
+TEST_F(NoWindowManager, AClosedWindowGivesTheKeyboardBack) {
+    TForm main;
+    main.SetBounds(0, 0, 400, 300);
+    main.Show();
+    ASSERT_TRUE(FocusArrives(&main));
+    // Runs `open` (which returns when the window is gone) while `whileUp` acts on the window that
+    // has taken the keyboard.
+    auto run = [&](const std::function<void()>& open, const std::function<void(QWidget*)>& whileUp) {
+        bool tookFocus = false;
+        QTimer::singleShot(0, [&] {
+            tookFocus = vktest::PumpUntil(
+                [&] {
+                    QWidget* w = QApplication::activeWindow();
+                    return w != nullptr && w != &main && HasFocus(w);
+                },
+                5s);
+            whileUp(QApplication::activeWindow());
+        });
+        open();
+        EXPECT_TRUE(tookFocus);
+    };
+    auto modalForm = [&](const std::function<void(TForm&)>& close) {
+        TForm dialog(&main);
+        dialog.SetBorderStyle(bsDialog);
+        dialog.SetClientSize(200, 100);
+        run([&] { dialog.ShowModal(); }, [&](QWidget*) { close(dialog); });
+    };
+    auto stayOnTop = [&](const std::function<void(TForm&)>& close) {
+        TForm window(&main);
+        window.SetFormStyle(fsStayOnTop);
+        window.SetBorderStyle(bsToolWindow);
+        window.SetClientSize(200, 100);
+        bool closed = false;
+        run([&] {
+            window.Show();
+            vktest::PumpUntil([&] { return closed; }, 10s);
+        }, [&](QWidget*) {
+            close(window);
+            closed = true;
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"modal form, modal result", [&] { modalForm([](TForm& d) { d.SetModalResult(mrOk); }); }},
+        {"modal form, closed", [&] { modalForm([](TForm& d) { d.Close(); }); }},
+        {"window on top, hidden", [&] { stayOnTop([](TForm& w) { w.Hide(); }); }},
+        {"window on top, closed", [&] { stayOnTop([](TForm& w) { w.Close(); }); }},
+        {"event window, its button",
+         [&] {
+             run([&] { ShowEvent(CreateShowErrorForm(&main), "Тревога", vk::Now(), 1);
+                       vktest::PumpUntil([] { return !ShowErrorForm->Visible(); }, 10s); },
+                 [&](QWidget*) { ShowErrorForm->ButHide->Click(); });
+             delete ShowErrorForm;
+         }},
+        {"message box",
+         [&] {
+             run([] { vk::ui::ShowMessageBox("Текст", "Внимание", vk::MB_OK); },
+                 [](QWidget* box) {
+                     if (auto* d = qobject_cast<QDialog*>(box)) d->accept();
+                 });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        EXPECT_TRUE(FocusArrives(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
+    }
+}
+
+}  // namespace
