@@ -106,4 +106,35 @@ TEST_F(NoWindowManager, AClosedWindowGivesTheKeyboardBack) {
     }
 }
 
+// An event shown while screen saving is on wakes the screen and keeps it awake: the time-out is
+// 0 afterwards, and stays so. Screen saving already off is left as it is.
+TEST_F(NoWindowManager, AShownEventSwitchesScreenSavingOff) {
+    struct Case {
+        const char* name;
+        int timeoutBefore;
+        int flags;
+        int timeoutAfter;
+    };
+    const Case cases[] = {
+        {"shown event, saver on", 600, 1, 0},
+        {"red event, saver on", 5, 129, 0},
+        {"shown event, saver off", 0, 1, 0},
+    };
+    TForm main;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(vk::ui::SetScreenSaverTimeout(c.timeoutBefore));
+        ASSERT_EQ(vk::ui::ScreenSaverTimeout(), c.timeoutBefore);
+        ShowDrainedEvent(TEventFIFO_Rec{"Нет связи с ПУФ", vk::Now(), 0, c.flags}, &main);
+        EXPECT_EQ(vk::ui::ScreenSaverTimeout(), c.timeoutAfter);
+        EXPECT_TRUE(ShowErrorForm->Visible());
+        delete ShowErrorForm;
+    }
+    // An event that is only logged leaves the screen saver alone.
+    ASSERT_TRUE(vk::ui::SetScreenSaverTimeout(600));
+    ShowDrainedEvent(TEventFIFO_Rec{"Скрытый режим", vk::Now(), 0, 0}, &main);
+    EXPECT_EQ(vk::ui::ScreenSaverTimeout(), 600);
+    vk::ui::SetScreenSaverTimeout(0);
+}
+
 }  // namespace
