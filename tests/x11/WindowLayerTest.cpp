@@ -4,21 +4,34 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
 
 #include "support/GuiEnvironment.h"
+#include "support/Screenshot.h"
+#include "support/TempDir.h"
 #include "support/GuiWait.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Hooks.h"
+#include "platform/core/Process.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PagePrinter.h"
 #include "platform/ui/XDisplay.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+           std::to_string(r.y());
+}
 
 class NoWindowManager : public ::testing::Test {
 protected:
@@ -135,6 +148,35 @@ TEST_F(NoWindowManager, AShownEventSwitchesScreenSavingOff) {
     ShowDrainedEvent(TEventFIFO_Rec{"Скрытый режим", vk::Now(), 0, 0}, &main);
     EXPECT_EQ(vk::ui::ScreenSaverTimeout(), 600);
     vk::ui::SetScreenSaverTimeout(0);
+}
+
+// The print preview opens over the whole of the screen's available area (no window manager
+// maximises it), so its pages are shown at a readable size.
+TEST_F(NoWindowManager, PrintPreviewFillsTheScreen) {
+    vktest::TempDir dir;
+    vk::SetProgramPathForTests(dir.file("Velskar"));
+    vk::ui::TPagePrinter printer;
+    printer.SetPdfOnlyForTests(true);
+    QTextDocument doc;
+    doc.setHtml("<h1>Сводная таблица</h1><p>Строка</p>");
+    QRect shown;
+    double zoom = 0;
+    QTimer::singleShot(0, [&] {
+        QPrintPreviewDialog* d = nullptr;
+        vktest::PumpUntil([&] {
+            d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            return d != nullptr && HasFocus(d);
+        }, 5s);
+        if (d == nullptr) return;
+        vktest::PumpUntil([] { return false; }, 300ms);  // the pages are laid out
+        shown = d->frameGeometry();
+        if (auto* w = d->findChild<QPrintPreviewWidget*>()) zoom = w->zoomFactor();
+        vktest::SaveShot(d->screen()->grabWindow(0), "x11_print_preview.png");
+        d->reject();
+    });
+    printer.Preview(doc, nullptr);
+    EXPECT_EQ(Text(shown), Text(QGuiApplication::primaryScreen()->availableGeometry()));
+    EXPECT_GT(zoom, 0.3);
 }
 
 }  // namespace
