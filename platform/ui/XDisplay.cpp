@@ -28,7 +28,20 @@ struct TInputFocusReply {
     uint32_t length;
     uint32_t focus;
 };
+struct TWindowAttributesReply {
+    uint8_t response_type, backing_store;
+    uint16_t sequence;
+    uint32_t length, visual;
+    uint16_t window_class;
+    uint8_t bit_gravity, win_gravity;
+    uint32_t backing_planes, backing_pixel;
+    uint8_t save_under, map_is_installed, map_state, override_redirect;
+    uint32_t colormap, all_event_masks, your_event_mask;
+    uint16_t do_not_propagate_mask;
+    uint8_t pad0[2];
+};
 constexpr uint8_t kScreenSaverReset = 0;
+constexpr uint8_t kMapStateViewable = 2;
 
 struct TXcb {
     TCookie (*force_screen_saver)(xcb_connection_t*, uint8_t) = nullptr;
@@ -37,6 +50,8 @@ struct TXcb {
     TScreenSaverReply* (*get_screen_saver_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     TCookie (*get_input_focus)(xcb_connection_t*) = nullptr;
     TInputFocusReply* (*get_input_focus_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
+    TCookie (*get_window_attributes)(xcb_connection_t*, uint32_t) = nullptr;
+    TWindowAttributesReply* (*get_window_attributes_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     int (*flush)(xcb_connection_t*) = nullptr;
     bool ok = false;
 };
@@ -58,7 +73,10 @@ const TXcb& Xcb() {
                Bind(lib, "xcb_get_screen_saver", x.get_screen_saver) &&
                Bind(lib, "xcb_get_screen_saver_reply", x.get_screen_saver_reply) &&
                Bind(lib, "xcb_get_input_focus", x.get_input_focus) &&
-               Bind(lib, "xcb_get_input_focus_reply", x.get_input_focus_reply) && Bind(lib, "xcb_flush", x.flush);
+               Bind(lib, "xcb_get_input_focus_reply", x.get_input_focus_reply) &&
+               Bind(lib, "xcb_get_window_attributes", x.get_window_attributes) &&
+               Bind(lib, "xcb_get_window_attributes_reply", x.get_window_attributes_reply) &&
+               Bind(lib, "xcb_flush", x.flush);
         return x;
     }();
     return xcb;
@@ -121,6 +139,17 @@ unsigned long InputFocusWindow() {
     const unsigned long focus = r->focus;
     std::free(r);
     return focus;
+}
+
+bool WindowViewable(unsigned long id) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    TWindowAttributesReply* r =
+        Xcb().get_window_attributes_reply(c, Xcb().get_window_attributes(c, static_cast<uint32_t>(id)), nullptr);
+    if (r == nullptr) return false;
+    const bool viewable = r->map_state == kMapStateViewable;
+    std::free(r);
+    return viewable;
 }
 
 }  // namespace vk::ui

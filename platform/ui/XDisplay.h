@@ -23,5 +23,8 @@ bool SetScreenSaverTimeout(int seconds);
 // window when no window has it; 1 for "wherever the pointer is"); 0 for none and without an X
 // server.
 unsigned long InputFocusWindow();
+// Whether the X server shows the window `id` (mapped, with every ancestor mapped); false
+// without an X server.
+bool WindowViewable(unsigned long id);
 
 }  // namespace vk::ui

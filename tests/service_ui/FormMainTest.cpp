@@ -273,7 +273,7 @@ TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
         EXPECT_TRUE(Contains(events, "Не могу подключиться к SQL серверу."));
         EXPECT_FALSE(f->ThreadRunning());
         EXPECT_EQ(f->Visible(), !c.hidden);
-        EXPECT_EQ(f->WindowState(), wsMinimized);
+        EXPECT_EQ(f->WindowState(), c.hidden ? wsMinimized : wsNormal);
         EXPECT_EQ(f->LabelThreadInfo->Caption(), "Остановлен");
         EXPECT_TRUE(f->ButStart->Enabled());
         EXPECT_FALSE(f->ButSetCmd->Enabled());
