@@ -16,6 +16,7 @@
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/XDisplay.h"
 #include "service/ui/FormMain.h"
+#include "windows/client/FormMain.h"
 
 using namespace std::chrono_literals;
 
@@ -55,6 +56,42 @@ TEST_F(ProgramsWithoutWindowManager, ServiceWindowHiddenAtStartStaysOnScreenWith
     vktest::PumpUntil([] { return false; }, 300ms);
     EXPECT_TRUE(vk::ui::WindowViewable(form.winId()));
     EXPECT_EQ(form.WindowState(), wsNormal);
+}
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
+           std::to_string(r.y());
+}
+
+// The client's main window is maximised: with no window manager it takes the screen's
+// available area itself, whether it is maximised before it is shown (the start) or after.
+TEST_F(ProgramsWithoutWindowManager, MaximisedClientMainWindowFillsTheScreen) {
+    vk::SetProgramPathForTests(dir.file("Velskar"));
+    vk::TIniFile ini(dir.file("Velskar.INI"));
+    ini.WriteBool("MySQL", "Disabled", true);
+    ini.WriteBool("System", "SaveLogFlag", false);
+    ini.WriteBool("System", "ShutdownOnExit", false);
+    struct Case {
+        const char* name;
+        bool maximiseWhenShown;
+    };
+    for (const Case c : {Case{"the start", false}, Case{"maximised when shown", true}}) {
+        SCOPED_TRACE(c.name);
+        vk::client::TFormMain form(nullptr);
+        if (c.maximiseWhenShown) {
+            form.SetBounds(10, 10, 500, 400);
+            form.Show();
+            ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::WindowViewable(form.winId()); }, 5s));
+            form.SetWindowState(wsMaximized);
+        } else {
+            form.ShowWithChildren({});
+        }
+        const QRect avail = form.screen()->availableGeometry();
+        // The X server's answer arrives as a configure event.
+        vktest::PumpUntil([&] { return form.frameGeometry() == avail; }, 5s);
+        EXPECT_EQ(Text(form.frameGeometry()), Text(avail));
+        vktest::SaveShot(form.screen()->grabWindow(0), "x11_client_main.png");
+    }
 }
 
 }  // namespace
