@@ -218,7 +218,9 @@ int RunMessageLoop() {
 }
 
 void QuitMessageLoop() {
-    if (qApp != nullptr) QCoreApplication::quit();
+    // exit, not quit: Qt's quit first asks every window to close and is called off when one
+    // stays open, so a session end could leave the program running.
+    if (qApp != nullptr) QCoreApplication::exit(0);
 }
 
 bool SessionEndRequested() { return g_sessionEnd.load(); }

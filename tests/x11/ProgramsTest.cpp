@@ -90,6 +90,7 @@ TEST_F(ProgramsWithoutWindowManager, MaximisedClientMainWindowFillsTheScreen) {
         // The X server's answer arrives as a configure event.
         vktest::PumpUntil([&] { return form.frameGeometry() == avail; }, 5s);
         EXPECT_EQ(Text(form.frameGeometry()), Text(avail));
+        vktest::PumpUntil([] { return false; }, 300ms);  // painted, for the picture
         vktest::SaveShot(form.screen()->grabWindow(0), "x11_client_main.png");
     }
 }
