@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/core/Hooks.h"
 #include "platform/core/Process.h"
@@ -28,7 +29,10 @@ public:
     explicit TEndWatch(int code)
         : thread_([this, code] {
               std::unique_lock<std::mutex> lock(mu_);
-              if (!cv_.wait_for(lock, kEndGrace, [this] { return done_; })) std::_Exit(code);
+              if (cv_.wait_for(lock, kEndGrace, [this] { return done_; })) return;
+              static const char kNote[] = "The windows did not finish within 5 s: the program ends now.\n";
+              (void)!::write(2, kNote, sizeof kNote - 1);
+              std::_Exit(code);
           }) {}
     ~TEndWatch() {
         {
