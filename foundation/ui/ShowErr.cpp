@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/ui/Glyphs.h"
+#include "platform/ui/XDisplay.h"
 
 TShowErrorForm* ShowErrorForm = nullptr;
 
@@ -77,8 +78,9 @@ TShowErrorForm* CreateShowErrorForm(QWidget* owner) {
 
 void ShowEvent(TShowErrorForm* form, const std::string& text, vk::TDateTime moment, int flags) {
     if (form == nullptr) return;
-    // Waking a screen saver is the desktop's business here: showing an always-on-top window
-    // is what reaches the operator.
+    // An alarm must reach a blanked screen: wake the saver and keep it off for the rest of the
+    // session (on X; nothing to do without it).
+    vk::ui::StopScreenSaving();
     const TColor back = (flags & 128) != 0 ? vk::clRed : vk::clNavy;
     form->SetColor(back);
     form->Label3->SetCaption(text);

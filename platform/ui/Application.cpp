@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -98,6 +100,48 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
     return vk::IDOK;
 }
 
+// The keyboard goes back to the window that had it when the window that took it closes: a
+// window manager does that, and the programs' own X session has none, so the X server would
+// leave the focus on its root window and the operator's keys would reach nothing. Every top-level
+// window the programs show (forms, dialogs, message boxes) passes here; each activation is kept,
+// latest first, and hiding the latest activates the one before it that is still on screen.
+class TFocusReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::WindowActivate && e->type() != QEvent::Hide) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w == nullptr || !w->isWindow()) return false;
+        Forget(w);
+        if (e->type() == QEvent::WindowActivate) {
+            history_.prepend(w);
+        } else if (lastActive_ == w) {
+            // After the hide has reached the window system: the window is gone from the screen.
+            QTimer::singleShot(0, this, [this] { ActivatePrevious(); });
+        }
+        lastActive_ = history_.isEmpty() ? nullptr : history_.first().data();
+        return false;
+    }
+
+private:
+    void Forget(QWidget* w) {
+        history_.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
+    }
+    void ActivatePrevious() {
+        QWidget* active = QApplication::activeWindow();
+        if (active != nullptr && active->isVisible()) return;  // someone has it already
+        for (const QPointer<QWidget>& p : history_) {
+            if (p.isNull() || !p->isVisible() || p->isMinimized()) continue;
+            p->activateWindow();
+            return;
+        }
+    }
+    QList<QPointer<QWidget>> history_;
+    QPointer<QWidget> lastActive_;
+};
+
 void GuiBeep() {
     if (qApp != nullptr) QApplication::beep();
 }
@@ -124,6 +168,7 @@ QApplication* InitApplication(int& argc, char** argv) {
         return ShowMessageBox(text, caption, flags);
     });
     InstallSignalHandling();
+    app->installEventFilter(new TFocusReturn(app));
     LoadStandardTranslations();
     return app;
 }
@@ -173,7 +218,9 @@ int RunMessageLoop() {
 }
 
 void QuitMessageLoop() {
-    if (qApp != nullptr) QCoreApplication::quit();
+    // exit, not quit: Qt's quit first asks every window to close and is called off when one
+    // stays open, so a session end could leave the program running.
+    if (qApp != nullptr) QCoreApplication::exit(0);
 }
 
 bool SessionEndRequested() { return g_sessionEnd.load(); }

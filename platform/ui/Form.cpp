@@ -69,6 +69,11 @@ void MinimiseMdiChild(QMdiSubWindow* child) {
 
 }  // namespace
 
+void vk::ui::FillAvailableScreen(QWidget* window) {
+    QScreen* sc = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (sc != nullptr) window->setGeometry(sc->availableGeometry());
+}
+
 TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle_(style) {
     auto* frame = dynamic_cast<TForm*>(owner);
     if (style == fsMDIChild && frame != nullptr && frame->mdiArea_ != nullptr) {
@@ -254,6 +259,7 @@ void TForm::SetWindowState(TWindowState s) {
     if (s == wsMinimized) st |= Qt::WindowMinimized;
     if (s == wsMaximized) st |= Qt::WindowMaximized;
     w->setWindowState(st);
+    if (s == wsMaximized && subWindow_ == nullptr && isVisible()) vk::ui::FillAvailableScreen(this);
     // A maximised MDI child with a fixed border is freed to fill its frame, and fixed again
     // when it returns to normal.
     if (subWindow_ != nullptr && fixedSize_.isValid()) ApplySizeRule();
@@ -293,13 +299,7 @@ void TForm::Show() {
         return;
     }
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (windowState() & Qt::WindowMaximized) {
-        // Maximised means the screen's available area. Without a window manager nobody else
-        // makes it so (the session "Заменять собой оболочку" starts has none), and a window
-        // manager that does maximise it starts from the same rectangle.
-        QScreen* sc = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-        if (sc != nullptr) setGeometry(sc->availableGeometry());
-    }
+    if (windowState() & Qt::WindowMaximized) vk::ui::FillAvailableScreen(this);
     show();
     raise();
     activateWindow();

@@ -23,6 +23,13 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
+namespace vk::ui {
+// Gives a maximised top-level window the screen's available area. Without a window manager
+// nobody else does (the session "Заменять собой оболочку" starts has none), and a window
+// manager that does maximise it starts from the same rectangle.
+void FillAvailableScreen(QWidget* window);
+}  // namespace vk::ui
+
 class TForm : public QMainWindow {
 public:
     // `owner` owns the form (it is destroyed with it); an MDI child's owner is the MDI frame.

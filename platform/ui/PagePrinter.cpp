@@ -19,6 +19,7 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
 
 namespace vk::ui {
 
@@ -85,6 +86,7 @@ TPagePrinter::TPagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::Hig
     PreviewDialog = [](QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
         QPrintPreviewDialog d(&printer, parent);
         d.setWindowState(Qt::WindowMaximized);
+        FillAvailableScreen(&d);
         QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* pr) { paint(pr); });
         return d.exec() == QDialog::Accepted;
     };

@@ -7,7 +7,9 @@
 // Exceptions: everything from the creation of the windows to the end of the message loop runs
 // in vk::ui::SafeCall, so a failure there is shown in the default error box; the windows are
 // destroyed afterwards in every case, so the main window's destroy handler still stops the
-// workers and saves the settings.
+// workers and saves the settings. The end never waits on the network: when destroying the
+// windows takes longer than a few seconds (a worker inside a call to a server that fell silent),
+// the process ends right there with its exit code, the settings saved.
 #include <functional>
 #include <string>
 

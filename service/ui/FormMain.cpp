@@ -343,14 +343,13 @@ void TFormMain::TimerGetLogTimer() {
 }
 
 void TFormMain::HideToTray() {
-    // Without a notification area a hidden window could never come back: minimise it then.
-    if (TTrayIcon::Available()) {
-        SetWindowState(wsMinimized);
-        Hide();
-        hiddenToTray_ = true;
-    } else {
-        SetWindowState(wsMinimized);
-    }
+    // Only the tray icon brings a hidden window back. Without a notification area the window
+    // stays on screen as it is: minimised, it could not come back either where no window manager
+    // runs (the programs' own X session).
+    if (!TTrayIcon::Available()) return;
+    SetWindowState(wsMinimized);
+    Hide();
+    hiddenToTray_ = true;
 }
 
 void TFormMain::TimerUpdateTimer() {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
+#include <thread>
 #include <sys/wait.h>
 
 #include "platform/core/Cp1251.h"
@@ -273,7 +274,7 @@ TEST_F(ServiceWindow, FirstTickHidesThenStartsOnce) {
         EXPECT_TRUE(Contains(events, "Не могу подключиться к SQL серверу."));
         EXPECT_FALSE(f->ThreadRunning());
         EXPECT_EQ(f->Visible(), !c.hidden);
-        EXPECT_EQ(f->WindowState(), wsMinimized);
+        EXPECT_EQ(f->WindowState(), c.hidden ? wsMinimized : wsNormal);
         EXPECT_EQ(f->LabelThreadInfo->Caption(), "Остановлен");
         EXPECT_TRUE(f->ButStart->Enabled());
         EXPECT_FALSE(f->ButSetCmd->Enabled());
@@ -547,6 +548,54 @@ TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
     // Destroying the window while the thread is inside an exchange: it waits for the thread.
     f.reset();
     SUCCEED();
+}
+
+// A session end (SIGTERM) while the program works, with the database answering or fallen
+// silent (the reception thread and the window's reads then wait on a server that never answers):
+// the program ends and its settings file is written before the session's own kill, 10 s after
+// SIGTERM, would take it.
+TEST_F(ServiceWindow, SessionEndEndsTheProgramAndSavesWhateverTheDatabaseDoes) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "database silent" : "database answering");
+        vktest::ResetTestDb();
+        vktest::TSilentServer peer(vktest::TestDbPort());
+        vktest::TempDir folder;
+        // A copy of the program in a folder of its own: its settings file lies beside it.
+        const std::string exe = folder.file("Velskar_service");
+        const std::string settings = exe + ".INI";
+        std::filesystem::copy_file(VK_SERVICE_PATH, exe);
+        {
+            vk::TIniFile seed(settings);
+            seed.WriteString("MySQL", "HostName", peer.HostSetting());
+            seed.WriteBool("main", "AutoStart", true);
+            seed.WriteBool("main", "SaveLogFlag", false);
+            seed.WriteString("PUF", "port_name", folder.file("no-such-port"));
+        }
+        pid_t pid = 0;
+        char arg0[] = "Velskar_service";
+        char* argv[] = {arg0, nullptr};
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+        // Connected: the window's two connections and the reception thread's.
+        EXPECT_TRUE(vktest::WaitFor([&] { return peer.Accepted() >= 3; }, std::chrono::seconds(30)));
+        peer.SetSilent(silent);
+        // The state grid reads every 0.9 s: by now a read waits on a silent server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        kill(pid, SIGTERM);
+        int status = 0;
+        const bool ended =
+            vktest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "still running 10 s after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status));
+        // Written by the program's end: keys the seed did not hold.
+        vk::TIniFile written(settings);
+        EXPECT_EQ(written.ReadString("PUF", "link_prefix", ""), "PUF1");
+        EXPECT_EQ(written.ReadString("main", "AutoHide", ""), "0");
+        peer.SetSilent(false);
+    }
 }
 
 TEST_F(ServiceWindow, RenderedPages) {

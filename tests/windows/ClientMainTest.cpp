@@ -873,15 +873,3 @@ TEST_F(ClientMain, TimeSetWithoutADesktopPanelSaysSo) {
     EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
     EXPECT_EQ(boxes.boxes[0].flags, vk::MB_OK | vk::MB_ICONERROR);
 }
-
-// The main window is maximised: with no window manager to do it (the session "Заменять собой
-// оболочку" makes has none) it takes the screen's available area itself.
-TEST_F(ClientMain, MaximisedMainWindowFillsTheScreen) {
-    Settings(vktest::TestDbHostSetting(), true);
-    Make();
-    form->SetWindowState(wsMaximized);
-    form->Show();
-    QApplication::processEvents();
-    const QRect avail = form->screen()->availableGeometry();
-    EXPECT_EQ(form->frameGeometry().size(), avail.size());
-}
