@@ -67,7 +67,9 @@ void TShowErrorForm::ButHideClick() { Hide(); }
 void TShowErrorForm::FormClose(TCloseAction& action) { action = caHide; }
 
 void TShowErrorForm::Timer1Timer() {
-    if (Visible()) Show();
+    // Lifted above the other windows, but the keyboard stays where the operator is typing: an
+    // Enter meant for a dialog must not press "Закрыть" here.
+    if (Visible()) raise();
 }
 
 TShowErrorForm* CreateShowErrorForm(QWidget* owner) {

@@ -623,7 +623,7 @@ TEST_F(Editors, GroupSaveTakesTheTargetAsItStands) {
 }
 
 // "Шрифт" in the output-field editor: the colour chosen with the font reaches the preview, and
-// with the group save the field, its Tag group and the file; a new field of the same name takes
+// with "Применить" and the group save the field, its Tag group and the file; a new field of the same name takes
 // it from the file. A cancelled font dialog changes nothing.
 TEST_F(Editors, TheFontButtonCarriesTheColourToTheGroupAndTheFile) {
     const TColor start = fields[0]->Font()->Color();
@@ -650,6 +650,8 @@ TEST_F(Editors, TheFontButtonCarriesTheColourToTheGroupAndTheFile) {
             answer.Next([&c](vk::ui::TFontDialog& fd) { fd.SetTextColor(c.chosen); }, c.ok);
             d.ButFont->Click();
             preview = d.TestOutField->Font()->Color();
+            // The font dialog works on the preview; "Применить" gives its look to the field.
+            EXPECT_TRUE(d.ButUseClick());
             d.BitBtn3Click();
         });
         ASSERT_TRUE(EditOutField(fields[0], window.get()));

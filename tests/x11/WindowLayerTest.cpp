@@ -119,6 +119,25 @@ TEST_F(NoWindowManager, AClosedWindowGivesTheKeyboardBack) {
     }
 }
 
+// The event window comes back to the front every 10 s while it is up; the keyboard stays in the
+// window the operator went back to, so the next F-key or Enter is that window's, not the
+// alarm's "Закрыть".
+TEST_F(NoWindowManager, TheEventWindowComesForwardWithoutTakingTheKeyboard) {
+    TForm main;
+    main.SetBounds(0, 0, 400, 300);
+    main.Show();
+    ASSERT_TRUE(FocusArrives(&main));
+    ShowEvent(CreateShowErrorForm(&main), "Нет связи с ПУФ", vk::Now(), 1);
+    ASSERT_TRUE(FocusArrives(ShowErrorForm));
+    main.activateWindow();  // the operator clicks the main window and goes on working
+    ASSERT_TRUE(FocusArrives(&main));
+    ShowErrorForm->Timer1Timer();
+    vktest::PumpUntil([] { return false; }, 300ms);  // whatever the server does with it
+    EXPECT_TRUE(HasFocus(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
+    EXPECT_TRUE(vk::ui::WindowViewable(ShowErrorForm->winId()));
+    delete ShowErrorForm;
+}
+
 // An event shown while screen saving is on wakes the screen and keeps it awake: the time-out is
 // 0 afterwards, and stays so. Screen saving already off is left as it is.
 TEST_F(NoWindowManager, AShownEventSwitchesScreenSavingOff) {
