@@ -18,7 +18,7 @@ declare -A dicts=([fuzz_link_request]=link [fuzz_console_answer]=link [fuzz_modu
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-fuzz -G Ninja -DVELSKAR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build-fuzz -G Ninja -DVELSKAR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DVELSKAR_WERROR=ON \
   "${launcher[@]}" >/dev/null
 cmake --build build-fuzz --target fuzz_targets -j"${FUZZ_BUILD_JOBS:-4}"
 
