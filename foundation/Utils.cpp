@@ -70,6 +70,15 @@ int32_t CountProcesses(const std::string& programFileName) {
     return count;
 }
 
+int32_t CountProcessesContaining(const std::string& program) {
+    const std::string wanted = UpperAscii(FileNamePart(program));
+    int32_t count = 0;
+    for (const std::string& exe : vk::RunningExecutables()) {
+        if (UpperAscii(FileNamePart(exe)).find(wanted) != std::string::npos) ++count;
+    }
+    return count;
+}
+
 std::string DateTimeText(vk::TDateTime t) {
     if (!(t >= 1.0)) return "";
     return vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", t);

@@ -24,6 +24,10 @@ std::vector<uint32_t> WaitSlices(uint32_t elapsed, uint32_t period);
 // Running processes whose executable is `programFileName`, or whose file name equals its file
 // name without regard to ASCII case; the caller counts itself. 0 when /proc cannot be read.
 int32_t CountProcesses(const std::string& programFileName);
+// Running processes whose executable's file name contains the file name of `program` (a path or
+// a bare name), both compared in ASCII upper case; the caller counts itself. 0 when /proc
+// cannot be read.
+int32_t CountProcessesContaining(const std::string& program);
 std::string DateTimeText(vk::TDateTime t);
 std::string TimeRangeWhere(vk::TDateTime from, vk::TDateTime to);
 bool ShiftInterval(vk::TDateTime date, int kind, vk::TDateTime& start, vk::TDateTime& end);

@@ -21,12 +21,17 @@ TPanel* MakeBottomPanel(TForm& form) {
     return p;
 }
 
-TLabel* MakeNavyLabel(QWidget* parent, const std::string& caption, int left, int top) {
+TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top) {
     auto* l = new TLabel(parent);
     l->SetCaption(caption);
-    l->SetFontColor(vk::clNavy);
     l->SetLeft(left);
     l->SetTop(top);
+    return l;
+}
+
+TLabel* MakeNavyLabel(QWidget* parent, const std::string& caption, int left, int top) {
+    TLabel* l = MakeLabel(parent, caption, left, top);
+    l->SetFontColor(vk::clNavy);
     return l;
 }
 

@@ -14,7 +14,9 @@ void SetUpDialog(TForm& form, const std::string& name, const std::string& captio
                  int clientHeight);
 // A panel 44 pixels high without bevel, docked at the bottom of the form's client area.
 TPanel* MakeBottomPanel(TForm& form);
-// A navy label fitted to its caption at (left, top).
+// A label fitted to its caption at (left, top), in its parent's text colour.
+TLabel* MakeLabel(QWidget* parent, const std::string& caption, int left, int top);
+// The same in navy.
 TLabel* MakeNavyLabel(QWidget* parent, const std::string& caption, int left, int top);
 TButton* MakeButton(QWidget* parent, const std::string& name, const std::string& caption, int left, int top,
                     int width, int height = 25);

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <exception>
 
@@ -17,6 +18,7 @@
 #include "platform/core/Tick.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/Program.h"
+#include "windows/DialogParts.h"
 
 namespace vk::service {
 
@@ -25,23 +27,7 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string BaseName(const std::string& path) {
-    const auto p = path.find_last_of('/');
-    return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-TLabel* MakeLabel(QWidget* parent, int left, int top, const std::string& caption) {
-    auto* l = new TLabel(parent);
-    l->SetLeft(left);
-    l->SetTop(top);
-    l->SetCaption(caption);
-    return l;
-}
+using vk::windows::MakeLabel;
 
 TBitBtn* MakeButton(QWidget* parent, const std::string& name, int l, int t, int w, int h, const std::string& caption,
                     const QPixmap& glyph) {
@@ -53,17 +39,7 @@ TBitBtn* MakeButton(QWidget* parent, const std::string& name, int l, int t, int 
     return b;
 }
 
-
 }  // namespace
-
-int CountProcessesContaining(const std::string& name) {
-    const std::string wanted = Upper(name);
-    int count = 0;
-    for (const std::string& exe : vk::RunningExecutables()) {
-        if (Upper(BaseName(exe)).find(wanted) != std::string::npos) ++count;
-    }
-    return count;
-}
 
 TFormMain::TFormMain(QWidget* owner, const std::string& settingsFile)
     : TForm(owner), engine_(std::make_unique<TServiceEngine>()) {
@@ -140,20 +116,20 @@ void TFormMain::BuildPageControl() {
     TabSheet1->SetName("TabSheet1");
     QWidget* p = TabSheet1;
     const int valueLeft = 290;
-    MakeLabel(p, 12, 14, "Поток контроля аппаратуры:");
-    LabelThreadInfo = MakeLabel(p, valueLeft, 14, "");
+    MakeLabel(p, "Поток контроля аппаратуры:", 12, 14);
+    LabelThreadInfo = MakeLabel(p, "", valueLeft, 14);
     LabelThreadInfo->SetName("LabelThreadInfo");
-    MakeLabel(p, 12, 42, "Количество циклов опроса:");
-    LabelCycleCounter = MakeLabel(p, valueLeft, 42, "0");
+    MakeLabel(p, "Количество циклов опроса:", 12, 42);
+    LabelCycleCounter = MakeLabel(p, "0", valueLeft, 42);
     LabelCycleCounter->SetName("LabelCycleCounter");
-    MakeLabel(p, 12, 70, "Количество ошибок:");
-    LabelErrorCounter = MakeLabel(p, valueLeft, 70, "0");
+    MakeLabel(p, "Количество ошибок:", 12, 70);
+    LabelErrorCounter = MakeLabel(p, "0", valueLeft, 70);
     LabelErrorCounter->SetName("LabelErrorCounter");
-    MakeLabel(p, 12, 98, "Время работы потока:");
-    LabelWorkTime = MakeLabel(p, valueLeft, 98, "00:00:00");
+    MakeLabel(p, "Время работы потока:", 12, 98);
+    LabelWorkTime = MakeLabel(p, "00:00:00", valueLeft, 98);
     LabelWorkTime->SetName("LabelWorkTime");
-    MakeLabel(p, 12, 126, "Текущий канал связи:");
-    LabelLinkName = MakeLabel(p, valueLeft, 126, ".....");
+    MakeLabel(p, "Текущий канал связи:", 12, 126);
+    LabelLinkName = MakeLabel(p, ".....", valueLeft, 126);
     LabelLinkName->SetName("LabelLinkName");
 
     ButStart = MakeButton(p, "ButStart", 12, 158, 150, 31, "Старт", vk::ui::GlyphPlay(16));
@@ -165,7 +141,7 @@ void TFormMain::BuildPageControl() {
     GroupBoxControl->SetName("GroupBoxControl");
     GroupBoxControl->SetCaption("Управление:");
     GroupBoxControl->SetBounds(6, 198, 457, 140);
-    MakeLabel(GroupBoxControl, 10, 24, "Параметр:");
+    MakeLabel(GroupBoxControl, "Параметр:", 10, 24);
     ComboBoxSignalName = new TComboBox(GroupBoxControl);
     ComboBoxSignalName->SetName("ComboBoxSignalName");
     ComboBoxSignalName->SetStyle(csDropDownList);
@@ -178,7 +154,7 @@ void TFormMain::BuildPageControl() {
     std::vector<std::string> items;
     for (const TManualCommand& m : ManualCommands) items.emplace_back(m.text);
     ComboBoxSignalName->SetItems(items);
-    MakeLabel(GroupBoxControl, 10, 84, "Новое значение:");
+    MakeLabel(GroupBoxControl, "Новое значение:", 10, 84);
     EditNewVal = new TEdit(GroupBoxControl);
     EditNewVal->SetName("EditNewVal");
     EditNewVal->SetBounds(180, 80, 100, 26);
@@ -206,12 +182,12 @@ void TFormMain::BuildPageSettings() {
     GroupBoxLink->SetName("GroupBoxLink");
     GroupBoxLink->SetCaption("Связь с ПУФ:");
     GroupBoxLink->SetBounds(6, 6, 457, 158);
-    MakeLabel(GroupBoxLink, 10, 30, "Порт связи:");
+    MakeLabel(GroupBoxLink, "Порт связи:", 10, 30);
     ComboBoxPortName = new TComboBox(GroupBoxLink);
     ComboBoxPortName->SetName("ComboBoxPortName");
     ComboBoxPortName->SetItems({"COM1", "COM2", "COM3", "COM4"});
     ComboBoxPortName->SetBounds(editLeft, 26, editWidth, 26);
-    MakeLabel(GroupBoxLink, 10, 62, "Скорость обмена:");
+    MakeLabel(GroupBoxLink, "Скорость обмена:", 10, 62);
     ComboBoxPortSpeed = new TComboBox(GroupBoxLink);
     ComboBoxPortSpeed->SetName("ComboBoxPortSpeed");
     ComboBoxPortSpeed->SetItems({"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"});
@@ -220,7 +196,7 @@ void TFormMain::BuildPageSettings() {
     CheckBoxEnableLAN->SetName("CheckBoxEnableLAN");
     CheckBoxEnableLAN->SetCaption("Разрешить связь по TCP/IP");
     CheckBoxEnableLAN->SetBounds(10, 92, 435, 24);
-    MakeLabel(GroupBoxLink, 10, 124, "Сетевой адрес ПУФ:");
+    MakeLabel(GroupBoxLink, "Сетевой адрес ПУФ:", 10, 124);
     EditLanIp = new TEdit(GroupBoxLink);
     EditLanIp->SetName("EditLanIp");
     EditLanIp->SetBounds(editLeft, 120, editWidth, 26);
@@ -229,15 +205,15 @@ void TFormMain::BuildPageSettings() {
     GroupBoxMySQL->SetName("GroupBoxMySQL");
     GroupBoxMySQL->SetCaption("MySQL:");
     GroupBoxMySQL->SetBounds(6, 172, 457, 126);
-    MakeLabel(GroupBoxMySQL, 10, 30, "Адрес сервера:");
+    MakeLabel(GroupBoxMySQL, "Адрес сервера:", 10, 30);
     EditMySQL_server_name = new TEdit(GroupBoxMySQL);
     EditMySQL_server_name->SetName("EditMySQL_server_name");
     EditMySQL_server_name->SetBounds(editLeft, 26, editWidth, 26);
-    MakeLabel(GroupBoxMySQL, 10, 62, "Имя пользователя:");
+    MakeLabel(GroupBoxMySQL, "Имя пользователя:", 10, 62);
     EditMySQL_login = new TEdit(GroupBoxMySQL);
     EditMySQL_login->SetName("EditMySQL_login");
     EditMySQL_login->SetBounds(editLeft, 58, editWidth, 26);
-    MakeLabel(GroupBoxMySQL, 10, 94, "Пароль:");
+    MakeLabel(GroupBoxMySQL, "Пароль:", 10, 94);
     EditMySQL_password = new TEdit(GroupBoxMySQL);
     EditMySQL_password->SetName("EditMySQL_password");
     EditMySQL_password->SetPasswordChar('$');
@@ -429,7 +405,7 @@ void TFormMain::ShowPufStateRows(const vk::TSqlResult& r) {
     StringGridPufState->SetCells(1, 0, "Значение");
     for (size_t i = 0; i < cols.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        const bool moment = Upper(cols[i]) == "RECMOMENT";
+        const bool moment = strcasecmp(cols[i].c_str(), "RecMoment") == 0;
         StringGridPufState->SetCells(0, row, moment ? "Дата, время" : cols[i]);
         std::string value;
         if (!r.Empty() && !r.Cell(0, i).IsNull()) {
@@ -538,7 +514,7 @@ int WinMain(int argc, char** argv) {
     vk::ui::TProgramStart start;
     start.Title = "Служба приема Velskar";
     start.ApplicationName = "Velskar_service";
-    start.AnotherCopyRuns = [] { return CountProcessesContaining(BaseName(vk::ProgramPath())) >= 2; };
+    start.AnotherCopyRuns = [] { return CountProcessesContaining(vk::ProgramPath()) >= 2; };
     start.AlreadyRunningText = "Служба приема Velskar уже запущена.";
     start.CreateWindows = [] {
         auto* form = new TFormMain(nullptr);

@@ -26,9 +26,6 @@ namespace vk::service {
 // True once WinMain has created both windows; the window's timers do nothing before.
 extern bool FormsReady;
 
-// Running processes whose executable's file name, upper-cased, contains `name` upper-cased.
-int CountProcessesContaining(const std::string& name);
-
 class TFormMain : public TForm {
 public:
     // `settingsFile`: the settings file (the program path with ".INI" when empty).

@@ -16,6 +16,7 @@
 #include <thread>
 #include <sys/wait.h>
 
+#include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "support/Ports.h"
 #include "support/Events.h"
