@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace vktest {
 
@@ -71,6 +72,23 @@ void TSilentServer::SetSilent(bool silent) {
     (void)!::write(wake_[1], &c, 1);
 }
 
+void TSilentServer::FallSilentAt(const std::string& text, bool passIt) {
+    std::lock_guard<std::mutex> lock(triggerMu_);
+    trigger_ = text;
+    triggerPasses_ = passIt;
+}
+
+bool TSilentServer::Triggered(int client, bool& passes) {
+    std::lock_guard<std::mutex> lock(triggerMu_);
+    if (trigger_.empty()) return false;
+    char buf[16384];
+    const ssize_t n = ::recv(client, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0 || std::string_view(buf, static_cast<size_t>(n)).find(trigger_) == std::string_view::npos) return false;
+    trigger_.clear();
+    passes = triggerPasses_;
+    return true;
+}
+
 void TSilentServer::DropConnections() {
     drop_ = true;
     const char c = 0;
@@ -116,11 +134,17 @@ void TSilentServer::Loop() {
                 pairs.push_back({c, target_ != 0 ? ConnectLoopback(target_) : -1});
             }
         }
-        for (size_t i = 2; i < fds.size(); ++i) {
+        for (size_t i = 2; i < fds.size() && !silent_; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             for (Pair& p : pairs) {
                 if (p.client != fds[i].fd && p.upstream != fds[i].fd) continue;
                 const int to = fds[i].fd == p.client ? p.upstream : p.client;
+                bool passes = false;
+                const bool triggered = fds[i].fd == p.client && Triggered(p.client, passes);
+                if (triggered && !passes) {
+                    silent_ = true;  // the request stays unread, held with everything after it
+                    break;
+                }
                 char buf[16384];
                 const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
                 bool ok = n > 0;
@@ -130,6 +154,7 @@ void TSilentServer::Loop() {
                     off += w > 0 ? w : 0;
                 }
                 if (!ok) closePair(p);
+                if (triggered) silent_ = true;  // the request went through; its answer is held
                 break;
             }
         }

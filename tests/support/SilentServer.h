@@ -4,6 +4,8 @@
 // with the test database's port as target it forwards both ways until SetSilent(true), then
 // holds every byte (connections stay open, nothing answers) until SetSilent(false) lets the
 // held bytes through again. DropConnections closes what it holds, as a restarted server would.
+// FallSilentAt makes it fall silent at one chosen request of a client, so a test can break a
+// conversation exactly between two statements, or between a statement and its answer.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -23,6 +25,12 @@ public:
     // "127.0.0.1:<port>", what a HostName setting holds to reach it.
     std::string HostSetting() const;
     void SetSilent(bool silent);
+    bool Silent() const { return silent_.load(); }
+    // Falls silent at the first request of a client whose bytes hold `text` (a statement's SQL
+    // text, as sent when it is run as text or prepared). With passIt false that request is held
+    // with the rest (it has not reached the server); with passIt true it goes through and the
+    // server's answer is held (the server did it, the client does not hear so).
+    void FallSilentAt(const std::string& text, bool passIt);
     // Closes every connection accepted so far, as a server restart does; new ones are accepted.
     void DropConnections();
     // Connections accepted so far.
@@ -38,6 +46,11 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> drop_{false};
     std::atomic<int> accepted_{0};
+    std::mutex triggerMu_;
+    std::string trigger_;  // empty: none
+    bool triggerPasses_ = false;
+    // Whether the client's waiting bytes hold the trigger; clears it when they do.
+    bool Triggered(int client, bool& passes);
     std::thread thread_;
 };
 
