@@ -265,7 +265,8 @@ void TFormMain::ShowSetPointMessage(const std::string& text, const std::string& 
     setPointMessages_.push_back({text, caption, flags});
     if (showingSetPointMessage_) return;  // the box on screen shows this one when it is closed
     showingSetPointMessage_ = true;
-    while (!setPointMessages_.empty()) {
+    // A session end closes the box on screen and asks no more questions.
+    while (!setPointMessages_.empty() && !vk::ui::SessionEndRequested()) {
         const TSetPointMessage m = setPointMessages_.front();
         setPointMessages_.pop_front();
         vk::MessageBox(m.text, m.caption, m.flags);
