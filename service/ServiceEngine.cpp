@@ -211,10 +211,12 @@ void TServiceEngine::CheckNewSetPoints() {
     NoteSetCheckDb(true, {});
     const TDateTime maxMoment = r.Cell(0, "MaxMoment").AsDateTime(0);
     if (vk::DateTimeToMs(maxMoment) <= vk::DateTimeToMs(LastSetMoment)) return;
-    LastSetMoment = maxMoment;
     if (!controlDb_.Query("select * from control_vector where RecMoment = ? order by RecMoment",
                           {TSqlValue::Moment(maxMoment)}, r))
         throw fail();
+    // Handled only now that the row is read: a read that fails leaves the moment behind it, and
+    // the next check reads the row again instead of skipping an operator's set point.
+    LastSetMoment = maxMoment;
     if (r.Empty()) return;
     for (size_t c = 0; c < r.Columns().size(); ++c) {
         const std::string& name = r.Columns()[c];

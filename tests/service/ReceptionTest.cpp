@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "support/ConsolePeer.h"
@@ -431,6 +432,45 @@ TEST_F(Reception, SetPointCheckReopensTheWindowConnectionsTheServerDropped) {
     EXPECT_FALSE(engine.SetCheckDbLost());
     vk::TSqlResult state;
     EXPECT_TRUE(engine.ReadPufState(state));  // the state view's connection is back too
+}
+
+// The server falls silent after the check has found a new moment and before the row itself is
+// read; the connection is then lost and the server answers again. The row is read on a later
+// check and its set point reaches the console.
+TEST_F(Reception, ASetPointWhoseRowCouldNotBeReadIsReadOnTheNextCheck) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    auto s = engine.GetSettings();
+    s.HostName = server.HostSetting();
+    engine.SetSettings(s);
+    ASSERT_TRUE(engine.ConnectSqlServer());
+    for (int i = 0; i < 16; ++i) engine.CheckNewSetTimerTick();  // past the start-up wait
+    ASSERT_EQ(engine.CommandQueue.Count(), 0u);
+
+    ASSERT_TRUE(AdminExec("INSERT INTO velskar.control_vector (RecMoment, UserName, TRRS1) "
+                          "VALUES (NOW() + INTERVAL 1 SECOND, 'op', 8)"));
+    server.FallSilentAt("select * from control_vector where RecMoment", false);
+    DrainEventTexts();
+    std::thread check([&] { engine.CheckNewSetTimerTick(); });
+    ASSERT_TRUE(WaitFor([&] { return server.Silent(); }, 30s));
+    server.DropConnections();  // the read waiting for its answer loses its connection
+    check.join();
+    EXPECT_EQ(engine.CommandQueue.Count(), 0u);
+    int failed = 0;
+    for (const auto& e : DrainEventTexts()) failed += e == "Ошибка проверки нового задания.";
+    EXPECT_EQ(failed, 1);
+
+    server.SetSilent(false);
+    ASSERT_TRUE(WaitFor([&] {
+        engine.CheckNewSetTimerTick();
+        return engine.CommandQueue.Count() > 0;
+    }, 30s));
+    EXPECT_EQ(engine.CommandQueue.Items(), std::vector<std::string>{"SetTRRS1:8"});
+
+    peer.ServeSerial(pty.MasterFd());
+    ASSERT_TRUE(engine.StartReception());
+    ASSERT_TRUE(WaitFor([&] { return engine.CommandQueue.Count() == 0; }, 60s));
+    EXPECT_EQ(peer.SetCommands(), std::vector<std::string>{"SetTRRS1:8"});
+    DrainEventTexts();
 }
 
 // A server that stops answering: a reopening try waits out its connect time-out, and the next

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace vktest {
 
@@ -71,11 +72,38 @@ void TSilentServer::SetSilent(bool silent) {
     (void)!::write(wake_[1], &c, 1);
 }
 
-void TSilentServer::DropConnections() {
-    drop_ = true;
+void TSilentServer::FallSilentAt(const std::string& text, bool passIt) {
+    std::lock_guard<std::mutex> lock(triggerMu_);
+    trigger_ = text;
+    triggerPasses_ = passIt;
+}
+
+bool TSilentServer::Triggered(int client, bool& passes) {
+    std::lock_guard<std::mutex> lock(triggerMu_);
+    if (trigger_.empty()) return false;
+    char buf[16384];
+    const ssize_t n = ::recv(client, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0 || std::string_view(buf, static_cast<size_t>(n)).find(trigger_) == std::string_view::npos) return false;
+    trigger_.clear();
+    passes = triggerPasses_;
+    return true;
+}
+
+void TSilentServer::Ask(std::atomic<bool>& flag) {
+    flag = true;
     const char c = 0;
     (void)!::write(wake_[1], &c, 1);
-    while (drop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (flag) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void TSilentServer::DropConnections() { Ask(drop_); }
+void TSilentServer::CutClients() { Ask(cut_); }
+void TSilentServer::ReleaseCut() { Ask(release_); }
+
+void TSilentServer::Watch(const std::string& text) {
+    std::lock_guard<std::mutex> lock(triggerMu_);
+    watch_ = text;
+    watched_ = 0;
 }
 
 void TSilentServer::Loop() {
@@ -83,6 +111,7 @@ void TSilentServer::Loop() {
     struct Pair {
         int client;
         int upstream;
+        bool cut;  // nothing passes until ReleaseCut
     };
     std::vector<Pair> pairs;
     auto closePair = [](Pair& p) {
@@ -96,11 +125,22 @@ void TSilentServer::Loop() {
             pairs.clear();
             drop_ = false;
         }
+        if (cut_) {
+            for (Pair& p : pairs) {
+                ::shutdown(p.client, SHUT_WR);  // the client reads the end of the line
+                p.cut = true;
+            }
+            cut_ = false;
+        }
+        if (release_) {
+            for (Pair& p : pairs) p.cut = false;
+            release_ = false;
+        }
         std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         const bool forwarding = !silent_ && target_ != 0;
         if (forwarding)
             for (const Pair& p : pairs)
-                if (p.upstream >= 0) {
+                if (p.upstream >= 0 && !p.cut) {
                     fds.push_back({p.client, POLLIN, 0});
                     fds.push_back({p.upstream, POLLIN, 0});
                 }
@@ -113,23 +153,36 @@ void TSilentServer::Loop() {
             const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
                 ++accepted_;
-                pairs.push_back({c, target_ != 0 ? ConnectLoopback(target_) : -1});
+                pairs.push_back({c, target_ != 0 ? ConnectLoopback(target_) : -1, false});
             }
         }
-        for (size_t i = 2; i < fds.size(); ++i) {
+        for (size_t i = 2; i < fds.size() && !silent_; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             for (Pair& p : pairs) {
                 if (p.client != fds[i].fd && p.upstream != fds[i].fd) continue;
                 const int to = fds[i].fd == p.client ? p.upstream : p.client;
+                bool passes = false;
+                const bool triggered = fds[i].fd == p.client && Triggered(p.client, passes);
+                if (triggered && !passes) {
+                    silent_ = true;  // the request stays unread, held with everything after it
+                    break;
+                }
                 char buf[16384];
                 const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
                 bool ok = n > 0;
+                if (ok && fds[i].fd == p.client) {
+                    std::lock_guard<std::mutex> lock(triggerMu_);
+                    if (!watch_.empty() && std::string_view(buf, static_cast<size_t>(n)).find(watch_) != std::string_view::npos)
+                        ++watched_;
+                }
                 for (ssize_t off = 0; ok && off < n;) {
-                    const ssize_t w = ::write(to, buf + off, static_cast<size_t>(n - off));
+                    // A client that was cut off cannot take the answer: no signal, the pair ends.
+                    const ssize_t w = ::send(to, buf + off, static_cast<size_t>(n - off), MSG_NOSIGNAL);
                     ok = w > 0;
                     off += w > 0 ? w : 0;
                 }
                 if (!ok) closePair(p);
+                if (triggered) silent_ = true;  // the request went through; its answer is held
                 break;
             }
         }

@@ -16,7 +16,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "GuiMain.h"
 #include "foundation/Utils.h"
@@ -112,10 +114,30 @@ protected:
         return form.get();
     }
 
+    // Starts writing a set point through the main window; the outcome arrives in the result.
+    using TPending = std::shared_ptr<std::optional<TSetPointResult>>;
+    TPending StartSetPoint(const std::vector<TSetPointItem>& items) {
+        auto result = std::make_shared<std::optional<TSetPointResult>>();
+        EXPECT_TRUE(form->RunSetPointRoad(items, [result](const TSetPointResult& r) { *result = r; }));
+        return result;
+    }
+    // Writes a set point and waits for what became of it.
+    TSetPointResult WriteSetPoint(const std::vector<TSetPointItem>& items) {
+        TPending result = StartSetPoint(items);
+        EXPECT_TRUE(vktest::PumpUntil([&] { return result->has_value(); }));
+        return result->value_or(TSetPointResult{TSetPointOutcome::Unknown, "no outcome", ""});
+    }
+
     vktest::TempDir dir;
     std::unique_ptr<TFormMain> form;
     std::vector<vk::TDateTime> clockSetTo;
 };
+
+std::vector<std::string> Texts(const std::vector<ShownBox>& boxes) {
+    std::vector<std::string> t;
+    for (const auto& b : boxes) t.push_back(b.text);
+    return t;
+}
 
 }  // namespace
 
@@ -266,7 +288,7 @@ TEST_F(ClientMain, DayOldSetPointsAreJudgedOnTheServersClock) {
                                   serverNow + " - INTERVAL 25 HOUR, 'other', 1), (" + serverNow +
                                   " - INTERVAL 1 DAY - INTERVAL 5 SECOND, 'other', 2), (" + serverNow +
                                   " - INTERVAL 23 HOUR, 'other', 3)"));
-    form->RunSetPointRoad("insert into control_vector (RecMoment, UserName, TRRS1) values ( NOW(), USER(), 12.5)");
+    EXPECT_EQ(WriteSetPoint({{"TRRS1", 12.5}}).outcome, TSetPointOutcome::Stored);
     auto rows = vktest::AdminQuery("SELECT ZRRS1, TRRS1 FROM velskar.control_vector ORDER BY RecMoment");
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(rows.At(0, "ZRRS1"), "3");
@@ -280,7 +302,9 @@ TEST_F(ClientMain, SetPointRoadInsertsTheRowThenDeletesDayOldRows) {
         "INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1) VALUES "
         "(NOW() - INTERVAL 2 DAY, 'other', 1), (NOW() - INTERVAL 1 DAY - INTERVAL 5 SECOND, 'other', 2), "
         "(NOW() - INTERVAL 23 HOUR, 'other', 3)"));
-    form->RunSetPointRoad("insert into control_vector (RecMoment, UserName, TRRS1) values ( NOW(), USER(), 12.5)");
+    BoxRecorder boxes;
+    EXPECT_EQ(WriteSetPoint({{"TRRS1", 12.5}}).outcome, TSetPointOutcome::Stored);
+    EXPECT_TRUE(boxes.boxes.empty());  // a set point stored says nothing
     auto rows = vktest::AdminQuery("SELECT * FROM velskar.control_vector ORDER BY RecMoment");
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(rows.At(0, "ZRRS1"), "3");  // younger than a day: kept, whoever wrote it
@@ -332,7 +356,8 @@ TEST_F(ClientMain, EveryColumnTheDialogWritesExistsInTheTable) {
         }
     dlg.ButSet->Click();
     ASSERT_FALSE(dlg.SetPointSql.empty());
-    form->RunSetPointRoad(dlg.SetPointSql);
+    EXPECT_EQ(SetPointInsertSql(dlg.SetPointItems), dlg.SetPointSql);
+    EXPECT_EQ(WriteSetPoint(dlg.SetPointItems).outcome, TSetPointOutcome::Stored);
     auto rows = vktest::AdminQuery("SELECT * FROM velskar.control_vector");
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.At(0, "ModeR1"), "2");
@@ -365,6 +390,7 @@ TEST_F(ClientMain, DialogClosedWithOkAndNoChangeWritesNothing) {
         FormControlSet->ButSet->Click();
     });
     form->ActionControlForm->Execute();
+    ASSERT_TRUE(vktest::PumpUntil([this] { return !form->SetPointBusy(); }));
     EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector"), "1");
     EXPECT_EQ(vktest::AdminScalar("SELECT ModeR1 FROM velskar.control_vector"), "1");
 }
@@ -390,6 +416,7 @@ TEST_F(ClientMain, ABadNumberKeepsTheDialogOpenAndTheCorrectionIsWritten) {
         FormControlSet->ButSet->Click();
     });
     form->ActionControlForm->Execute();
+    ASSERT_TRUE(vktest::PumpUntil([this] { return !form->SetPointBusy(); }));
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Одно или несколько чисел указаны неверно.");
@@ -400,18 +427,206 @@ TEST_F(ClientMain, ABadNumberKeepsTheDialogOpenAndTheCorrectionIsWritten) {
     EXPECT_EQ(rows.At(0, "ZRRS2"), "40");
 }
 
-TEST_F(ClientMain, SetPointErrorsReachTheErrorBox) {
-    Settings(vktest::TestDbHostSetting(), true);
+// A set point that is not stored is said so, in the operator's words; the reason goes to the
+// daily log.
+TEST_F(ClientMain, ASetPointThatIsNotStoredIsSaidSo) {
+    struct Case {
+        const char* name;
+        std::string host;
+        bool disabled;
+        const char* refuse;  // run as administrator before the write
+        TSetPointOutcome outcome;
+        const char* text;
+    } cases[] = {
+        {"database switched off", vktest::TestDbHostSetting(), true, "", TSetPointOutcome::NotStoredNoServer,
+         SetPointNoServerText},
+        {"no server at the address", vktest::RefusingHost(), false, "", TSetPointOutcome::NotStoredNoServer,
+         SetPointNoServerText},
+        {"insert refused", vktest::TestDbHostSetting(), false,
+         "REVOKE INSERT ON velskar.control_vector FROM 'fnvr_llxcqk'@'127.0.0.1'", TSetPointOutcome::NotStoredRefused,
+         SetPointRefusedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::ResetTestDb();
+        Settings(c.host, c.disabled);
+        Make();
+        DrainEventTexts();
+        if (*c.refuse) {
+            ASSERT_TRUE(vktest::AdminExec(c.refuse));
+        }
+        BoxRecorder boxes;
+        const TSetPointResult r = WriteSetPoint({{"ModeR1", 1}});
+        EXPECT_EQ(r.outcome, c.outcome) << r.error;
+        ASSERT_EQ(Texts(boxes.boxes), std::vector<std::string>{c.text});
+        EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+        EXPECT_EQ(boxes.boxes[0].flags, vk::MB_OK | vk::MB_ICONERROR);
+        EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector"), "0");
+        if (!c.disabled) {
+            EXPECT_TRUE(Contains(DrainEventTexts(), std::string(c.text) + " ["));  // with the server's error
+        }
+        form.reset();
+    }
+    vktest::ResetTestDb();
+}
+
+// The server drops the client's connections after a set point (it was killed, or restarted);
+// the next set point opens a connection again and is stored, and the operator sees nothing.
+TEST_F(ClientMain, ASetPointFindsAConnectionAfterTheServerDroppedIt) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    struct Case {
+        const char* name;
+        std::function<void()> drop;
+    } cases[] = {
+        {"killed on the server",
+         [] {
+             auto ids = vktest::AdminQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = 'fnvr_llxcqk'");
+             ASSERT_FALSE(ids.rows.empty());
+             for (size_t i = 0; i < ids.rows.size(); ++i) vktest::AdminExec("KILL CONNECTION " + ids.At(i, "ID"));
+             // Gone for certain before the next set point (the server ends a killed session at once).
+             ASSERT_TRUE(WaitFor([] {
+                 return vktest::AdminScalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = "
+                                            "'fnvr_llxcqk'") == "0";
+             }, 30s));
+         }},
+        {"server restarted", [&server] { server.DropConnections(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::ResetTestDb();
+        Settings(server.HostSetting());
+        Make();
+        BoxRecorder boxes;
+        ASSERT_EQ(WriteSetPoint({{"TRRS1", 11}}).outcome, TSetPointOutcome::Stored);
+        c.drop();
+        const TSetPointResult r = WriteSetPoint({{"TRRS1", 12}});
+        EXPECT_EQ(r.outcome, TSetPointOutcome::Stored) << r.error;
+        EXPECT_TRUE(boxes.boxes.empty()) << ::testing::PrintToString(Texts(boxes.boxes));
+        EXPECT_EQ(vktest::AdminScalar("SELECT GROUP_CONCAT(TRRS1 ORDER BY TRRS1) FROM velskar.control_vector"), "11,12");
+        form.reset();
+    }
+    DrainEventTexts();
+}
+
+// The server falls silent before the set point is written: the window goes on meanwhile, and
+// the operator is told it was not stored, which is what the table shows once the server answers.
+TEST_F(ClientMain, ASilentServerNeverHoldsTheWindowAndTheSetPointIsSaidNotStored) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    Settings(server.HostSetting());
     Make();
     BoxRecorder boxes;
-    FormControlSet = new TFormControlSet(form.get());
-    QTimer::singleShot(50, [] {
-        FormControlSet->BoxByName("CheckBoxControlF1R")->click();
-        FormControlSet->ButSet->Click();
-    });
-    form->ActionControlForm->Execute();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.find("not connected"), std::string::npos) << boxes.boxes[0].text;
+    server.SetSilent(true);
+    TPending result = StartSetPoint({{"TRRS1", 12.5}});
+    EXPECT_TRUE(vktest::WindowThreadFreeWhile([this] { return form->SetPointBusy(); }));
+    ASSERT_TRUE(vktest::PumpUntil([&] { return result->has_value(); }));
+    EXPECT_EQ((*result)->outcome, TSetPointOutcome::NotStoredNoServer) << (*result)->error;
+    EXPECT_EQ(Texts(boxes.boxes), std::vector<std::string>{SetPointNoServerText});
+    server.SetSilent(false);
+    // The server answers again: a set point goes through, and it is the only row.
+    EXPECT_EQ(WriteSetPoint({{"TRRS1", 13}}).outcome, TSetPointOutcome::Stored);
+    EXPECT_EQ(vktest::AdminScalar("SELECT GROUP_CONCAT(TRRS1) FROM velskar.control_vector"), "13");
+    DrainEventTexts();
+}
+
+// The connection breaks while the insert waits for its answer. The operator is told at once
+// that the outcome is open, and once the server answers, whether the row was stored; the table
+// agrees. Meanwhile a further set point is refused with a word instead of being lost.
+TEST_F(ClientMain, ASetPointWhoseConnectionBrokeIsFoundOutWhenTheServerAnswers) {
+    enum TLine {
+        Dropped,    // the server sees the connection end
+        Lingering,  // the line broke unseen by the server: the session lives on, unanswered
+        Late,       // as Lingering, and the line delivers what it held after the client is back
+    };
+    struct Case {
+        const char* name;
+        bool passInsert;  // the server got the insert (its answer is lost) or it was held
+        TLine line;
+        TSetPointOutcome outcome;
+        const char* text;
+    } cases[] = {
+        {"the insert never reached the server", false, Dropped, TSetPointOutcome::NotStoredAfterBreak,
+         SetPointNotStoredAfterBreakText},
+        {"the server stored it, its answer was lost", true, Dropped, TSetPointOutcome::StoredAfterBreak,
+         SetPointStoredAfterBreakText},
+        {"the insert never reached the lingering session", false, Lingering, TSetPointOutcome::NotStoredAfterBreak,
+         SetPointNotStoredAfterBreakText},
+        {"the lingering session stored it", true, Lingering, TSetPointOutcome::StoredAfterBreak,
+         SetPointStoredAfterBreakText},
+        {"the insert reached the server after the client was back", false, Late, TSetPointOutcome::StoredAfterBreak,
+         SetPointStoredAfterBreakText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::ResetTestDb();
+        vktest::TSilentServer server(vktest::TestDbPort());
+        Settings(server.HostSetting());
+        Make();
+        FormControlSet = new TFormControlSet(form.get());
+        // The late insert is waited for, however slow the machine.
+        if (c.line == Late) form->SetPointWriter.KillGraceMs = 60000;
+        ASSERT_TRUE(vktest::AdminExec(
+            "INSERT INTO velskar.control_vector (RecMoment, UserName, ZRRS1) VALUES (NOW() - INTERVAL 2 DAY, 'other', 1)"));
+        // The same set point stored before, placed within the moments of the one in doubt (as in
+        // the same second): it must not be taken for that one.
+        ASSERT_EQ(WriteSetPoint({{"ModeR2", 2}, {"TRRP2", 4.25}}).outcome, TSetPointOutcome::Stored);
+        ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.control_vector SET RecMoment = NOW() + INTERVAL 1 MINUTE WHERE ModeR2 = 2"));
+        BoxRecorder boxes;
+        server.FallSilentAt("insert into control_vector", c.passInsert);
+        server.Watch("IS_USED_LOCK");
+        TPending result = StartSetPoint({{"ModeR2", 2}, {"TRRP2", 4.25}});
+        ASSERT_TRUE(vktest::PumpUntil([&] { return server.Silent(); }));
+        form->ActionControlForm->Execute();  // F7 while the set point is written: no dialog
+        EXPECT_EQ(Texts(boxes.boxes), std::vector<std::string>{SetPointBusyText});
+        EXPECT_FALSE(FormControlSet->isVisible());
+        if (c.line == Dropped)
+            server.DropConnections();
+        else
+            server.CutClients();
+        server.SetSilent(false);
+        if (c.line == Late) {
+            // Once the client asks after the session that sent the insert, the insert arrives.
+            ASSERT_TRUE(vktest::PumpUntil([&] { return server.Watched() > 0 || result->has_value(); }));
+            server.ReleaseCut();
+        }
+        ASSERT_TRUE(vktest::PumpUntil([&] { return result->has_value(); }));
+        EXPECT_EQ((*result)->outcome, c.outcome) << (*result)->error;
+        EXPECT_EQ(Texts(boxes.boxes), (std::vector<std::string>{SetPointBusyText, SetPointBrokenText, c.text}));
+        const bool stored = c.outcome == TSetPointOutcome::StoredAfterBreak;
+        EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector WHERE ModeR2 = 2 AND TRRP2 = 4.25"),
+                  stored ? "2" : "1");
+        // The day-old row goes after the first set point already.
+        EXPECT_EQ(vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector WHERE ZRRS1 IS NOT NULL"), "0");
+        form.reset();
+        FormControlSet = nullptr;
+    }
+    DrainEventTexts();
+}
+
+// As on the night shift: the server stops answering while the insert waits, longer than the
+// client waits for an answer, and answers again later. What the operator is told at the end is
+// what the table holds.
+TEST_F(ClientMain, ASetPointHeldByASilentServerIsReportedAsTheTableHasIt) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    Settings(server.HostSetting());
+    Make();
+    BoxRecorder boxes;
+    server.FallSilentAt("insert into control_vector", false);
+    TPending result = StartSetPoint({{"TRFL1", 7.5}});
+    ASSERT_TRUE(vktest::PumpUntil([&] { return server.Silent(); }));
+    EXPECT_TRUE(vktest::WindowThreadFreeWhile([this] { return form->SetPointBusy(); }));
+    // The client has given up waiting for the answer: it says the outcome is open.
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(Texts(boxes.boxes), std::vector<std::string>{SetPointBrokenText});
+    EXPECT_FALSE(result->has_value());
+    server.SetSilent(false);  // the held insert reaches the server now
+    ASSERT_TRUE(vktest::PumpUntil([&] { return result->has_value(); }));
+    const std::string rows = vktest::AdminScalar("SELECT COUNT(*) FROM velskar.control_vector WHERE TRFL1 = 7.5");
+    const bool stored = (*result)->outcome == TSetPointOutcome::StoredAfterBreak;
+    EXPECT_TRUE(stored || (*result)->outcome == TSetPointOutcome::NotStoredAfterBreak) << (*result)->error;
+    EXPECT_EQ(rows, stored ? "1" : "0");
+    EXPECT_EQ(Texts(boxes.boxes), (std::vector<std::string>{SetPointBrokenText, stored ? SetPointStoredAfterBreakText
+                                                                                           : SetPointNotStoredAfterBreakText}));
+    DrainEventTexts();
 }
 
 // --- receiving thread ------------------------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "windows/client/FormControlSet.h"
 
-#include "foundation/Utils.h"
-
 namespace vk::client {
 
 TFormControlSet* FormControlSet = nullptr;
@@ -12,11 +10,13 @@ TFormControlSet::TFormControlSet(QWidget* owner) : TFormControlSetBase(owner, ""
 
 void TFormControlSet::FormShow() {
     SetPointSql.clear();
+    SetPointItems.clear();
     TFormControlSetBase::FormShow();
 }
 
 void TFormControlSet::ButSetClick() {
     SetPointSql.clear();
+    SetPointItems.clear();
     // The button closes the dialog with OK after this handler, unless a value was refused: then
     // the dialog stays open with everything typed, so the operator corrects only that field.
     ButSet->SetModalResult(mrOk);
@@ -24,21 +24,13 @@ void TFormControlSet::ButSetClick() {
         ButSet->SetModalResult(mrNone);
         return;
     }
-    std::string columns, values;
-    auto add = [&](const std::string& column, const std::string& value) {
-        if (!columns.empty()) {
-            columns += ", ";
-            values += ", ";
-        }
-        columns += column;
-        values += value;
-    };
+    auto add = [this](const std::string& column, double value) { SetPointItems.push_back({column, value}); };
     auto modeValue = [this](int group) {
         int v = 0;
         if (ModeBoxes[group][BoxAuto]->Checked()) v = 2;
         if (ModeBoxes[group][BoxManual]->Checked()) v = 1;
         if (ModeBoxes[group][BoxOff]->Checked()) v = 0;
-        return std::to_string(v);
+        return v;
     };
     for (int j = 0; j < SectionCount; ++j) {
         const std::string n = std::to_string(j + 1);
@@ -49,12 +41,10 @@ void TFormControlSet::ButSetClick() {
         for (int kind : DialogKindOrder) {
             TEdit* e = Edits[kind][j];
             if (!e->Modified()) continue;
-            add(std::string(SetKindName(kind)) + n, FloatToStrDot(DialogStrToFloat(e->Text())));
+            add(std::string(SetKindName(kind)) + n, DialogStrToFloat(e->Text()));
         }
     }
-    if (!columns.empty())
-        SetPointSql = "insert into control_vector (RecMoment, UserName, " + columns + ") values ( NOW(), USER(), " +
-                      values + ")";
+    SetPointSql = SetPointInsertSql(SetPointItems);
 }
 
 }  // namespace vk::client

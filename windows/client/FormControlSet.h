@@ -2,8 +2,10 @@
 // The network client's set-point dialog: "Установить" builds one insert of only the changed
 // items into control_vector and leaves it in SetPointSql; the main window runs it.
 #include <string>
+#include <vector>
 
 #include "windows/FormControlSetBase.h"
+#include "windows/client/SetPointWriter.h"
 
 namespace vk::client {
 
@@ -16,6 +18,8 @@ public:
 
     // The statement built by ButSetClick; empty when nothing changed or after a failure.
     std::string SetPointSql;
+    // The changed columns and values the statement writes, in its order.
+    std::vector<TSetPointItem> SetPointItems;
 
     void FormShow();
     // Builds SetPointSql from the touched mode groups and the modified edits. The statement

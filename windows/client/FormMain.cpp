@@ -49,10 +49,14 @@ int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment) {
     return vk::DateTimeToMs(utcMoment) - epoch;
 }
 
-// On the server's clock, as the rows' moments are: with the PC in another time zone the PC's
-// clock would keep rows a day plus or minus the difference.
-const char* const DeleteOldSetPointsSql =
-    "delete from control_vector where RecMoment < NOW() - INTERVAL 86399.5 SECOND";
+const char* const SetPointBusyText = "Предыдущее задание ещё записывается. Повторите позже.";
+const char* const SetPointNoServerText = "Задание не записано: нет связи с сервером базы данных.";
+const char* const SetPointRefusedText = "Задание не записано: сервер базы данных отказал в записи.";
+const char* const SetPointBrokenText =
+    "Связь с сервером базы данных прервалась во время записи задания. Записано ли оно, будет сообщено, "
+    "когда сервер ответит.";
+const char* const SetPointStoredAfterBreakText = "Связь с сервером восстановлена. Задание записано.";
+const char* const SetPointNotStoredAfterBreakText = "Связь с сервером восстановлена. Задание не записано, повторите его.";
 
 TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     SetCaption("SENKAR-Velskar Клиент");
@@ -215,16 +219,59 @@ void TFormMain::CheckServerClock(int64_t server) {
 
 void TFormMain::ActionControlFormExecute() {
     if (FormControlSet == nullptr) return;
-    if (FormControlSet->ShowModal() != mrOk || FormControlSet->SetPointSql.empty()) return;
-    RunSetPointRoad(FormControlSet->SetPointSql);
+    if (SetPointWriter.Busy()) {
+        ShowSetPointMessage(SetPointBusyText, "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
+        return;
+    }
+    if (FormControlSet->ShowModal() != mrOk || FormControlSet->SetPointItems.empty()) return;
+    RunSetPointRoad(FormControlSet->SetPointItems);
 }
 
-void TFormMain::RunSetPointRoad(const std::string& setPointSql) {
-    // The connection belongs to the connect that runs; the operator tries again once it ends.
-    if (connectReader_.Busy()) throw std::runtime_error("Идёт подключение к серверу базы данных.");
-    vk::TSqlConnection& sql = SQLConnection1.Sql();
-    if (!sql.Execute(setPointSql)) throw std::runtime_error(SQLConnection1.LastErrorText());
-    if (!sql.Execute(DeleteOldSetPointsSql)) throw std::runtime_error(SQLConnection1.LastErrorText());
+bool TFormMain::RunSetPointRoad(const std::vector<TSetPointItem>& items, TSetPointWriter::TDone done) {
+    vk::TSqlConnectParams params;
+    if (SetPointWriter.Busy() || items.empty()) return false;
+    if (AppConfig.Disabled || !SQLConnection1.ConnectParams(params)) {
+        ShowSetPointMessage(SetPointNoServerText, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+        if (done) done({TSetPointOutcome::NotStoredNoServer, "", ""});
+        return true;
+    }
+    auto broken = [this] { ShowSetPointMessage(SetPointBrokenText, "Внимание", vk::MB_OK | vk::MB_ICONWARNING); };
+    auto finished = [this, done](const TSetPointResult& r) {
+        // What the operator reads of each outcome; a plain success and a program that ends before
+        // the server answers say nothing. The reasons go to the daily log.
+        static const struct {
+            TSetPointOutcome outcome;
+            const char* text;
+            const char* caption;
+            unsigned icon;
+        } said[] = {
+            {TSetPointOutcome::NotStoredNoServer, SetPointNoServerText, "Ошибка", vk::MB_ICONERROR},
+            {TSetPointOutcome::NotStoredRefused, SetPointRefusedText, "Ошибка", vk::MB_ICONERROR},
+            {TSetPointOutcome::StoredAfterBreak, SetPointStoredAfterBreakText, "Внимание", vk::MB_ICONINFORMATION},
+            {TSetPointOutcome::NotStoredAfterBreak, SetPointNotStoredAfterBreakText, "Ошибка", vk::MB_ICONERROR},
+        };
+        for (const auto& s : said) {
+            if (s.outcome != r.outcome) continue;
+            EventPost(std::string(s.text) + " " + r.error, 0);
+            ShowSetPointMessage(s.text, s.caption, vk::MB_OK | s.icon);
+        }
+        if (!r.cleanUpError.empty()) EventPost("Не удалось удалить устаревшие задания: " + r.cleanUpError, 0);
+        if (done) done(r);
+    };
+    return SetPointWriter.Write(params, items, broken, finished);
+}
+
+void TFormMain::ShowSetPointMessage(const std::string& text, const std::string& caption, unsigned flags) {
+    setPointMessages_.push_back({text, caption, flags});
+    if (showingSetPointMessage_) return;  // the box on screen shows this one when it is closed
+    showingSetPointMessage_ = true;
+    // A session end closes the box on screen and asks no more questions.
+    while (!setPointMessages_.empty() && !vk::ui::SessionEndRequested()) {
+        const TSetPointMessage m = setPointMessages_.front();
+        setPointMessages_.pop_front();
+        vk::MessageBox(m.text, m.caption, m.flags);
+    }
+    showingSetPointMessage_ = false;
 }
 
 // --- receiving thread ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/ui/WindowThreadPost.h"
 #include "platform/core/Sql.h"
 #include "windows/MainFormBase.h"
+#include "windows/client/SetPointWriter.h"
 #include "windows/client/StateReceiver.h"
 
 namespace vk::client {
@@ -35,9 +36,13 @@ bool ClockNeedsSetting(int64_t serverUnixMs, int64_t pcUnixMs);
 // A UTC wall-clock moment as the server's UTC_TIMESTAMP() gives it, as an instant.
 int64_t UtcMomentToUnixMs(vk::TDateTime utcMoment);
 
-// The clean-up after each set point: rows older than one day less half a second, on the
-// database server's clock.
-extern const char* const DeleteOldSetPointsSql;
+// What the operator is told of a set point (window thread): the texts of the message boxes.
+extern const char* const SetPointBusyText;
+extern const char* const SetPointNoServerText;
+extern const char* const SetPointRefusedText;
+extern const char* const SetPointBrokenText;
+extern const char* const SetPointStoredAfterBreakText;
+extern const char* const SetPointNotStoredAfterBreakText;
 
 class TFormMain : public TMainFormBase {
 public:
@@ -78,10 +83,17 @@ public:
     bool ConnectDatabase(std::function<void(bool connected)> done = {}) override;
     // Whether a connect of SQLConnection1 runs.
     bool ConnectBusy() const { return connectReader_.Busy(); }
+    // Shows the set-point dialog and writes what it gives; while an earlier set point is still
+    // being written it says so instead.
     void ActionControlFormExecute() override;
-    // Runs a set-point statement on SQLConnection1, then the delete of day-old rows. A failure
-    // raises the server's error text (the default error box shows it).
-    void RunSetPointRoad(const std::string& setPointSql);
+    // Writes a set point on SetPointWriter with SQLConnection1's parameters (the writer keeps
+    // its own connection and opens it again when the server dropped it), then the delete of
+    // day-old rows. The operator is told when it was not stored, when the connection broke
+    // during the insert, and then whether it was stored after all; a plain success shows
+    // nothing. `done` runs on the window thread after that. False (nothing written, nothing
+    // shown) while an earlier set point is still being written or for no items.
+    bool RunSetPointRoad(const std::vector<TSetPointItem>& items, TSetPointWriter::TDone done = {});
+    bool SetPointBusy() const { return SetPointWriter.Busy(); }
 
     // The receiving loop on the window's worker: Receiver.Run with SQLConnection1's parameters.
     void PollLoop() override;
@@ -106,10 +118,24 @@ private:
     static bool ReadServerClock(vk::TSqlConnection& sql, int64_t& serverUtcMs, std::string& error);
     void CheckServerClock(int64_t serverUtcMs);
 
+    // The set-point messages in the order they came: one box at a time, so the answer found
+    // after a broken connection never hides under the notice of the break.
+    struct TSetPointMessage {
+        std::string text, caption;
+        unsigned flags;
+    };
+    void ShowSetPointMessage(const std::string& text, const std::string& caption, unsigned flags);
+    std::deque<TSetPointMessage> setPointMessages_;
+    bool showingSetPointMessage_ = false;
+
     bool destroyed_ = false;
     // Connects SQLConnection1 and SQLConnectionUpdate; declared last, so it ends its job before
     // the connections go.
     vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
+
+public:
+    // Writes the operators' set points (after the connections: it ends its job before they go).
+    TSetPointWriter SetPointWriter{vk::ui::WindowThreadPost()};
 };
 
 extern TFormMain* FormMain;
