@@ -89,4 +89,12 @@ void SetConnectionParam(const std::string& name, const std::string& value, TDbCo
     connection.params_.push_back(name + "=" + value);
 }
 
+void SetConnectionLogin(TDbConnection& connection, const std::string& host, const std::string& login,
+                        const std::string& password, int version) {
+    SetConnectionParam("HostName", host, connection);
+    SetConnectionParam("User_Name", login, connection);
+    SetConnectionParam("Password", password, connection);
+    connection.Driver = DriverTripleForVersion(version);
+}
+
 }  // namespace vk::windows

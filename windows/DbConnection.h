@@ -69,4 +69,9 @@ private:
 // anywhere becomes name + "=" + value; when none does, that line is appended.
 void SetConnectionParam(const std::string& name, const std::string& value, TDbConnection& connection);
 
+// What every connect of the console and the client (and the settings dialog's test) sets before
+// it opens: host, login and password as parameters, and the driver of [MySQL] Version.
+void SetConnectionLogin(TDbConnection& connection, const std::string& host, const std::string& login,
+                        const std::string& password, int version);
+
 }  // namespace vk::windows

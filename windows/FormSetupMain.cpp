@@ -182,10 +182,8 @@ void TFormSetupMain::ButMySQL_TestClick() {
     // One test at a time: a click while it runs is not repeated.
     if (testReader_.Busy()) return;
     SQLConnectionTest.Close();
-    SetConnectionParam("HostName", EditMySQL_Host->Text(), SQLConnectionTest);
-    SetConnectionParam("User_Name", EditMySQL_Login->Text(), SQLConnectionTest);
-    SetConnectionParam("Password", EditMySQL_Password->Text(), SQLConnectionTest);
-    SQLConnectionTest.Driver = DriverTripleForVersion(AppConfig.Version);
+    SetConnectionLogin(SQLConnectionTest, EditMySQL_Host->Text(), EditMySQL_Login->Text(), EditMySQL_Password->Text(),
+                       AppConfig.Version);
     // The connect waits on the network: it runs on the dialog's reader, the answer comes back.
     auto opened = std::make_shared<bool>(false);
     testReader_.Run([this, opened] { *opened = SQLConnectionTest.Open(); },

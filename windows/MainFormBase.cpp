@@ -1,4 +1,6 @@
 #include "windows/MainFormBase.h"
+
+#include "platform/core/DbReader.h"
 #include "windows/EditorDialogs.h"
 #include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
@@ -356,6 +358,17 @@ void TMainFormBase::ActionSetupMainExecute() { FormSetupMain->ShowModal(); }
 
 void TMainFormBase::ActionSetupColorsExecute() {
     if (FormColorConfig != nullptr) FormColorConfig->ShowModal();
+}
+
+bool TMainFormBase::PrepareConnectDatabase(const vk::TDbReader& reader,
+                                           const std::function<void(bool connected)>& done) {
+    if (SQLConnection1.Connected() || AppConfig.Disabled) {
+        if (done) done(SQLConnection1.Connected());
+        return false;
+    }
+    if (reader.Busy()) return false;
+    SetConnectionLogin(SQLConnection1, AppConfig.Host, AppConfig.Login, AppConfig.Password, AppConfig.Version);
+    return true;
 }
 
 void TMainFormBase::CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex) {

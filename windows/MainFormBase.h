@@ -37,6 +37,10 @@
 #include "windows/OperatorForms.h"
 #include "windows/ToolPictures.h"
 
+namespace vk {
+class TDbReader;
+}
+
 namespace vk::windows {
 
 // The age of a moment against now in whole seconds, absolute and cut toward zero.
@@ -66,7 +70,8 @@ public:
     TLabel* LabelClock = nullptr;
     TTimer* TimerGetLog = nullptr;       // 500 ms
     TTimer* TimerUpdateState = nullptr;  // 1000 ms
-    // The window's own connection: graph windows, the summary table, the set-point road.
+    // The window's own connection: graph windows, the summary table; the client's set-point
+    // writer takes its parameters.
     TDbConnection SQLConnection1;
 
     // The actions both programs have (the subclass adds its own and builds the menu).
@@ -219,6 +224,11 @@ protected:
     // The "Настройки" submenu of `service` with the settings actions both programs have;
     // returned for the subclass's own additions.
     TMenuItem AddSetupSubmenu(TMenuItem& service);
+    // The start every connect of SQLConnection1 shares: false when there is nothing to begin
+    // (already connected, or [MySQL] Disabled: `done` hears the state at once; or a connect
+    // still runs on `reader`); else the connection has taken the settings' host, login,
+    // password and driver, and true.
+    bool PrepareConnectDatabase(const vk::TDbReader& reader, const std::function<void(bool connected)>& done);
 
 private:
     void BuildComponents();

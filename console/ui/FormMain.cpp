@@ -94,15 +94,7 @@ void TFormMain::BuildMenu() {
 }
 
 bool TFormMain::ConnectDatabase(std::function<void(bool connected)> done) {
-    if (SQLConnection1.Connected() || AppConfig.Disabled) {
-        if (done) done(SQLConnection1.Connected());
-        return SQLConnection1.Connected();
-    }
-    if (connectReader_.Busy()) return false;
-    SetConnectionParam("HostName", AppConfig.Host, SQLConnection1);
-    SetConnectionParam("User_Name", AppConfig.Login, SQLConnection1);
-    SetConnectionParam("Password", AppConfig.Password, SQLConnection1);
-    SQLConnection1.Driver = DriverTripleForVersion(AppConfig.Version);
+    if (!PrepareConnectDatabase(connectReader_, done)) return SQLConnection1.Connected();
     // Unlike the network client, the console never sets the computer's clock from the server.
     // The connection belongs to the reader until the completion runs.
     auto opened = std::make_shared<bool>(false);

@@ -154,15 +154,7 @@ vk::TDateTime TFormMain::CurrentRecordMoment() const { return Receiver.CurrentRe
 // --- database ---------------------------------------------------------------------------------
 
 bool TFormMain::ConnectDatabase(std::function<void(bool connected)> done) {
-    if (SQLConnection1.Connected() || AppConfig.Disabled) {
-        if (done) done(SQLConnection1.Connected());
-        return SQLConnection1.Connected();
-    }
-    if (connectReader_.Busy()) return false;
-    SetConnectionParam("HostName", AppConfig.Host, SQLConnection1);
-    SetConnectionParam("User_Name", AppConfig.Login, SQLConnection1);
-    SetConnectionParam("Password", AppConfig.Password, SQLConnection1);
-    SQLConnection1.Driver = DriverTripleForVersion(AppConfig.Version);
+    if (!PrepareConnectDatabase(connectReader_, done)) return SQLConnection1.Connected();
     SQLConnectionUpdate.Driver = SQLConnection1.Driver;
     SQLConnectionUpdate.SetParams(SQLConnection1.Params());
     struct TOutcome {
