@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"
@@ -14,7 +15,7 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Graphics.h"
 #include "windows/ElementStyle.h"
-#include "windows/MainFormBase.h"
+#include "windows/OperatorForms.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -35,7 +36,8 @@ void SetFontOf(TOutField* f, int px, TColor color, bool bold = true) {
 
 }  // namespace
 
-TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDIChild) {
+TFormMnemo::TFormMnemo(QWidget* owner, std::function<TStateValues()> values, std::function<bool()> linkAlive)
+    : TForm(owner, fsMDIChild), ValuesSource(std::move(values)), LinkAlive(std::move(linkAlive)) {
     SetName("FormMnemo");
     SetCaption("Мнемосхема ");
     SetBorderStyle(bsSingle);
@@ -46,10 +48,6 @@ TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDI
     ConfigFile = vk::ProgramDir() + "/config/" + Name() + ".INI";
     std::error_code ec;
     std::filesystem::create_directories(vk::ProgramDir() + "/config", ec);
-    if (main != nullptr) {
-        ValuesSource = [main] { return main->GetStateValues(); };
-        LinkAlive = [main] { return main->PufLinkAlive.load(); };
-    }
 
     AddLabel(Client(), "LabelTitle", "Мнемосхема обогащения методом флотации", 420, 4, 24);
     Sections[0] = BuildSection(0, 40);

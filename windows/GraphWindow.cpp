@@ -20,7 +20,7 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowThreadPost.h"
-#include "windows/MainFormBase.h"
+#include "windows/OperatorForms.h"
 #include "windows/WebPrint.h"
 #include "windows/WindowRoutines.h"
 
@@ -87,20 +87,6 @@ bool ReadPufDataRows(vk::TSqlConnection& c, vk::TDateTime from, vk::TDateTime to
         }
     }
     return true;
-}
-
-TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection) {
-    TGraphDataSource s;
-    QPointer<TMainFormBase> mainPtr(main);
-    s.Connected = [mainPtr] { return mainPtr != nullptr && mainPtr->SQLConnection1.Connected(); };
-    s.Params = [mainPtr, levelConnection](vk::TSqlConnectParams& params) {
-        if (mainPtr == nullptr) return false;
-        return (levelConnection ? mainPtr->GraphLevelConnection() : mainPtr->SQLConnection1).ConnectParams(params);
-    };
-    s.MinuteList = [mainPtr] { return mainPtr != nullptr ? mainPtr->GetMinuteList() : std::vector<TMinuteRecord>{}; };
-    s.LastShownChild = [mainPtr]() -> TForm* { return mainPtr != nullptr ? mainPtr->LastShownChild : nullptr; };
-    if (main != nullptr) s.UpdateInterval = main->GraphUpdateInterval;
-    return s;
 }
 
 // ------------------------------------------------------------------------------------------

@@ -35,8 +35,6 @@ class QMenu;
 
 namespace vk::windows {
 
-class TMainFormBase;
-
 // Minute values read for a graph window: one moment per row and, per row, one value per
 // requested column (NaN for NULL or a value that is not a finite number).
 struct TGraphRows {
@@ -71,12 +69,6 @@ struct TGraphDataSource {
     // The periodic update's interval in ms (client 31000, console 30000).
     unsigned UpdateInterval = 31000;
 };
-
-// The source a main window gives its graph windows: SQLConnection1 (or, with `levelConnection`,
-// the main window's GraphLevelConnection) gives the parameters of the read, which the window's
-// reader uses for a connection of its own; SQLConnection1 decides whether the database is used;
-// the minute list is the main window's.
-TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection = false);
 
 
 // The step and gap rule in whole milliseconds: the moments at which a row stamped `m` is added

@@ -7,9 +7,11 @@
 #include "windows/FormMnemo.h"
 #include "windows/FormSetupMain.h"
 #include "windows/GraphBakLevel.h"
+#include "windows/GraphWindow.h"
 #include "windows/SvodTable.h"
 
 #include <QLayout>
+#include <QPointer>
 #include <QProcess>
 
 #include <chrono>
@@ -52,6 +54,20 @@ TColor LinkColorForAge(int64_t ageSeconds, int greenBelow, int yellowBelow, bool
     return vk::clRed;
 }
 
+TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection) {
+    TGraphDataSource s;
+    QPointer<TMainFormBase> mainPtr(main);
+    s.Connected = [mainPtr] { return mainPtr != nullptr && mainPtr->SQLConnection1.Connected(); };
+    s.Params = [mainPtr, levelConnection](vk::TSqlConnectParams& params) {
+        if (mainPtr == nullptr) return false;
+        return (levelConnection ? mainPtr->GraphLevelConnection() : mainPtr->SQLConnection1).ConnectParams(params);
+    };
+    s.MinuteList = [mainPtr] { return mainPtr != nullptr ? mainPtr->GetMinuteList() : std::vector<TMinuteRecord>{}; };
+    s.LastShownChild = [mainPtr]() -> TForm* { return mainPtr != nullptr ? mainPtr->LastShownChild : nullptr; };
+    if (main != nullptr) s.UpdateInterval = main->GraphUpdateInterval;
+    return s;
+}
+
 TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     SetName("FormMain");
     SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
@@ -59,10 +75,13 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
 }
 
 void TMainFormBase::CreateSharedWindows(bool console) {
-    FormMnemo = new TFormMnemo(this, this);
-    FormMainMenu = new TFormMainMenu(this, this);
+    FormMnemo = new TFormMnemo(this, ValuesSource(), LinkAliveSource());
+    FormMainMenu = new TFormMainMenu(this,
+                                     {ActionMnemo, ActionGraphFlot1, ActionGraphFlot2, ActionGraphFlok, ActionGraphLevel,
+                                      ActionControlForm, ActionSvodTable},
+                                     &ImageList64);
     FormAbout = new TFormAbout(this);
-    FormColorConfig = new TFormColorConfig(this, [this] { return SettingsFile.get(); });
+    FormColorConfig = new TFormColorConfig(this, SettingsSource());
     CreateEditorDialogs(this);
     FormFlokGraph = new TFormFlokGraph(this, MainWindowSource(this));
     FormFlokGraph->SetGlobal(FormFlokGraph);

@@ -39,6 +39,15 @@
 
 namespace vk::windows {
 
+class TMainFormBase;
+struct TGraphDataSource;
+
+// The source a main window gives its graph windows: SQLConnection1 (or, with `levelConnection`,
+// the main window's GraphLevelConnection) gives the parameters of the read, which the window's
+// reader uses for a connection of its own; SQLConnection1 decides whether the database is used;
+// the minute list is the main window's. Every function answers "nothing" once `main` is gone.
+TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection = false);
+
 // The age of a moment against now in whole seconds, absolute and cut toward zero.
 int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b);
 
@@ -54,6 +63,10 @@ public:
     // --- settings ---------------------------------------------------------------------
     // <program path>.INI, opened by the constructor, freed by the subclass's FormDestroy.
     std::unique_ptr<vk::TIniFile> SettingsFile;
+    // The settings file as the settings dialogs save into it (null once it is freed).
+    std::function<vk::TIniFile*()> SettingsSource() {
+        return [this] { return SettingsFile.get(); };
+    }
 
     // --- components --------------------------------------------------------------------
     TMainMenu* MainMenu1 = nullptr;
@@ -131,6 +144,13 @@ public:
     // these).
     virtual TStateValues GetStateValues() const = 0;
     virtual vk::TDateTime CurrentRecordMoment() const = 0;
+    // The values and the link state as the mimic reads them (it lives no longer than this window).
+    std::function<TStateValues()> ValuesSource() {
+        return [this] { return GetStateValues(); };
+    }
+    std::function<bool()> LinkAliveSource() {
+        return [this] { return PufLinkAlive.load(); };
+    }
     // A copy of the minute records the graph windows read when the database is not connected
     // (oldest first); only the console keeps such a list.
     virtual std::vector<TMinuteRecord> GetMinuteList() const { return {}; }

@@ -127,7 +127,7 @@ bool TFormMain::ApplyLanServer(bool allowed) {
 }
 
 void TFormMain::CreateDialogs() {
-    auto* setupMain = new TFormSetupMain(this);
+    auto* setupMain = new TFormSetupMain(this, SettingsSource());
     setupMain->OnLanServerApplied = [this](bool allowed) { ApplyLanServer(allowed); };
     setupMain->ChangeConfig = [this](const std::function<void(TConfig&)>& change) { Engine->ChangeConfig(change); };
     FormSetupMain = setupMain;

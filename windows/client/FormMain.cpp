@@ -258,7 +258,7 @@ int WinMain(int argc, char** argv) {
         TForm::SetMainForm(form);
         // The program's windows, owned by the main window (the summary table reads through
         // SQLConnectionUpdate).
-        FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
+        FormSetupMain = new TFormSetupMain(form, form->SettingsSource());  // the client only stores LanServer
         CreateShowErrorForm(nullptr);
         form->CreateSharedWindows(false);
         FormWebPrint = new TFormWebPrint(form);
