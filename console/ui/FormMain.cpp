@@ -131,9 +131,9 @@ void TFormMain::CreateDialogs() {
     setupMain->OnLanServerApplied = [this](bool allowed) { ApplyLanServer(allowed); };
     setupMain->ChangeConfig = [this](const std::function<void(TConfig&)>& change) { Engine->ChangeConfig(change); };
     FormSetupMain = setupMain;
-    FormSetupHard = new TFormSetupHard(this);
-    FormHardControl = new TFormHardControl(this);
-    FormEmul = new TFormEmul(this);
+    FormSetupHard = new TFormSetupHard(this, *Engine, SettingsSource());
+    FormHardControl = new TFormHardControl(this, *Engine);
+    FormEmul = new TFormEmul(this, *Engine);
 }
 
 void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); }
