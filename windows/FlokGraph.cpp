@@ -123,7 +123,7 @@ void TFormFlokGraph::SetGraphPens() {
 }
 
 void TFormFlokGraph::CmdShowSatelliteClick() {
-    if (FormGraphFtPoint == nullptr) FormGraphFtPoint = new TFormGraphFtPoint(this);
+    if (FormGraphFtPoint == nullptr) FormGraphFtPoint = new TFormGraphFtPoint(this, LevelGraphS1);
     FormGraphFtPoint->Show();
 }
 

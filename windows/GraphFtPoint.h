@@ -5,11 +5,10 @@
 
 namespace vk::windows {
 
-class TFormFlokGraph;
-
 class TFormGraphFtPoint : public TGraphPointBase {
 public:
-    explicit TFormGraphFtPoint(TFormFlokGraph* owner);
+    // `owner` is the flocculant graph window, `section1` its section-1 chart.
+    TFormGraphFtPoint(TGraphWindow* owner, TLevelGraph* section1);
     TOutField* OutFieldTR = nullptr;
     TOutField* OutFieldUR = nullptr;
 };
