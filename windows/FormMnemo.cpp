@@ -15,7 +15,6 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Graphics.h"
 #include "windows/ElementStyle.h"
-#include "windows/OperatorForms.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -61,6 +60,8 @@ TFormMnemo::TFormMnemo(QWidget* owner, std::function<TStateValues()> values, std
     PanelLinkError->SetFontColor(vk::clWhite);
     design_[PanelLinkError].fontPx = 20;
     PanelLinkError->SetVisible(false);
+
+    RegisterEditModeWindow(this, [this] { WireElements(); });
 
     TimerUpdate = new TTimer(this, 500, true);
     TimerUpdate->SetName("TimerUpdate");
@@ -459,17 +460,7 @@ void TFormMnemo::RouteElementClick(QWidget* sender) {
 
 void TFormMnemo::WireElements() {
     for (QWidget* w : ComponentsOf(this)) {
-        auto hook = [&](auto* e) {
-            if (EditMode) {
-                e->OnClick = [this, e] { RouteElementClick(e); };
-                e->setProperty("vkRouted", true);
-                e->setCursor(Qt::CrossCursor);
-            } else if (e->property("vkRouted").toBool()) {
-                e->OnClick = nullptr;
-                e->setProperty("vkRouted", false);
-                e->setCursor(Qt::ArrowCursor);
-            }
-        };
+        auto hook = [this](auto* e) { HookEditClick(e->OnClick, e, [this, e] { RouteElementClick(e); }); };
         // Exact classes: an action label is no label here.
         if (auto* a = ExactlyAs<TArrow>(w)) {
             a->SetConfigName(ConfigFile);

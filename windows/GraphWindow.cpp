@@ -100,6 +100,7 @@ TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
             closePending_ = true;
         }
     };
+    RegisterEditModeWindow(this, [this] { ApplyComponentConfig(); });
 }
 
 TGraphWindow::~TGraphWindow() {
@@ -209,17 +210,7 @@ void TGraphWindow::FinishSetup() {
 void TGraphWindow::LoadComponentLooks() {
     // In edit mode a click on a flow line or label opens its editor, and a right press on a
     // chart its scale dialog; outside it, only what this routine hooked is unhooked again.
-    auto route = [this](auto* e) {
-        if (EditMode) {
-            e->OnClick = [this, e] { RouteElementClick(this, e); };
-            e->setProperty("vkRouted", true);
-            e->setCursor(Qt::CrossCursor);
-        } else if (e->property("vkRouted").toBool()) {
-            e->OnClick = nullptr;
-            e->setProperty("vkRouted", false);
-            e->setCursor(Qt::ArrowCursor);
-        }
-    };
+    auto route = [this](auto* e) { HookEditClick(e->OnClick, e, [this, e] { RouteElementClick(this, e); }); };
     for (QWidget* w : ComponentsOf(this)) {
         if (auto* arrow = dynamic_cast<TArrow*>(w)) {
             arrow->SetConfigName(ConfigFile);
