@@ -13,11 +13,11 @@
 
 namespace vk::windows {
 
-TFormArrowEdit* FormArrowEdit = nullptr;
-TFormEditBarrel* FormEditBarrel = nullptr;
-TFormOutFieldEdit* FormOutFieldEdit = nullptr;
-TFormEditPoligon* FormEditPoligon = nullptr;
-TFormEditPump* FormEditPump = nullptr;
+QPointer<TFormArrowEdit> FormArrowEdit;
+QPointer<TFormEditBarrel> FormEditBarrel;
+QPointer<TFormOutFieldEdit> FormOutFieldEdit;
+QPointer<TFormEditPoligon> FormEditPoligon;
+QPointer<TFormEditPump> FormEditPump;
 
 std::function<bool(TColor, TColor&)> PickColor = [](TColor start, TColor& chosen) {
     const QColor c = QColorDialog::getColor(vk::ToQColor(start), nullptr);

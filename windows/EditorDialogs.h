@@ -13,6 +13,8 @@
 // A width that is not a whole number 1..100 is a conversion error, shown as the program shows
 // one ("'7x' is not a valid integer value"), and changes nothing; the dialog stays open.
 // Created once per program and reused. Window thread only.
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
@@ -125,12 +127,12 @@ public:
     TButton *ButPenColor = nullptr, *ButBrushColor = nullptr;
 };
 
-// The program's editor dialogs; null until CreateEditorDialogs.
-extern TFormArrowEdit* FormArrowEdit;
-extern TFormEditBarrel* FormEditBarrel;
-extern TFormOutFieldEdit* FormOutFieldEdit;
-extern TFormEditPoligon* FormEditPoligon;
-extern TFormEditPump* FormEditPump;
+// The program's editor dialogs; null until CreateEditorDialogs and once destroyed.
+extern QPointer<TFormArrowEdit> FormArrowEdit;
+extern QPointer<TFormEditBarrel> FormEditBarrel;
+extern QPointer<TFormOutFieldEdit> FormOutFieldEdit;
+extern QPointer<TFormEditPoligon> FormEditPoligon;
+extern QPointer<TFormEditPump> FormEditPump;
 // Creates the five dialogs owned by `owner` (once).
 void CreateEditorDialogs(QWidget* owner);
 

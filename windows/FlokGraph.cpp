@@ -100,7 +100,6 @@ TFormFlokGraph::TFormFlokGraph(QWidget* owner, TGraphDataSource source) : TGraph
 
 TFormFlokGraph::~TFormFlokGraph() {
     SaveLimits();
-    if (FormGraphFtPoint != nullptr && FormGraphFtPoint->GraphWindow == this) FormGraphFtPoint = nullptr;
 }
 
 void TFormFlokGraph::ApplyComponentConfig() {

@@ -2,7 +2,7 @@
 
 namespace vk::windows {
 
-TFormGraphFtPoint* FormGraphFtPoint = nullptr;
+QPointer<TFormGraphFtPoint> FormGraphFtPoint;
 
 TFormGraphFtPoint::TFormGraphFtPoint(TGraphWindow* owner, TLevelGraph* section1) : TGraphPointBase(owner, 314, 116) {
     SetName("FormGraphFtPoint");

@@ -1,6 +1,8 @@
 #pragma once
 // The cursor-value window of the flocculant graph window (see GraphFlPoint.h): the section-1
 // chart's flow and specific consumption at its cursor; stepping moves that chart's cursor only.
+#include <QPointer>
+
 #include "windows/GraphFlPoint.h"
 
 namespace vk::windows {
@@ -13,7 +15,8 @@ public:
     TOutField* OutFieldUR = nullptr;
 };
 
-// The flocculant window's cursor-value window; null until first asked for.
-extern TFormGraphFtPoint* FormGraphFtPoint;
+// The flocculant window's cursor-value window; null until first asked for and once destroyed
+// (with its graph window).
+extern QPointer<TFormGraphFtPoint> FormGraphFtPoint;
 
 }  // namespace vk::windows

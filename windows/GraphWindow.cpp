@@ -103,9 +103,7 @@ TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
     RegisterEditModeWindow(this, [this] { ApplyComponentConfig(); });
 }
 
-TGraphWindow::~TGraphWindow() {
-    if (clearGlobal_) clearGlobal_();
-}
+TGraphWindow::~TGraphWindow() = default;
 
 vk::TDateTime TGraphWindow::PickerDate() const {
     const QDate d = DateTimePicker1->date();

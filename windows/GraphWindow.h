@@ -109,14 +109,6 @@ public:
     TGraphWindow(QWidget* owner, TGraphDataSource source);
     ~TGraphWindow() override;
 
-    // The global that holds this window (of the window's own class) is cleared when it goes.
-    template <class T>
-    void SetGlobal(T*& global) {
-        clearGlobal_ = [this, &global] {
-            if (global == this) global = nullptr;
-        };
-    }
-
     // --- the title strip -------------------------------------------------------------------
     TPanel* PanelTop = nullptr;
     TPanel* PanelTopRight = nullptr;
@@ -244,7 +236,6 @@ private:
     bool loadByOperator_ = false;  // the load that runs is the operator's reload
     int zoomPending_ = -1;
     vk::TDbReader reader_;
-    std::function<void()> clearGlobal_;
 };
 
 }  // namespace vk::windows

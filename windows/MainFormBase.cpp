@@ -29,16 +29,16 @@
 
 namespace vk::windows {
 
-TFormMnemo* FormMnemo = nullptr;
-TFormMainMenu* FormMainMenu = nullptr;
-TFormFlotGraph* FormFlotGraph1 = nullptr;
-TFormFlotGraph* FormFlotGraph2 = nullptr;
-TFormFlokGraph* FormFlokGraph = nullptr;
-TFormGraphBakLevel* FormGraphBakLevel = nullptr;
-TFormSvodTable* FormSvodTable = nullptr;
-TFormAbout* FormAbout = nullptr;
-TFormSetupMain* FormSetupMain = nullptr;
-TFormColorConfig* FormColorConfig = nullptr;
+QPointer<TFormMnemo> FormMnemo;
+QPointer<TFormMainMenu> FormMainMenu;
+QPointer<TFormFlotGraph> FormFlotGraph1;
+QPointer<TFormFlotGraph> FormFlotGraph2;
+QPointer<TFormFlokGraph> FormFlokGraph;
+QPointer<TFormGraphBakLevel> FormGraphBakLevel;
+QPointer<TFormSvodTable> FormSvodTable;
+QPointer<TFormAbout> FormAbout;
+QPointer<TFormSetupMain> FormSetupMain;
+QPointer<TFormColorConfig> FormColorConfig;
 std::atomic<int> AppRunning{0};
 bool EditMode = false;
 
@@ -84,18 +84,8 @@ void TMainFormBase::CreateSharedWindows(bool console) {
     FormColorConfig = new TFormColorConfig(this, SettingsSource());
     CreateEditorDialogs(this);
     FormFlokGraph = new TFormFlokGraph(this, MainWindowSource(this));
-    FormFlokGraph->SetGlobal(FormFlokGraph);
     FormGraphBakLevel = new TFormGraphBakLevel(this, MainWindowSource(this, true));
-    FormGraphBakLevel->SetGlobal(FormGraphBakLevel);
     FormSvodTable = new TFormSvodTable(this, &GraphLevelConnection(), &SQLConnection1, console);
-}
-
-void TMainFormBase::ForgetSharedWindows() {
-    FormMnemo = nullptr;
-    FormMainMenu = nullptr;
-    FormAbout = nullptr;
-    FormColorConfig = nullptr;
-    FormSvodTable = nullptr;
 }
 
 void TMainFormBase::ShowWithChildren(std::initializer_list<TForm*> children) {
@@ -377,10 +367,9 @@ void TMainFormBase::ActionSetupColorsExecute() {
     if (FormColorConfig != nullptr) FormColorConfig->ShowModal();
 }
 
-void TMainFormBase::CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex) {
+void TMainFormBase::CreateFlotGraph(QPointer<TFormFlotGraph>& variable, int sectionIndex) {
     if (variable != nullptr) return;
     variable = new TFormFlotGraph(this, "", sectionIndex, MainWindowSource(this));
-    variable->SetGlobal(variable);
 }
 
 void TMainFormBase::ActionGraphFlot1Execute() {

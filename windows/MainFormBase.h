@@ -12,6 +12,7 @@
 // counter are atomics. The values a worker writes are read through copies (GetStateValues,
 // CurrentRecordMoment), so a window never sees a half-written block.
 #include <QPixmap>
+#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -111,9 +112,6 @@ public:
     // start; their timers load them) and the summary table, which reads through
     // GraphLevelConnection(); `console` makes the console's table.
     void CreateSharedWindows(bool console);
-    // Clears the variables of the windows CreateSharedWindows made, when the program ends (the
-    // main window frees the windows).
-    static void ForgetSharedWindows();
     // Shows the frame maximised, then the MDI children that are open from the start.
     void ShowWithChildren(std::initializer_list<TForm*> children);
 
@@ -227,7 +225,7 @@ protected:
     // What the program starts by itself on its first tick.
     virtual void AutoStart() = 0;
     // Creates the flotation graph window of a section (index 0 or 1) when the variable is null.
-    void CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex);
+    void CreateFlotGraph(QPointer<TFormFlotGraph>& variable, int sectionIndex);
     // The end of FormDestroy both programs share, after their workers have stopped: saves the
     // settings and, through `saveLastSet`, the [LastSet] section in one write of the file, hands
     // the events still waiting to the daily log, and shuts the system down when

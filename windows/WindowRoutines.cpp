@@ -325,17 +325,17 @@ bool EditWithDialog(QWidget* element, QWidget* window, Dialog* dialog) {
 }  // namespace
 
 bool EditArrow(QWidget* element, QWidget* window) {
-    return EditWithDialog<TArrow>(element, window, FormArrowEdit);
+    return EditWithDialog<TArrow>(element, window, FormArrowEdit.data());
 }
 
 bool EditOutField(QWidget* element, QWidget* window) {
-    return EditWithDialog<TOutField>(element, window, FormOutFieldEdit);
+    return EditWithDialog<TOutField>(element, window, FormOutFieldEdit.data());
 }
 
-bool EditPump(QWidget* element, QWidget* window) { return EditWithDialog<TPump>(element, window, FormEditPump); }
+bool EditPump(QWidget* element, QWidget* window) { return EditWithDialog<TPump>(element, window, FormEditPump.data()); }
 
 bool EditPoligon(QWidget* element, QWidget* window) {
-    return EditWithDialog<TPoligon>(element, window, FormEditPoligon);
+    return EditWithDialog<TPoligon>(element, window, FormEditPoligon.data());
 }
 
 bool EditBarrel(QWidget* element, QWidget*) {

@@ -75,7 +75,6 @@ protected:
     void TearDown() override {
         form.reset();
         AppRunning = 0;
-        FormMainMenu = nullptr;
         vk::ui::SetMessageBoxInterceptor({});
     }
 

@@ -1,16 +1,21 @@
 // The seams the shared windows meet through: the windows registered for edit mode are rewired
-// while they live and never after they went, and one element's click is hooked for its editor
-// in edit mode and unhooked only where the hook set it.
+// while they live and never after they went; one element's click is hooked for its editor in
+// edit mode and unhooked only where the hook set it; a shared window variable reads null once
+// its window has been destroyed, with nobody clearing it.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GuiMain.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
+#include "windows/FormMnemo.h"
 #include "windows/OperatorForms.h"
 #include "windows/WindowRoutines.h"
 
@@ -100,6 +105,45 @@ TEST(EditModeWindows, HookEditClickHooksAndUnhooksOnlyItsOwnClick) {
         EXPECT_EQ(label->cursor().shape(), c.cursor);
     }
     EditMode = saved;
+}
+
+// A shared variable holds its window while it lives and reads null once the window is destroyed,
+// alone or with the window that owns it; a window made again after that is held again.
+TEST(SharedWindowVariables, ReadNullOnceTheirWindowIsDestroyed) {
+    struct Case {
+        const char* what;
+        std::function<void(QWidget* owner)> make;
+        std::function<std::vector<QWidget*>()> read;
+        bool destroyOwner;  // the owner goes (else the window alone)
+    } cases[] = {
+        {"the mimic, with its owner", [](QWidget* owner) { FormMnemo = new TFormMnemo(owner, nullptr); },
+         [] { return std::vector<QWidget*>{FormMnemo}; }, true},
+        {"the about box, alone", [](QWidget* owner) { FormAbout = new TFormAbout(owner); },
+         [] { return std::vector<QWidget*>{FormAbout}; }, false},
+        {"the element editors, with their owner", [](QWidget* owner) { CreateEditorDialogs(owner); },
+         [] {
+             return std::vector<QWidget*>{FormArrowEdit, FormEditBarrel, FormOutFieldEdit, FormEditPoligon,
+                                          FormEditPump};
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int round = 0; round < 2; ++round) {  // made again after the first went
+            auto* owner = new TForm();
+            c.make(owner);
+            for (QWidget* w : c.read()) {
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(w->parentWidget(), owner);
+            }
+            if (c.destroyOwner) delete owner;
+            else {
+                for (QWidget* w : c.read()) delete w;
+                delete owner;
+            }
+            for (QWidget* w : c.read()) EXPECT_EQ(w, nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -30,9 +30,9 @@
 
 namespace vk::client {
 
-TFormMain* FormMain = nullptr;
-TFormLogView* FormLogView = nullptr;
-TFormBaseView* FormBaseView = nullptr;
+QPointer<TFormMain> FormMain;
+QPointer<TFormLogView> FormLogView;
+QPointer<TFormBaseView> FormBaseView;
 
 namespace {
 const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
@@ -274,13 +274,7 @@ int WinMain(int argc, char** argv) {
     start.DestroyWindows = [] {
         delete ShowErrorForm;
         ShowErrorForm = nullptr;
-        // Owned by the main window.
-        TFormMain::ForgetSharedWindows();
-        FormSetupMain = nullptr;
-        FormControlSet = nullptr;
-        FormWebPrint = nullptr;
-        FormLogView = nullptr;
-        FormBaseView = nullptr;
+        // The other windows are the main window's and go with it.
         delete FormMain;
     };
     return vk::ui::RunProgram(argc, argv, start);

@@ -25,8 +25,8 @@ class TFormLogView;
 class TFormBaseView;
 
 // The client's own windows: the control-log view and the database browser.
-extern TFormLogView* FormLogView;
-extern TFormBaseView* FormBaseView;
+extern QPointer<TFormLogView> FormLogView;
+extern QPointer<TFormBaseView> FormBaseView;
 
 // The clock rule: the PC takes the server's clock when the two differ by more than 5 whole
 // seconds. Both sides are instants (milliseconds since 1970-01-01 UTC), so a server in another
@@ -112,7 +112,7 @@ private:
     vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
 };
 
-extern TFormMain* FormMain;
+extern QPointer<TFormMain> FormMain;
 
 // The program entry of the network client.
 int WinMain(int argc, char** argv);
