@@ -10,7 +10,6 @@
 // nothing re-enters it: a reload asked for is kept and runs when the load ends, a zoom and a
 // print are deferred to then, and closing the window waits for it; destroying the window joins the worker
 // (its statements time out), and a result arriving after that is dropped with the window.
-#include <QPointer>
 #include <QRect>
 
 #include <atomic>

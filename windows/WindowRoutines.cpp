@@ -1,6 +1,5 @@
 #include "windows/WindowRoutines.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QPointer>
 
