@@ -1,17 +1,23 @@
 #include "windows/EditorDialogs.h"
 
 #include <QColorDialog>
+#include <QFont>
+#include <QFontInfo>
 
+#include <algorithm>
+
+#include "foundation/Eventlog.h"
+#include "platform/core/Hooks.h"
+#include "platform/ui/FontDialog.h"
 #include "windows/ElementStyle.h"
-#include "windows/WindowRoutines.h"
 
 namespace vk::windows {
 
-TFormArrowEdit* FormArrowEdit = nullptr;
-TFormEditBarrel* FormEditBarrel = nullptr;
-TFormOutFieldEdit* FormOutFieldEdit = nullptr;
-TFormEditPoligon* FormEditPoligon = nullptr;
-TFormEditPump* FormEditPump = nullptr;
+QPointer<TFormArrowEdit> FormArrowEdit;
+QPointer<TFormEditBarrel> FormEditBarrel;
+QPointer<TFormOutFieldEdit> FormOutFieldEdit;
+QPointer<TFormEditPoligon> FormEditPoligon;
+QPointer<TFormEditPump> FormEditPump;
 
 std::function<bool(TColor, TColor&)> PickColor = [](TColor start, TColor& chosen) {
     const QColor c = QColorDialog::getColor(vk::ToQColor(start), nullptr);
@@ -19,6 +25,48 @@ std::function<bool(TColor, TColor&)> PickColor = [](TColor start, TColor& chosen
     chosen = static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
     return true;
 };
+
+void ReportUnsavedLook(const std::string& what) { EventPost("Не удалось записать файл оформления: " + what, 0); }
+
+bool ParseWidth(const std::string& text, int& width) {
+    std::string t = text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    int v = 0;
+    bool ok = !t.empty() && t.size() <= 3;
+    for (char ch : t) {
+        if (ch < '0' || ch > '9') ok = false;
+        else v = v * 10 + (ch - '0');
+    }
+    if (!ok || v < 1 || v > 100) {
+        // Shown as an escaped conversion error is shown: the program's title, the error icon.
+        vk::ui::ShowMessageBox("'" + text + "' is not a valid integer value", vk::ui::ApplicationTitle(),
+                               vk::MB_OK | vk::MB_ICONERROR);
+        return false;
+    }
+    width = v;
+    return true;
+}
+
+bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
+                TChosenFont& out) {
+    // The dialog finds neither a typeface it does not list nor a size in pixels: it starts
+    // from the typeface and point size the screen really uses.
+    const QFontInfo info(shown);
+    QFont start(info.family());
+    start.setPointSize(std::max(1, info.pointSize()));
+    start.setBold(shown.bold());
+    start.setItalic(shown.italic());
+    QFont chosen = start;
+    TColor color = shownColor;
+    if (!vk::ui::ExecuteFontDialog(parent, chosen, color)) return false;
+    out.name = chosen.family() == start.family() ? ownName : chosen.family().toStdString();
+    out.points = chosen.pointSize() > 0 && chosen.pointSize() != start.pointSize() ? chosen.pointSize() : ownPoints;
+    out.bold = chosen.bold();
+    out.italic = chosen.italic();
+    out.color = color;
+    return true;
+}
 
 namespace {
 

@@ -13,6 +13,8 @@
 // A width that is not a whole number 1..100 is a conversion error, shown as the program shows
 // one ("'7x' is not a valid integer value"), and changes nothing; the dialog stays open.
 // Created once per program and reused. Window thread only.
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
@@ -24,6 +26,26 @@
 #include "platform/ui/Form.h"
 
 namespace vk::windows {
+
+// The font dialog lists installed typefaces in points; the windows name fonts as the plant's
+// files do ("Times New Roman", sizes in pixels). This asks for a font and its colour starting
+// from the one shown and answers, on OK, what the operator chose: what they left as shown keeps
+// the element's own name, size and colour.
+struct TChosenFont {
+    std::string name;
+    int points = 0;
+    bool bold = false, italic = false;
+    TColor color = vk::clWindowText;
+};
+bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
+                TChosenFont& out);
+
+// Reports a look or font file that could not be written (an event, never a silent success).
+void ReportUnsavedLook(const std::string& what);
+
+// Parses a pen width typed into an editor: a whole number 1..100. False (and the conversion
+// error's message box, "'<text>' is not a valid integer value") otherwise.
+bool ParseWidth(const std::string& text, int& width);
 
 // Asks the operator for a colour starting from `start`; false on cancel. Tests replace it.
 extern std::function<bool(TColor start, TColor& chosen)> PickColor;
@@ -105,12 +127,12 @@ public:
     TButton *ButPenColor = nullptr, *ButBrushColor = nullptr;
 };
 
-// The program's editor dialogs; null until CreateEditorDialogs.
-extern TFormArrowEdit* FormArrowEdit;
-extern TFormEditBarrel* FormEditBarrel;
-extern TFormOutFieldEdit* FormOutFieldEdit;
-extern TFormEditPoligon* FormEditPoligon;
-extern TFormEditPump* FormEditPump;
+// The program's editor dialogs; null until CreateEditorDialogs and once destroyed.
+extern QPointer<TFormArrowEdit> FormArrowEdit;
+extern QPointer<TFormEditBarrel> FormEditBarrel;
+extern QPointer<TFormOutFieldEdit> FormOutFieldEdit;
+extern QPointer<TFormEditPoligon> FormEditPoligon;
+extern QPointer<TFormEditPump> FormEditPump;
 // Creates the five dialogs owned by `owner` (once).
 void CreateEditorDialogs(QWidget* owner);
 

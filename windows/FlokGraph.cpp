@@ -100,7 +100,6 @@ TFormFlokGraph::TFormFlokGraph(QWidget* owner, TGraphDataSource source) : TGraph
 
 TFormFlokGraph::~TFormFlokGraph() {
     SaveLimits();
-    if (FormGraphFtPoint != nullptr && FormGraphFtPoint->GraphWindow == this) FormGraphFtPoint = nullptr;
 }
 
 void TFormFlokGraph::ApplyComponentConfig() {
@@ -123,7 +122,7 @@ void TFormFlokGraph::SetGraphPens() {
 }
 
 void TFormFlokGraph::CmdShowSatelliteClick() {
-    if (FormGraphFtPoint == nullptr) FormGraphFtPoint = new TFormGraphFtPoint(this);
+    if (FormGraphFtPoint == nullptr) FormGraphFtPoint = new TFormGraphFtPoint(this, LevelGraphS1);
     FormGraphFtPoint->Show();
 }
 

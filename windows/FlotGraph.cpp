@@ -158,7 +158,7 @@ void TFormFlotGraph::SetGraphPens() {
 }
 
 void TFormFlotGraph::CmdShowSatelliteClick() {
-    if (Satellite == nullptr) Satellite = new TFormGraphFLPoint(this);
+    if (Satellite == nullptr) Satellite = new TFormGraphFLPoint(this, LevelGraphRP, LevelGraphPP, LevelGraphWP, LevelGraphRS, LevelGraphRN);
     Satellite->Show();
 }
 

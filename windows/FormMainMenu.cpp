@@ -3,7 +3,6 @@
 #include <QResizeEvent>
 
 #include "foundation/Config.h"
-#include "windows/MainFormBase.h"
 
 namespace vk::windows {
 
@@ -36,12 +35,6 @@ TPanel* MakeMargin(QWidget* parent, const char* name, TAlign align, int size) {
 }
 
 }  // namespace
-
-TFormMainMenu::TFormMainMenu(QWidget* owner, TMainFormBase* main)
-    : TFormMainMenu(owner,
-                    {main->ActionMnemo, main->ActionGraphFlot1, main->ActionGraphFlot2, main->ActionGraphFlok,
-                     main->ActionGraphLevel, main->ActionControlForm, main->ActionSvodTable},
-                    &main->ImageList64) {}
 
 TFormMainMenu::TFormMainMenu(QWidget* owner, const std::array<TAction*, RowCount>& actions,
                              const TImageList* pictures)

@@ -14,14 +14,10 @@
 
 namespace vk::windows {
 
-class TMainFormBase;
-
 class TFormMainMenu : public TForm {
 public:
     static constexpr int RowCount = 7;
 
-    // `main` gives the actions the rows are bound to and their pictures.
-    TFormMainMenu(QWidget* owner, TMainFormBase* main);
     // The rows' actions in their order (PanelF1 .. PanelF8) and the pictures' list.
     TFormMainMenu(QWidget* owner, const std::array<TAction*, RowCount>& actions, const TImageList* pictures);
 

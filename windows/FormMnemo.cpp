@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "components/ActionLabel.h"
 #include "components/ActionPanel.h"
@@ -14,7 +15,6 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Graphics.h"
 #include "windows/ElementStyle.h"
-#include "windows/MainFormBase.h"
 #include "windows/WindowRoutines.h"
 
 namespace vk::windows {
@@ -35,7 +35,8 @@ void SetFontOf(TOutField* f, int px, TColor color, bool bold = true) {
 
 }  // namespace
 
-TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDIChild) {
+TFormMnemo::TFormMnemo(QWidget* owner, std::function<TStateValues()> values, std::function<bool()> linkAlive)
+    : TForm(owner, fsMDIChild), ValuesSource(std::move(values)), LinkAlive(std::move(linkAlive)) {
     SetName("FormMnemo");
     SetCaption("Мнемосхема ");
     SetBorderStyle(bsSingle);
@@ -46,10 +47,6 @@ TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDI
     ConfigFile = vk::ProgramDir() + "/config/" + Name() + ".INI";
     std::error_code ec;
     std::filesystem::create_directories(vk::ProgramDir() + "/config", ec);
-    if (main != nullptr) {
-        ValuesSource = [main] { return main->GetStateValues(); };
-        LinkAlive = [main] { return main->PufLinkAlive.load(); };
-    }
 
     AddLabel(Client(), "LabelTitle", "Мнемосхема обогащения методом флотации", 420, 4, 24);
     Sections[0] = BuildSection(0, 40);
@@ -63,6 +60,8 @@ TFormMnemo::TFormMnemo(QWidget* owner, TMainFormBase* main) : TForm(owner, fsMDI
     PanelLinkError->SetFontColor(vk::clWhite);
     design_[PanelLinkError].fontPx = 20;
     PanelLinkError->SetVisible(false);
+
+    RegisterEditModeWindow(this, [this] { WireElements(); });
 
     TimerUpdate = new TTimer(this, 500, true);
     TimerUpdate->SetName("TimerUpdate");
@@ -461,17 +460,7 @@ void TFormMnemo::RouteElementClick(QWidget* sender) {
 
 void TFormMnemo::WireElements() {
     for (QWidget* w : ComponentsOf(this)) {
-        auto hook = [&](auto* e) {
-            if (EditMode) {
-                e->OnClick = [this, e] { RouteElementClick(e); };
-                e->setProperty("vkRouted", true);
-                e->setCursor(Qt::CrossCursor);
-            } else if (e->property("vkRouted").toBool()) {
-                e->OnClick = nullptr;
-                e->setProperty("vkRouted", false);
-                e->setCursor(Qt::ArrowCursor);
-            }
-        };
+        auto hook = [this](auto* e) { HookEditClick(e->OnClick, e, [this, e] { RouteElementClick(e); }); };
         // Exact classes: an action label is no label here.
         if (auto* a = ExactlyAs<TArrow>(w)) {
             a->SetConfigName(ConfigFile);

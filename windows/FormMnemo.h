@@ -28,8 +28,6 @@
 
 namespace vk::windows {
 
-class TMainFormBase;
-
 // The elements of one flotation section that the value update and the recolouring write, as
 // the section builder made them.
 struct TMnemoSection {
@@ -61,8 +59,9 @@ public:
     static constexpr int DesignWidth = 1400;
     static constexpr int DesignHeight = 900;
 
-    // `main` gives the values and the link state (null: the test sets the sources itself).
-    TFormMnemo(QWidget* owner, TMainFormBase* main);
+    // `values` and `linkAlive` are where the window reads the values and the link state (the
+    // main window gives its own; empty: the test sets the sources itself).
+    TFormMnemo(QWidget* owner, std::function<TStateValues()> values, std::function<bool()> linkAlive = {});
 
     std::string ConfigFile;
     bool SectionRunning[2] = {false, false};

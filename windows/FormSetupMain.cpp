@@ -1,13 +1,13 @@
 #include "windows/FormSetupMain.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/Process.h"
 #include "windows/DialogParts.h"
-#include "windows/MainFormBase.h"
 #include "windows/SessionShell.h"
 
 namespace vk::windows {
@@ -52,7 +52,8 @@ TCheckBox* MakeCheckBox(QWidget* parent, const std::string& name, const std::str
 const char* ConstKeyName(int row) { return row >= 0 && row < ConstRowCount ? kConstRows[row].key : ""; }
 double& ConstField(TConfig& config, int row) { return kConstRows[row].field(config); }
 
-TFormSetupMain::TFormSetupMain(TMainFormBase* mainForm) : TForm(mainForm), main_(mainForm) {
+TFormSetupMain::TFormSetupMain(QWidget* owner, std::function<vk::TIniFile*()> settings)
+    : TForm(owner), settings_(std::move(settings)) {
     SetUpDialog(*this, "FormSetupMain", "Общие настройки", 460, 330);
     PanelBottom = MakeBottomPanel(*this);
     ButSetup = MakeButton(PanelBottom, "ButSetup", "Закрыть", 180, 9, 100, 27);
@@ -215,7 +216,7 @@ void TFormSetupMain::ButApplyMySQLPageClick() {
         if (typed) c.Password = password;
     });
     // An empty password is not written, so the file keeps the stored one.
-    vk::TIniFile* ini = main_ != nullptr ? main_->SettingsFile.get() : nullptr;
+    vk::TIniFile* ini = settings_ ? settings_() : nullptr;
     if (ini != nullptr && !AppConfig.SaveToIni(ini))
         vk::MessageBox("Не удалось записать файл настроек " + ini->FileName() + ".", "Ошибка", kErrorBox);
     if (OnLanServerApplied) OnLanServerApplied(lanServer);

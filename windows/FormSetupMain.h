@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/Config.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/DbReader.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowThreadPost.h"
@@ -22,8 +23,6 @@
 
 namespace vk::windows {
 
-class TMainFormBase;
-
 // The [CONST] rows of the constants grid, in the grid's order (rows 1 .. 17).
 constexpr int ConstRowCount = 17;
 const char* ConstKeyName(int row);     // "KVF_1" ... "MIN_RVF"; row 0 .. 16
@@ -31,8 +30,9 @@ double& ConstField(TConfig& config, int row);
 
 class TFormSetupMain : public TForm {
 public:
-    // `mainForm` holds the settings file the database page saves into.
-    explicit TFormSetupMain(TMainFormBase* mainForm);
+    // `owner` is the main window; `settings` gives the settings file the database page saves
+    // into (null: nothing is saved), as the main window holds it.
+    TFormSetupMain(QWidget* owner, std::function<vk::TIniFile*()> settings);
 
     // The shift start hour being edited.
     int ShiftHour = 7;
@@ -93,7 +93,7 @@ private:
     void RunChange(const std::function<void(TConfig&)>& change);
     int ShownDay() const;
 
-    TMainFormBase* main_;
+    std::function<vk::TIniFile*()> settings_;
     // What each constant row showed at FormShow: a cell that still shows it was not edited.
     std::string shownConst_[ConstRowCount];
     // The connection test's connect (declared last: it ends before SQLConnectionTest goes).

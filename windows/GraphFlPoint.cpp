@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/core/DateTime.h"
-#include "windows/FlotGraph.h"
 #include "windows/GraphWindow.h"
 
 namespace vk::windows {
@@ -147,26 +146,27 @@ void TGraphPointBase::Step(int direction) {
     for (TLevelGraph* g : Stepped) g->SetCursorTime(vk::MsToDateTime(t));
 }
 
-TFormGraphFLPoint::TFormGraphFLPoint(TFormFlotGraph* owner) : TGraphPointBase(owner, 397, 253) {
+TFormGraphFLPoint::TFormGraphFLPoint(TGraphWindow* owner, TLevelGraph* flow, TLevelGraph* density,
+                                     TLevelGraph* solids, TLevelGraph* collector, TLevelGraph* frother)
+    : TGraphPointBase(owner, 397, 253) {
     SetName("FormGraphFLPoint");
-    TFormFlotGraph* w = owner;
     int y = 8;
     auto row = [&](const char* caption, const char* name, TLevelGraph* chart, int curve, bool right) {
         TOutField* f = AddRow(caption, name, y, 318, chart, curve, right);
         y += 24;
         return f;
     };
-    OutFieldRP = row("Расход пульпы, м3/ч:", "OutFieldRP", w->LevelGraphRP, 0, false);
-    OutFieldPP = row("Плотность пульпы, г/л:", "OutFieldPP", w->LevelGraphPP, 0, false);
-    OutFieldWP = row("Нагрузка по твердому, т/ч:", "OutFieldWP", w->LevelGraphWP, 0, false);
-    OutFieldRS0 = row("Текущий расход собирателя, л/ч:", "OutFieldRS0", w->LevelGraphRS, 0, false);
-    OutFieldRS1 = row("Удельный расход собирателя, мл/т:", "OutFieldRS1", w->LevelGraphRS, 1, true);
-    OutFieldRN0 = row("Текущий расход пенообразователя,  л/ч:", "OutFieldRN0", w->LevelGraphRN, 0, false);
-    OutFieldRN1 = row("Удельный расход пенообразователя, мл/т:", "OutFieldRN1", w->LevelGraphRN, 1, true);
+    OutFieldRP = row("Расход пульпы, м3/ч:", "OutFieldRP", flow, 0, false);
+    OutFieldPP = row("Плотность пульпы, г/л:", "OutFieldPP", density, 0, false);
+    OutFieldWP = row("Нагрузка по твердому, т/ч:", "OutFieldWP", solids, 0, false);
+    OutFieldRS0 = row("Текущий расход собирателя, л/ч:", "OutFieldRS0", collector, 0, false);
+    OutFieldRS1 = row("Удельный расход собирателя, мл/т:", "OutFieldRS1", collector, 1, true);
+    OutFieldRN0 = row("Текущий расход пенообразователя,  л/ч:", "OutFieldRN0", frother, 0, false);
+    OutFieldRN1 = row("Удельный расход пенообразователя, мл/т:", "OutFieldRN1", frother, 1, true);
     AddFooter(y + 12);
-    CursorChart = w->LevelGraphRP;
-    StepChart = w->LevelGraphRN;
-    for (int i = 0; w->Graphs[i] != nullptr; ++i) Stepped.push_back(w->Graphs[i]);
+    CursorChart = flow;
+    StepChart = frother;
+    for (int i = 0; owner->Graphs[i] != nullptr; ++i) Stepped.push_back(owner->Graphs[i]);
 }
 
 }  // namespace vk::windows

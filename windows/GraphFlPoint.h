@@ -18,7 +18,6 @@
 namespace vk::windows {
 
 class TGraphWindow;
-class TFormFlotGraph;
 
 class TGraphPointBase : public TForm {
 public:
@@ -69,7 +68,10 @@ private:
 
 class TFormGraphFLPoint : public TGraphPointBase {
 public:
-    explicit TFormGraphFLPoint(TFormFlotGraph* owner);
+    // `owner` is the flotation graph window; the charts are its pulp flow, density, solids
+    // load, collector and frother charts. Every chart of `owner` steps.
+    TFormGraphFLPoint(TGraphWindow* owner, TLevelGraph* flow, TLevelGraph* density, TLevelGraph* solids,
+                      TLevelGraph* collector, TLevelGraph* frother);
     TOutField* OutFieldRP = nullptr;
     TOutField* OutFieldPP = nullptr;
     TOutField* OutFieldWP = nullptr;

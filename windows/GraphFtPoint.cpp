@@ -1,20 +1,18 @@
 #include "windows/GraphFtPoint.h"
 
-#include "windows/FlokGraph.h"
-
 namespace vk::windows {
 
-TFormGraphFtPoint* FormGraphFtPoint = nullptr;
+QPointer<TFormGraphFtPoint> FormGraphFtPoint;
 
-TFormGraphFtPoint::TFormGraphFtPoint(TFormFlokGraph* owner) : TGraphPointBase(owner, 314, 116) {
+TFormGraphFtPoint::TFormGraphFtPoint(TGraphWindow* owner, TLevelGraph* section1) : TGraphPointBase(owner, 314, 116) {
     SetName("FormGraphFtPoint");
     SetPosition(poScreenCenter);
     OwnPlace = true;
-    OutFieldTR = AddRow("Текущий расход, л/ч:", "OutFieldTR", 8, 236, owner->LevelGraphS1, 0, false);
-    OutFieldUR = AddRow("Удельный расход мл/т:", "OutFieldUR", 32, 236, owner->LevelGraphS1, 1, true);
+    OutFieldTR = AddRow("Текущий расход, л/ч:", "OutFieldTR", 8, 236, section1, 0, false);
+    OutFieldUR = AddRow("Удельный расход мл/т:", "OutFieldUR", 32, 236, section1, 1, true);
     AddFooter(58);
-    CursorChart = StepChart = owner->LevelGraphS1;
-    Stepped = {owner->LevelGraphS1};
+    CursorChart = StepChart = section1;
+    Stepped = {section1};
 }
 
 }  // namespace vk::windows

@@ -20,7 +20,7 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowThreadPost.h"
-#include "windows/MainFormBase.h"
+#include "windows/OperatorForms.h"
 #include "windows/WebPrint.h"
 #include "windows/WindowRoutines.h"
 
@@ -89,20 +89,6 @@ bool ReadPufDataRows(vk::TSqlConnection& c, vk::TDateTime from, vk::TDateTime to
     return true;
 }
 
-TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection) {
-    TGraphDataSource s;
-    QPointer<TMainFormBase> mainPtr(main);
-    s.Connected = [mainPtr] { return mainPtr != nullptr && mainPtr->SQLConnection1.Connected(); };
-    s.Params = [mainPtr, levelConnection](vk::TSqlConnectParams& params) {
-        if (mainPtr == nullptr) return false;
-        return (levelConnection ? mainPtr->GraphLevelConnection() : mainPtr->SQLConnection1).ConnectParams(params);
-    };
-    s.MinuteList = [mainPtr] { return mainPtr != nullptr ? mainPtr->GetMinuteList() : std::vector<TMinuteRecord>{}; };
-    s.LastShownChild = [mainPtr]() -> TForm* { return mainPtr != nullptr ? mainPtr->LastShownChild : nullptr; };
-    if (main != nullptr) s.UpdateInterval = main->GraphUpdateInterval;
-    return s;
-}
-
 // ------------------------------------------------------------------------------------------
 
 TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
@@ -114,11 +100,10 @@ TGraphWindow::TGraphWindow(QWidget* owner, TGraphDataSource source)
             closePending_ = true;
         }
     };
+    RegisterEditModeWindow(this, [this] { ApplyComponentConfig(); });
 }
 
-TGraphWindow::~TGraphWindow() {
-    if (clearGlobal_) clearGlobal_();
-}
+TGraphWindow::~TGraphWindow() = default;
 
 vk::TDateTime TGraphWindow::PickerDate() const {
     const QDate d = DateTimePicker1->date();
@@ -223,17 +208,7 @@ void TGraphWindow::FinishSetup() {
 void TGraphWindow::LoadComponentLooks() {
     // In edit mode a click on a flow line or label opens its editor, and a right press on a
     // chart its scale dialog; outside it, only what this routine hooked is unhooked again.
-    auto route = [this](auto* e) {
-        if (EditMode) {
-            e->OnClick = [this, e] { RouteElementClick(this, e); };
-            e->setProperty("vkRouted", true);
-            e->setCursor(Qt::CrossCursor);
-        } else if (e->property("vkRouted").toBool()) {
-            e->OnClick = nullptr;
-            e->setProperty("vkRouted", false);
-            e->setCursor(Qt::ArrowCursor);
-        }
-    };
+    auto route = [this](auto* e) { HookEditClick(e->OnClick, e, [this, e] { RouteElementClick(this, e); }); };
     for (QWidget* w : ComponentsOf(this)) {
         if (auto* arrow = dynamic_cast<TArrow*>(w)) {
             arrow->SetConfigName(ConfigFile);

@@ -10,7 +10,6 @@
 // nothing re-enters it: a reload asked for is kept and runs when the load ends, a zoom and a
 // print are deferred to then, and closing the window waits for it; destroying the window joins the worker
 // (its statements time out), and a result arriving after that is dropped with the window.
-#include <QPointer>
 #include <QRect>
 
 #include <atomic>
@@ -34,8 +33,6 @@ class QDateEdit;
 class QMenu;
 
 namespace vk::windows {
-
-class TMainFormBase;
 
 // Minute values read for a graph window: one moment per row and, per row, one value per
 // requested column (NaN for NULL or a value that is not a finite number).
@@ -71,12 +68,6 @@ struct TGraphDataSource {
     // The periodic update's interval in ms (client 31000, console 30000).
     unsigned UpdateInterval = 31000;
 };
-
-// The source a main window gives its graph windows: SQLConnection1 (or, with `levelConnection`,
-// the main window's GraphLevelConnection) gives the parameters of the read, which the window's
-// reader uses for a connection of its own; SQLConnection1 decides whether the database is used;
-// the minute list is the main window's.
-TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection = false);
 
 
 // The step and gap rule in whole milliseconds: the moments at which a row stamped `m` is added
@@ -116,14 +107,6 @@ public:
 
     TGraphWindow(QWidget* owner, TGraphDataSource source);
     ~TGraphWindow() override;
-
-    // The global that holds this window (of the window's own class) is cleared when it goes.
-    template <class T>
-    void SetGlobal(T*& global) {
-        clearGlobal_ = [this, &global] {
-            if (global == this) global = nullptr;
-        };
-    }
 
     // --- the title strip -------------------------------------------------------------------
     TPanel* PanelTop = nullptr;
@@ -252,7 +235,6 @@ private:
     bool loadByOperator_ = false;  // the load that runs is the operator's reload
     int zoomPending_ = -1;
     vk::TDbReader reader_;
-    std::function<void()> clearGlobal_;
 };
 
 }  // namespace vk::windows

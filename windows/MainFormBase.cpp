@@ -9,9 +9,11 @@
 #include "windows/FormMnemo.h"
 #include "windows/FormSetupMain.h"
 #include "windows/GraphBakLevel.h"
+#include "windows/GraphWindow.h"
 #include "windows/SvodTable.h"
 
 #include <QLayout>
+#include <QPointer>
 #include <QProcess>
 
 #include <chrono>
@@ -29,16 +31,16 @@
 
 namespace vk::windows {
 
-TFormMnemo* FormMnemo = nullptr;
-TFormMainMenu* FormMainMenu = nullptr;
-TFormFlotGraph* FormFlotGraph1 = nullptr;
-TFormFlotGraph* FormFlotGraph2 = nullptr;
-TFormFlokGraph* FormFlokGraph = nullptr;
-TFormGraphBakLevel* FormGraphBakLevel = nullptr;
-TFormSvodTable* FormSvodTable = nullptr;
-TFormAbout* FormAbout = nullptr;
-TFormSetupMain* FormSetupMain = nullptr;
-TFormColorConfig* FormColorConfig = nullptr;
+QPointer<TFormMnemo> FormMnemo;
+QPointer<TFormMainMenu> FormMainMenu;
+QPointer<TFormFlotGraph> FormFlotGraph1;
+QPointer<TFormFlotGraph> FormFlotGraph2;
+QPointer<TFormFlokGraph> FormFlokGraph;
+QPointer<TFormGraphBakLevel> FormGraphBakLevel;
+QPointer<TFormSvodTable> FormSvodTable;
+QPointer<TFormAbout> FormAbout;
+QPointer<TFormSetupMain> FormSetupMain;
+QPointer<TFormColorConfig> FormColorConfig;
 std::atomic<int> AppRunning{0};
 bool EditMode = false;
 
@@ -54,6 +56,20 @@ TColor LinkColorForAge(int64_t ageSeconds, int greenBelow, int yellowBelow, bool
     return vk::clRed;
 }
 
+TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection) {
+    TGraphDataSource s;
+    QPointer<TMainFormBase> mainPtr(main);
+    s.Connected = [mainPtr] { return mainPtr != nullptr && mainPtr->SQLConnection1.Connected(); };
+    s.Params = [mainPtr, levelConnection](vk::TSqlConnectParams& params) {
+        if (mainPtr == nullptr) return false;
+        return (levelConnection ? mainPtr->GraphLevelConnection() : mainPtr->SQLConnection1).ConnectParams(params);
+    };
+    s.MinuteList = [mainPtr] { return mainPtr != nullptr ? mainPtr->GetMinuteList() : std::vector<TMinuteRecord>{}; };
+    s.LastShownChild = [mainPtr]() -> TForm* { return mainPtr != nullptr ? mainPtr->LastShownChild : nullptr; };
+    if (main != nullptr) s.UpdateInterval = main->GraphUpdateInterval;
+    return s;
+}
+
 TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
     SetName("FormMain");
     SettingsFile = std::make_unique<vk::TIniFile>(vk::ProgramPath() + ".INI");
@@ -61,24 +77,17 @@ TMainFormBase::TMainFormBase(QWidget* owner) : TForm(owner, fsMDIForm) {
 }
 
 void TMainFormBase::CreateSharedWindows(bool console) {
-    FormMnemo = new TFormMnemo(this, this);
-    FormMainMenu = new TFormMainMenu(this, this);
+    FormMnemo = new TFormMnemo(this, ValuesSource(), LinkAliveSource());
+    FormMainMenu = new TFormMainMenu(this,
+                                     {ActionMnemo, ActionGraphFlot1, ActionGraphFlot2, ActionGraphFlok, ActionGraphLevel,
+                                      ActionControlForm, ActionSvodTable},
+                                     &ImageList64);
     FormAbout = new TFormAbout(this);
-    FormColorConfig = new TFormColorConfig(this, [this] { return SettingsFile.get(); });
+    FormColorConfig = new TFormColorConfig(this, SettingsSource());
     CreateEditorDialogs(this);
     FormFlokGraph = new TFormFlokGraph(this, MainWindowSource(this));
-    FormFlokGraph->SetGlobal(FormFlokGraph);
     FormGraphBakLevel = new TFormGraphBakLevel(this, MainWindowSource(this, true));
-    FormGraphBakLevel->SetGlobal(FormGraphBakLevel);
     FormSvodTable = new TFormSvodTable(this, &GraphLevelConnection(), &SQLConnection1, console);
-}
-
-void TMainFormBase::ForgetSharedWindows() {
-    FormMnemo = nullptr;
-    FormMainMenu = nullptr;
-    FormAbout = nullptr;
-    FormColorConfig = nullptr;
-    FormSvodTable = nullptr;
 }
 
 void TMainFormBase::ShowWithChildren(std::initializer_list<TForm*> children) {
@@ -371,10 +380,9 @@ bool TMainFormBase::PrepareConnectDatabase(const vk::TDbReader& reader,
     return true;
 }
 
-void TMainFormBase::CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex) {
+void TMainFormBase::CreateFlotGraph(QPointer<TFormFlotGraph>& variable, int sectionIndex) {
     if (variable != nullptr) return;
     variable = new TFormFlotGraph(this, "", sectionIndex, MainWindowSource(this));
-    variable->SetGlobal(variable);
 }
 
 void TMainFormBase::ActionGraphFlot1Execute() {

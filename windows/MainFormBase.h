@@ -12,6 +12,7 @@
 // counter are atomics. The values a worker writes are read through copies (GetStateValues,
 // CurrentRecordMoment), so a window never sees a half-written block.
 #include <QPixmap>
+#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -43,6 +44,15 @@ class TDbReader;
 
 namespace vk::windows {
 
+class TMainFormBase;
+struct TGraphDataSource;
+
+// The source a main window gives its graph windows: SQLConnection1 (or, with `levelConnection`,
+// the main window's GraphLevelConnection) gives the parameters of the read, which the window's
+// reader uses for a connection of its own; SQLConnection1 decides whether the database is used;
+// the minute list is the main window's. Every function answers "nothing" once `main` is gone.
+TGraphDataSource MainWindowSource(TMainFormBase* main, bool levelConnection = false);
+
 // The age of a moment against now in whole seconds, absolute and cut toward zero.
 int64_t SecondsBetween(vk::TDateTime a, vk::TDateTime b);
 
@@ -58,6 +68,10 @@ public:
     // --- settings ---------------------------------------------------------------------
     // <program path>.INI, opened by the constructor, freed by the subclass's FormDestroy.
     std::unique_ptr<vk::TIniFile> SettingsFile;
+    // The settings file as the settings dialogs save into it (null once it is freed).
+    std::function<vk::TIniFile*()> SettingsSource() {
+        return [this] { return SettingsFile.get(); };
+    }
 
     // --- components --------------------------------------------------------------------
     TMainMenu* MainMenu1 = nullptr;
@@ -103,9 +117,6 @@ public:
     // start; their timers load them) and the summary table, which reads through
     // GraphLevelConnection(); `console` makes the console's table.
     void CreateSharedWindows(bool console);
-    // Clears the variables of the windows CreateSharedWindows made, when the program ends (the
-    // main window frees the windows).
-    static void ForgetSharedWindows();
     // Shows the frame maximised, then the MDI children that are open from the start.
     void ShowWithChildren(std::initializer_list<TForm*> children);
 
@@ -136,6 +147,13 @@ public:
     // these).
     virtual TStateValues GetStateValues() const = 0;
     virtual vk::TDateTime CurrentRecordMoment() const = 0;
+    // The values and the link state as the mimic reads them (it lives no longer than this window).
+    std::function<TStateValues()> ValuesSource() {
+        return [this] { return GetStateValues(); };
+    }
+    std::function<bool()> LinkAliveSource() {
+        return [this] { return PufLinkAlive.load(); };
+    }
     // A copy of the minute records the graph windows read when the database is not connected
     // (oldest first); only the console keeps such a list.
     virtual std::vector<TMinuteRecord> GetMinuteList() const { return {}; }
@@ -212,7 +230,7 @@ protected:
     // What the program starts by itself on its first tick.
     virtual void AutoStart() = 0;
     // Creates the flotation graph window of a section (index 0 or 1) when the variable is null.
-    void CreateFlotGraph(TFormFlotGraph*& variable, int sectionIndex);
+    void CreateFlotGraph(QPointer<TFormFlotGraph>& variable, int sectionIndex);
     // The end of FormDestroy both programs share, after their workers have stopped: saves the
     // settings and, through `saveLastSet`, the [LastSet] section in one write of the file, hands
     // the events still waiting to the daily log, and shuts the system down when

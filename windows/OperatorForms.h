@@ -1,7 +1,10 @@
 #pragma once
 // The operator windows both programs share, by their own classes. Each variable is null until
-// the window exists (or after it went); every action on a window that is not there does nothing.
+// the window exists and again once it has been destroyed (it clears itself: nobody clears it by
+// hand); every action on a window that is not there does nothing.
 // The client's own windows (control-log view, database browser) are its own variables.
+#include <QPointer>
+
 #include <atomic>
 
 namespace vk::windows {
@@ -16,16 +19,17 @@ class TFormAbout;
 class TFormSetupMain;
 class TFormColorConfig;
 
-extern TFormMnemo* FormMnemo;                 // mimic diagram
-extern TFormMainMenu* FormMainMenu;           // main menu
-extern TFormFlotGraph* FormFlotGraph1;        // flotation graphs of section 1
-extern TFormFlotGraph* FormFlotGraph2;        // flotation graphs of section 2
-extern TFormFlokGraph* FormFlokGraph;         // flocculant graphs
-extern TFormGraphBakLevel* FormGraphBakLevel;  // tank-level graphs
-extern TFormSvodTable* FormSvodTable;         // summary table
-extern TFormAbout* FormAbout;                 // about box (modal)
-extern TFormSetupMain* FormSetupMain;         // general settings (modal; both programs make it at start)
-extern TFormColorConfig* FormColorConfig;     // colour settings (modal)
+extern QPointer<TFormMnemo> FormMnemo;                  // mimic diagram
+extern QPointer<TFormMainMenu> FormMainMenu;            // main menu
+extern QPointer<TFormFlotGraph> FormFlotGraph1;         // flotation graphs of section 1
+extern QPointer<TFormFlotGraph> FormFlotGraph2;         // flotation graphs of section 2
+extern QPointer<TFormFlokGraph> FormFlokGraph;          // flocculant graphs
+extern QPointer<TFormGraphBakLevel> FormGraphBakLevel;  // tank-level graphs
+extern QPointer<TFormSvodTable> FormSvodTable;          // summary table
+extern QPointer<TFormAbout> FormAbout;                  // about box (modal)
+// general settings (modal; both programs make it at start)
+extern QPointer<TFormSetupMain> FormSetupMain;
+extern QPointer<TFormColorConfig> FormColorConfig;      // colour settings (modal)
 
 // Edit mode: while set, the mimic and the graph windows route clicks on their flow lines,
 // labels and output fields to the element editors. Switched by the colour dialog; not stored.

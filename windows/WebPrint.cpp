@@ -14,7 +14,7 @@
 
 namespace vk::windows {
 
-TFormWebPrint* FormWebPrint = nullptr;
+QPointer<TFormWebPrint> FormWebPrint;
 
 namespace {
 std::vector<std::string> SplitLines(const std::string& text) {

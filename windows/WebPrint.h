@@ -10,6 +10,7 @@
 // is written whole (a temporary file renamed over it). Templates and pages are cp1251.
 //
 // Print routines call the free ShowTemplate below; GUI thread only.
+#include <QPointer>
 #include <QTextBrowser>
 
 #include <string>
@@ -68,7 +69,7 @@ private:
     void BuildComponents();
 };
 
-extern TFormWebPrint* FormWebPrint;
+extern QPointer<TFormWebPrint> FormWebPrint;
 
 // The entry of every print routine: fills `templatePath` with the program's print window; false
 // when the program has none or ShowTemplate refuses.

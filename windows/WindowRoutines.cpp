@@ -1,12 +1,12 @@
 #include "windows/WindowRoutines.h"
 
-#include <QApplication>
 #include <QFont>
-#include <QFontInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "components/ActionPanel.h"
 #include "components/Arrow.h"
@@ -28,13 +28,11 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/DrawnControls.h"
-#include "platform/ui/FontDialog.h"
 #include "platform/ui/Form.h"
 #include "windows/EditorDialogs.h"
 #include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
-#include "windows/FormMnemo.h"
-#include "windows/GraphWindow.h"
+#include "windows/OperatorForms.h"
 
 namespace vk::windows {
 
@@ -246,12 +244,46 @@ bool LoadFont(TLabel* label) {
     }
 }
 
-void ReportUnsavedLook(const std::string& what) { EventPost("Не удалось записать файл оформления: " + what, 0); }
+namespace {
+
+// The windows that rewire themselves when edit mode is switched, in registration order; a
+// window that has gone reads null and is dropped at the next switch.
+std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>& EditModeWindows() {
+    static std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> windows;
+    return windows;
+}
+
+}  // namespace
+
+void RegisterEditModeWindow(QWidget* window, std::function<void()> rewire) {
+    if (window == nullptr || !rewire) return;
+    auto& windows = EditModeWindows();
+    for (auto& [w, r] : windows)
+        if (w == window) {
+            r = std::move(rewire);
+            return;
+        }
+    windows.emplace_back(window, std::move(rewire));
+}
 
 void RewireEditMode() {
-    for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* mnemo = dynamic_cast<TFormMnemo*>(w)) mnemo->WireElements();
-        else if (auto* graph = dynamic_cast<TGraphWindow*>(w)) graph->ApplyComponentConfig();
+    auto& windows = EditModeWindows();
+    std::erase_if(windows, [](const auto& entry) { return entry.first.isNull(); });
+    // A copy: a rewire may create or destroy windows (and so change the list).
+    const auto now = windows;
+    for (const auto& [w, rewire] : now)
+        if (!w.isNull()) rewire();
+}
+
+void HookEditClick(TNotifyEvent& onClick, QWidget* element, std::function<void()> click) {
+    if (EditMode) {
+        onClick = std::move(click);
+        element->setProperty("vkRouted", true);
+        element->setCursor(Qt::CrossCursor);
+    } else if (element->property("vkRouted").toBool()) {
+        onClick = nullptr;
+        element->setProperty("vkRouted", false);
+        element->setCursor(Qt::ArrowCursor);
     }
 }
 
@@ -292,17 +324,17 @@ bool EditWithDialog(QWidget* element, QWidget* window, Dialog* dialog) {
 }  // namespace
 
 bool EditArrow(QWidget* element, QWidget* window) {
-    return EditWithDialog<TArrow>(element, window, FormArrowEdit);
+    return EditWithDialog<TArrow>(element, window, FormArrowEdit.data());
 }
 
 bool EditOutField(QWidget* element, QWidget* window) {
-    return EditWithDialog<TOutField>(element, window, FormOutFieldEdit);
+    return EditWithDialog<TOutField>(element, window, FormOutFieldEdit.data());
 }
 
-bool EditPump(QWidget* element, QWidget* window) { return EditWithDialog<TPump>(element, window, FormEditPump); }
+bool EditPump(QWidget* element, QWidget* window) { return EditWithDialog<TPump>(element, window, FormEditPump.data()); }
 
 bool EditPoligon(QWidget* element, QWidget* window) {
-    return EditWithDialog<TPoligon>(element, window, FormEditPoligon);
+    return EditWithDialog<TPoligon>(element, window, FormEditPoligon.data());
 }
 
 bool EditBarrel(QWidget* element, QWidget*) {
@@ -310,26 +342,6 @@ bool EditBarrel(QWidget* element, QWidget*) {
     if (e == nullptr || FormEditBarrel == nullptr) return false;
     FormEditBarrel->Target = e;
     return FormEditBarrel->ShowModal() == mrOk;
-}
-
-bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
-                TChosenFont& out) {
-    // The dialog finds neither a typeface it does not list nor a size in pixels: it starts
-    // from the typeface and point size the screen really uses.
-    const QFontInfo info(shown);
-    QFont start(info.family());
-    start.setPointSize(std::max(1, info.pointSize()));
-    start.setBold(shown.bold());
-    start.setItalic(shown.italic());
-    QFont chosen = start;
-    TColor color = shownColor;
-    if (!vk::ui::ExecuteFontDialog(parent, chosen, color)) return false;
-    out.name = chosen.family() == start.family() ? ownName : chosen.family().toStdString();
-    out.points = chosen.pointSize() > 0 && chosen.pointSize() != start.pointSize() ? chosen.pointSize() : ownPoints;
-    out.bold = chosen.bold();
-    out.italic = chosen.italic();
-    out.color = color;
-    return true;
 }
 
 bool EditLabelFont(QWidget* element, QWidget* window) {
@@ -425,30 +437,10 @@ void RouteElementClick(QWidget* window, QWidget* sender) {
     if (r != nullptr && r->Editor != nullptr) r->Editor(sender, window);
 }
 
-bool ParseWidth(const std::string& text, int& width) {
-    std::string t = text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-    int v = 0;
-    bool ok = !t.empty() && t.size() <= 3;
-    for (char ch : t) {
-        if (ch < '0' || ch > '9') ok = false;
-        else v = v * 10 + (ch - '0');
-    }
-    if (!ok || v < 1 || v > 100) {
-        // Shown as an escaped conversion error is shown: the program's title, the error icon.
-        vk::ui::ShowMessageBox("'" + text + "' is not a valid integer value", vk::ui::ApplicationTitle(),
-                               vk::MB_OK | vk::MB_ICONERROR);
-        return false;
-    }
-    width = v;
-    return true;
-}
-
 // --- graph scale dialog ---------------------------------------------------------------------------
 
 void EditGraphSettings(TLevelGraph* graph) {
-    if (graph == nullptr || graph->ClassName() != "TLevelGraph") return;
+    if (ExactlyAs<TLevelGraph>(graph) == nullptr) return;
     auto* dialog = new TFormEditGraph(TForm::MainForm());
     dialog->Fill(*graph);
     if (dialog->ShowModal() == mrOk && !dialog->Apply(*graph))

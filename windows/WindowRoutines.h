@@ -2,9 +2,12 @@
 // The free routines the operator windows share:
 //  - SetColorByTag colours a Tag group of a window's elements, by exact class;
 //  - DrawLegends paints a graph window's legend labels and lines into the chart's picture;
+//  - RegisterEditModeWindow/RewireEditMode rewire the open windows when edit mode is switched,
+//    and HookEditClick hooks one element's click for its editor;
 //  - SaveFont/LoadFont keep a label's font in config/<window name>.INI, a section per label;
 //  - the editor entries of edit mode (EditArrow ... EditPoligon) open an element editor and
-//    pass an accepted look on to the element's Tag group; RouteElementClick opens the editor
+//    pass an accepted look on to the element's Tag group (the editors' own helpers, the font
+//    choice and the width parse, are in EditorDialogs.h); RouteElementClick opens the editor
 //    of the element's registration;
 //  - EditGraphSettings opens the scale dialog of a trend chart.
 // Window thread only. A window's components are its descendant widgets in creation order.
@@ -17,6 +20,7 @@
 #include <QWidget>
 
 #include "platform/core/Color.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DrawnControls.h"
 
 class TForm;
@@ -36,9 +40,17 @@ TForm* FormOf(QWidget* w);
 // does not count): what takes the colour is the class's state colour.
 void SetColorByTag(QWidget* form, int tag, TColor color);
 
-// After edit mode was switched: every open window of the program (the mimic, the graph
-// windows) hooks or unhooks its elements for the editors and reloads their looks.
+// A window whose elements open the editors in edit mode registers here when it is built:
+// `rewire` hooks or unhooks its elements and reloads their looks. It runs on every switch
+// while the window lives; a window that has gone is skipped and forgotten. Registering a window
+// again replaces its rewire.
+void RegisterEditModeWindow(QWidget* window, std::function<void()> rewire);
+// After edit mode was switched: every registered window that still lives rewires itself.
 void RewireEditMode();
+// An element's click in edit mode: while EditMode is set, `onClick` (the element's own OnClick)
+// becomes `click` and the element shows the cross cursor; outside it, a click this hooked is
+// unhooked again (and nothing else is touched).
+void HookEditClick(TNotifyEvent& onClick, QWidget* element, std::function<void()> click);
 
 // Paints the legend labels and lines of `owner` that sit on `graph` into the chart's picture:
 // positions and line lengths scale with the picture, texts keep their size; items of one row
@@ -54,19 +66,6 @@ std::string LabelFontName(const TLabel* label);
 int LabelFontSize(const TLabel* label);
 bool SaveFont(TLabel* label);
 bool LoadFont(TLabel* label);
-
-// The font dialog lists installed typefaces in points; the windows name fonts as the plant's
-// files do ("Times New Roman", sizes in pixels). This asks for a font and its colour starting
-// from the one shown and answers, on OK, what the operator chose: what they left as shown keeps
-// the element's own name, size and colour.
-struct TChosenFont {
-    std::string name;
-    int points = 0;
-    bool bold = false, italic = false;
-    TColor color = vk::clWindowText;
-};
-bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
-                TChosenFont& out);
 
 // The editor entries: the clicked element and the window holding it. False on cancel or failure.
 bool EditArrow(QWidget* element, QWidget* window);
@@ -116,13 +115,6 @@ T* ExactlyAs(QWidget* w) {
 // The OnClick of an element in edit mode: runs the editor of the element's registration, if any.
 void RouteElementClick(QWidget* window, QWidget* sender);
 
-// Reports a look or font file that could not be written (an event, never a silent success).
-void ReportUnsavedLook(const std::string& what);
-
 void EditGraphSettings(TLevelGraph* graph);
-
-// Parses a pen width typed into an editor: a whole number 1..100. False (and the conversion
-// error's message box, "'<text>' is not a valid integer value") otherwise.
-bool ParseWidth(const std::string& text, int& width);
 
 }  // namespace vk::windows

@@ -2,7 +2,7 @@
 
 namespace vk::console {
 
-TFormControlSet* FormControlSet = nullptr;
+QPointer<TFormControlSet> FormControlSet;
 
 namespace {
 const char* const kModeTexts[3] = {"АВТОМАТ", "РУЧНОЙ", "ОТКЛЮЧЕНО"};

@@ -2,6 +2,8 @@
 // The console's set-point dialog "Корректировка заданий": the operators' dialog (panels, mode
 // boxes, edits) whose "Установить" writes a control-log line of what the operator changed; the
 // main window then applies the modes and all twelve values to the running dosing itself.
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
@@ -32,6 +34,6 @@ public:
     std::string ModeTextOf(int group) const;
 };
 
-extern TFormControlSet* FormControlSet;
+extern QPointer<TFormControlSet> FormControlSet;
 
 }  // namespace vk::console

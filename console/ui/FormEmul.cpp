@@ -1,12 +1,15 @@
 #include "console/ui/FormEmul.h"
 
-#include "console/ui/FormMain.h"
+#include "console/ConsoleEngine.h"
 #include "foundation/Config.h"
 #include "windows/DialogParts.h"
 
 namespace vk::console {
 
-TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
+// The dialog parts the client and the console share are the program's own names here.
+using namespace vk::windows;
+
+TFormEmul::TFormEmul(QWidget* owner, TConsoleEngine& engine) : TForm(owner), engine_(engine) {
     SetUpDialog(*this, "FormEmul", "Эмулятор", 400, 150);
 
     CheckBoxICP_emul_flag = new TCheckBox(Client());
@@ -35,7 +38,7 @@ TFormEmul::TFormEmul(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
 }
 
 void TFormEmul::FormShow() {
-    CheckBoxICP_emul_flag->SetChecked(main_->Engine->IcpEmulation);
+    CheckBoxICP_emul_flag->SetChecked(engine_.IcpEmulation);
     Edit7017_1->SetText(AppConfig.emul_I7017_rez[0]);
     Edit7017_2->SetText(AppConfig.emul_I7017_rez[1]);
 }
@@ -43,7 +46,7 @@ void TFormEmul::FormShow() {
 void TFormEmul::ButApplyClick() {
     // Taken as they stand: a short or garbled answer is how a failed module is played, and the
     // input cycle judges it as it would a real one.
-    main_->Engine->ApplyEmulation(CheckBoxICP_emul_flag->Checked(), Edit7017_1->Text(), Edit7017_2->Text());
+    engine_.ApplyEmulation(CheckBoxICP_emul_flag->Checked(), Edit7017_1->Text(), Edit7017_2->Text());
 }
 
 }  // namespace vk::console

@@ -9,13 +9,14 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
-namespace vk::console {
+class TConsoleEngine;
 
-class TFormMain;
+namespace vk::console {
 
 class TFormEmul : public TForm {
 public:
-    explicit TFormEmul(TFormMain* mainForm);
+    // `engine` is the console's engine the dialog reads and drives; it outlives the dialog.
+    TFormEmul(QWidget* owner, TConsoleEngine& engine);
 
     TCheckBox* CheckBoxICP_emul_flag = nullptr;
     TEdit* Edit7017_1 = nullptr;
@@ -28,7 +29,7 @@ public:
     void ButCloseClick() { Hide(); }
 
 private:
-    TFormMain* main_;
+    TConsoleEngine& engine_;
 };
 
 }  // namespace vk::console

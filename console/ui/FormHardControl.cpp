@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
-#include "console/ui/FormMain.h"
+#include "console/ConsoleEngine.h"
 #include "foundation/Config.h"
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
 #include "windows/DialogParts.h"
 
 namespace vk::console {
+
+// The dialog parts the client and the console share are the program's own names here.
+using namespace vk::windows;
 
 namespace {
 TStringGrid* MakeGrid(QWidget* parent, const std::string& name, int rows, int left, int top, int width) {
@@ -31,7 +34,7 @@ std::string ShortName(const std::string& name) { return name.substr(0, name.find
 
 std::string MonitorValueText(double v) { return vk::FormatFloat("### ### ##0.00", v); }
 
-TFormHardControl::TFormHardControl(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
+TFormHardControl::TFormHardControl(QWidget* owner, TConsoleEngine& engine) : TForm(owner), engine_(engine) {
     SetUpDialog(*this, "FormHardControl", "Контроль аппаратуры", 540, 420);
     PanelBottom = MakeBottomPanel(*this);
     ButClose = MakeButton(PanelBottom, "ButClose", "Закрыть", 220, 9, 100);
@@ -160,7 +163,7 @@ void TFormHardControl::TimerUpdateTimer() {
 }
 
 void TFormHardControl::ShowWorkerStates() {
-    TConsoleEngine& e = *main_->Engine;
+    TConsoleEngine& e = engine_;
     struct State {
         bool running;
         vk::TDateTime started;
@@ -185,7 +188,7 @@ void TFormHardControl::ShowWorkerStates() {
 }
 
 void TFormHardControl::ShowValueGrids() {
-    TConsoleEngine& e = *main_->Engine;
+    TConsoleEngine& e = engine_;
     const TStateValues inputs = RadioButtonAverage->Checked() ? e.GetStateValues() : e.GetInstantValues();
     const TStateValues raw = e.GetRawValues();
     // A signal whose places lie outside the rows is not shown (the workers skip it too).
@@ -214,27 +217,27 @@ void TFormHardControl::ShowValueGrids() {
 }
 
 void TFormHardControl::ButHardReadStartClick() {
-    main_->StartPolling();
+    engine_.StartPolling();
     ShowWorkerStates();
 }
 void TFormHardControl::ButHardReadStopClick() {
-    main_->StopPolling();
+    engine_.StopPolling();
     ShowWorkerStates();
 }
 void TFormHardControl::ButDigOutStartClick() {
-    main_->StartDigOut();
+    engine_.StartDigOut();
     ShowWorkerStates();
 }
 void TFormHardControl::ButDigOutStopClick() {
-    main_->StopDigOut();
+    engine_.StopDigOut();
     ShowWorkerStates();
 }
 void TFormHardControl::ButCSB_LinkStartClick() {
-    main_->StartCSB_Link();
+    engine_.StartCSB_Link();
     ShowWorkerStates();
 }
 void TFormHardControl::ButCSB_LinkStopClick() {
-    main_->StopCSB_Link();
+    engine_.StopCSB_Link();
     ShowWorkerStates();
 }
 

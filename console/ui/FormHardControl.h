@@ -12,16 +12,17 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Timer.h"
 
-namespace vk::console {
+class TConsoleEngine;
 
-class TFormMain;
+namespace vk::console {
 
 // A value as the monitor's grids show it: "### ### ##0.00".
 std::string MonitorValueText(double v);
 
 class TFormHardControl : public TForm {
 public:
-    explicit TFormHardControl(TFormMain* mainForm);
+    // `engine` is the console's engine the dialog reads and drives; it outlives the dialog.
+    TFormHardControl(QWidget* owner, TConsoleEngine& engine);
 
     // One worker's group box.
     struct TWorkerGroup {
@@ -69,7 +70,7 @@ public:
 private:
     void BuildWorkerPage();
     void BuildValuePage();
-    TFormMain* main_;
+    TConsoleEngine& engine_;
 };
 
 }  // namespace vk::console

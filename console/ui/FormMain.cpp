@@ -24,10 +24,10 @@
 
 namespace vk::console {
 
-TFormMain* FormMain = nullptr;
-TForm* FormSetupHard = nullptr;
-TForm* FormHardControl = nullptr;
-TForm* FormEmul = nullptr;
+QPointer<TFormMain> FormMain;
+QPointer<TFormSetupHard> FormSetupHard;
+QPointer<TFormHardControl> FormHardControl;
+QPointer<TFormEmul> FormEmul;
 
 TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
     SetCaption("SENKAR-Velskar ЛОКАЛЬНАЯ");
@@ -71,14 +71,8 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
 TFormMain::~TFormMain() {
     FormDestroy();
     // The dialogs read the engine: they go before it.
-    auto drop = [this](auto*& dialog) {
-        if (dialog != nullptr && dialog->parentWidget() == this) {
-            delete dialog;
-            dialog = nullptr;
-        }
-    };
-    drop(FormSetupMain);
-    for (TForm** dialog : {&FormSetupHard, &FormHardControl, &FormEmul}) drop(*dialog);
+    for (TForm* dialog : std::initializer_list<TForm*>{FormSetupMain, FormSetupHard, FormHardControl, FormEmul})
+        if (dialog != nullptr && dialog->parentWidget() == this) delete dialog;
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -119,13 +113,13 @@ bool TFormMain::ApplyLanServer(bool allowed) {
 }
 
 void TFormMain::CreateDialogs() {
-    auto* setupMain = new TFormSetupMain(this);
+    auto* setupMain = new TFormSetupMain(this, SettingsSource());
     setupMain->OnLanServerApplied = [this](bool allowed) { ApplyLanServer(allowed); };
     setupMain->ChangeConfig = [this](const std::function<void(TConfig&)>& change) { Engine->ChangeConfig(change); };
     FormSetupMain = setupMain;
-    FormSetupHard = new TFormSetupHard(this);
-    FormHardControl = new TFormHardControl(this);
-    FormEmul = new TFormEmul(this);
+    FormSetupHard = new TFormSetupHard(this, *Engine, SettingsSource());
+    FormHardControl = new TFormHardControl(this, *Engine);
+    FormEmul = new TFormEmul(this, *Engine);
 }
 
 void TFormMain::AddLogLine(const std::string& text) { Engine->AddLogLine(text); }
@@ -230,7 +224,6 @@ int WinMain(int argc, char** argv) {
     // FormDestroy stops the workers and saves the settings; the event window, the set-point
     // dialog and the summary table are the main window's.
     start.DestroyWindows = [] {
-        TFormMain::ForgetSharedWindows();
         delete FormMain;
     };
     return vk::ui::RunProgram(argc, argv, start);

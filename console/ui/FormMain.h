@@ -7,6 +7,8 @@
 // flotation section starts or stops, and applies the operator's set points from its dialog.
 //
 // Everything here runs on the window thread; the engine's workers never touch a widget.
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -25,12 +27,15 @@ namespace vk::console {
 using namespace vk::windows;
 
 class TFormControlSet;
+class TFormSetupHard;
+class TFormHardControl;
+class TFormEmul;
 
 // The console's own dialogs (hardware set-up, hardware monitor, module emulation), made by
 // TFormMain::CreateDialogs.
-extern TForm* FormSetupHard;
-extern TForm* FormHardControl;
-extern TForm* FormEmul;
+extern QPointer<TFormSetupHard> FormSetupHard;
+extern QPointer<TFormHardControl> FormHardControl;
+extern QPointer<TFormEmul> FormEmul;
 
 class TFormMain : public TMainFormBase {
 public:
@@ -123,7 +128,7 @@ private:
     vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
 };
 
-extern TFormMain* FormMain;
+extern QPointer<TFormMain> FormMain;
 
 // The program entry: refuses a second copy, makes the program folder current, creates the
 // windows and runs the message loop.

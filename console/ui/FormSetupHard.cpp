@@ -1,12 +1,15 @@
 #include "console/ui/FormSetupHard.h"
 
-#include "console/ui/FormMain.h"
+#include "console/ConsoleEngine.h"
 #include "foundation/Config.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "windows/DialogParts.h"
 
 namespace vk::console {
+
+// The dialog parts the client and the console share are the program's own names here.
+using namespace vk::windows;
 
 namespace {
 constexpr unsigned kErrorBox = vk::MB_OK | vk::MB_ICONERROR;
@@ -38,7 +41,8 @@ bool ReadInt(const std::string& text, int low, int high, int& out) {
 void Fail(const std::string& text) { vk::MessageBox(text, "Ошибка", kErrorBox); }
 }  // namespace
 
-TFormSetupHard::TFormSetupHard(TFormMain* mainForm) : TForm(mainForm), main_(mainForm) {
+TFormSetupHard::TFormSetupHard(QWidget* owner, TConsoleEngine& engine, std::function<vk::TIniFile*()> settings)
+    : TForm(owner), engine_(engine), settings_(std::move(settings)) {
     SetUpDialog(*this, "FormSetupHard", "Подключение аппаратуры", 520, 380);
     PanelBottom = MakeBottomPanel(*this);
     ButOk = MakeButton(PanelBottom, "ButOk", "Продолжить", 150, 9, 100);
@@ -257,7 +261,7 @@ void TFormSetupHard::ButApplyLinkClick() {
     // Field by field in the page's order: a speed that is no number stops there, and what was
     // stored before it stays stored and is saved with the rest of the file.
     bool badSpeed = false;
-    main_->Engine->ChangeConfig([&](TConfig& c) {
+    engine_.ChangeConfig([&](TConfig& c) {
         c.ServerLinkPort = ports[0];
         c.HardReadPort = ports[1];
         c.HardWritePort = ports[2];
@@ -315,7 +319,7 @@ void TFormSetupHard::SaveSignal(TSignalPage& page) {
     }
     const int section = Section(page);
     const bool input = page.input;
-    main_->Engine->ChangeConfig([&](TConfig& c) {
+    engine_.ChangeConfig([&](TConfig& c) {
         int& addr = input ? (section == 0 ? c.I7017_1_addr : c.I7017_2_addr)
                           : (section == 0 ? c.I7024_1_addr : c.I7024_2_addr);
         addr = address;
@@ -329,7 +333,7 @@ void TFormSetupHard::SaveSignal(TSignalPage& page) {
 }
 
 void TFormSetupHard::SaveSettingsFile() {
-    vk::TIniFile* ini = main_->SettingsFile.get();
+    vk::TIniFile* ini = settings_ ? settings_() : nullptr;
     if (ini != nullptr && !AppConfig.SaveToIni(ini))
         Fail("Не удалось записать файл настроек " + ini->FileName() + ".");
 }

@@ -14,19 +14,21 @@
 // channel beyond the module, an averaging length beyond MaxAverageSize, a table of 0 or more
 // than 511 points), is named in a message box and nothing of the page changes. A point whose cell still shows what the
 // dialog put there keeps its full value. Window thread only.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/StateValues.h"
+#include "platform/core/IniFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
 class TSignalSet;
 
-namespace vk::console {
+class TConsoleEngine;
 
-class TFormMain;
+namespace vk::console {
 
 // The longest moving average the dialog accepts, in input cycles (one an hour of seconds).
 constexpr int MaxAverageSize = 3600;
@@ -35,7 +37,9 @@ constexpr int OutputModuleChannels = 5;
 
 class TFormSetupHard : public TForm {
 public:
-    explicit TFormSetupHard(TFormMain* mainForm);
+    // `engine` takes the settings the pages apply; `settings` gives the settings file they are
+    // saved into (null: nothing is saved). Both outlive the dialog.
+    TFormSetupHard(QWidget* owner, TConsoleEngine& engine, std::function<vk::TIniFile*()> settings);
 
     // The signal each page edits: its index in the input or output list, -1 when the chosen
     // name is not found.
@@ -121,7 +125,8 @@ private:
     void SaveSignal(TSignalPage& page);
     void SaveSettingsFile();
 
-    TFormMain* main_;
+    TConsoleEngine& engine_;
+    std::function<vk::TIniFile*()> settings_;
 };
 
 }  // namespace vk::console

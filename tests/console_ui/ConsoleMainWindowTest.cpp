@@ -75,7 +75,6 @@ protected:
     void TearDown() override {
         form.reset();
         AppRunning = 0;
-        FormMainMenu = nullptr;
         vk::ui::SetMessageBoxInterceptor({});
     }
 
@@ -343,7 +342,7 @@ TEST_F(ConsoleWindow, SectionStartsAndStopsAreLogged) {
 TEST_F(ConsoleWindow, WithTheMimicItsRecolouringWritesTheLinesAndTheMainTimerNoLonger) {
     WriteSettings("");
     MakeForm();
-    auto* mnemo = new vk::windows::TFormMnemo(form.get(), form.get());
+    auto* mnemo = new vk::windows::TFormMnemo(form.get(), form->ValuesSource(), form->LinkAliveSource());
     mnemo->TimerUpdate->SetEnabled(false);
     form->AttachMnemo(mnemo);
     auto setFlow = [&](float rvf1) {

@@ -55,7 +55,7 @@ protected:
             return false;
         });
         main = std::make_unique<TFormMain>(nullptr);
-        dialog = new TFormSetupMain(main.get());
+        dialog = new TFormSetupMain(main.get(), main->SettingsSource());
         ShiftStartHour = 7;
         ShiftDayOffset = 0;
     }

@@ -2,7 +2,7 @@
 
 namespace vk::client {
 
-TFormControlSet* FormControlSet = nullptr;
+QPointer<TFormControlSet> FormControlSet;
 
 TFormControlSet::TFormControlSet(QWidget* owner) : TFormControlSetBase(owner, "") {
     OnShow = [this] { FormShow(); };

@@ -1,6 +1,8 @@
 #pragma once
 // The network client's set-point dialog: "Установить" builds one insert of only the changed
 // items into control_vector and leaves it in SetPointSql; the main window runs it.
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,6 @@ public:
     void ButSetClick() override;
 };
 
-extern TFormControlSet* FormControlSet;
+extern QPointer<TFormControlSet> FormControlSet;
 
 }  // namespace vk::client

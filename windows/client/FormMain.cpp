@@ -30,9 +30,9 @@
 
 namespace vk::client {
 
-TFormMain* FormMain = nullptr;
-TFormLogView* FormLogView = nullptr;
-TFormBaseView* FormBaseView = nullptr;
+QPointer<TFormMain> FormMain;
+QPointer<TFormLogView> FormLogView;
+QPointer<TFormBaseView> FormBaseView;
 
 namespace {
 const char* const kConnectFailed = "Не могу подключиться к MySQL серверу.";
@@ -297,7 +297,7 @@ int WinMain(int argc, char** argv) {
         TForm::SetMainForm(form);
         // The program's windows, owned by the main window (the summary table reads through
         // SQLConnectionUpdate).
-        FormSetupMain = new TFormSetupMain(form);  // the client only stores LanServer
+        FormSetupMain = new TFormSetupMain(form, form->SettingsSource());  // the client only stores LanServer
         CreateShowErrorForm(nullptr);
         form->CreateSharedWindows(false);
         FormWebPrint = new TFormWebPrint(form);
@@ -313,13 +313,7 @@ int WinMain(int argc, char** argv) {
     start.DestroyWindows = [] {
         delete ShowErrorForm;
         ShowErrorForm = nullptr;
-        // Owned by the main window.
-        TFormMain::ForgetSharedWindows();
-        FormSetupMain = nullptr;
-        FormControlSet = nullptr;
-        FormWebPrint = nullptr;
-        FormLogView = nullptr;
-        FormBaseView = nullptr;
+        // The other windows are the main window's and go with it.
         delete FormMain;
     };
     return vk::ui::RunProgram(argc, argv, start);

@@ -26,8 +26,8 @@ class TFormLogView;
 class TFormBaseView;
 
 // The client's own windows: the control-log view and the database browser.
-extern TFormLogView* FormLogView;
-extern TFormBaseView* FormBaseView;
+extern QPointer<TFormLogView> FormLogView;
+extern QPointer<TFormBaseView> FormBaseView;
 
 // The clock rule: the PC takes the server's clock when the two differ by more than 5 whole
 // seconds. Both sides are instants (milliseconds since 1970-01-01 UTC), so a server in another
@@ -138,7 +138,7 @@ public:
     TSetPointWriter SetPointWriter{vk::ui::WindowThreadPost()};
 };
 
-extern TFormMain* FormMain;
+extern QPointer<TFormMain> FormMain;
 
 // The program entry of the network client.
 int WinMain(int argc, char** argv);
