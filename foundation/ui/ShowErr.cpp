@@ -6,7 +6,7 @@
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/XDisplay.h"
 
-TShowErrorForm* ShowErrorForm = nullptr;
+QPointer<TShowErrorForm> ShowErrorForm;
 
 TShowErrorForm::TShowErrorForm(QWidget* owner) : TForm(owner) {
     SetName("ShowErrorForm");
@@ -74,7 +74,6 @@ void TShowErrorForm::Timer1Timer() {
 
 TShowErrorForm* CreateShowErrorForm(QWidget* owner) {
     ShowErrorForm = new TShowErrorForm(owner);
-    QObject::connect(ShowErrorForm, &QObject::destroyed, [] { ShowErrorForm = nullptr; });
     return ShowErrorForm;
 }
 

@@ -2,6 +2,8 @@
 // The event window "Внимание": an always-on-top tool window that shows one event with its
 // moment, navy or (flag bit 7) red. One shared window takes the events of the drain; flag
 // bit 8 gives an event a window of its own near (320, 200).
+#include <QPointer>
+
 #include <string>
 
 #include "foundation/Eventlog.h"
@@ -27,7 +29,7 @@ public:
 };
 
 // The shared window (created by WinMain after the main window; see CreateShowErrorForm).
-extern TShowErrorForm* ShowErrorForm;
+extern QPointer<TShowErrorForm> ShowErrorForm;  // null again once the window is gone
 // Creates the shared window, owned by `owner` (the main window, or null: the caller owns it).
 TShowErrorForm* CreateShowErrorForm(QWidget* owner);
 

@@ -23,7 +23,7 @@
 namespace vk::service {
 
 bool FormsReady = false;
-TFormMain* FormMain = nullptr;
+QPointer<TFormMain> FormMain;
 
 namespace {
 
@@ -51,6 +51,7 @@ TFormMain::TFormMain(QWidget* owner, const std::string& settingsFile)
 
 TFormMain::~TFormMain() {
     FormDestroy();
+    // Cleared now, not when QObject's end clears it: nothing reaches a window half taken apart.
     if (FormMain == this) FormMain = nullptr;
     // engine_ goes next: its destructor waits for the reception thread however long the
     // exchange it is inside takes, so the thread never touches freed state.
@@ -529,7 +530,6 @@ int WinMain(int argc, char** argv) {
     start.DestroyWindows = [] {
         FormsReady = false;
         delete ShowErrorForm;
-        ShowErrorForm = nullptr;
         delete FormMain;
     };
     return vk::ui::RunProgram(argc, argv, start);

@@ -4,6 +4,8 @@
 // reception engine and shows its state: the thread status, the counters, the current link,
 // and the console's state row from the database. Its timers drain the event ring, refresh the
 // display and forward the operators' set points.
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,7 +147,7 @@ private:
     vk::TDbReader dbReader_{vk::ui::WindowThreadPost()};
 };
 
-extern TFormMain* FormMain;
+extern QPointer<TFormMain> FormMain;  // null again once the window is gone
 
 // The program: single-instance test, the windows, the message loop. Returns the exit code.
 int WinMain(int argc, char** argv);
