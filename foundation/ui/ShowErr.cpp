@@ -1,5 +1,7 @@
 #include "foundation/ui/ShowErr.h"
 
+#include <QApplication>
+
 #include <cmath>
 #include <random>
 
@@ -86,7 +88,12 @@ void ShowEvent(TShowErrorForm* form, const std::string& text, vk::TDateTime mome
     form->SetColor(back);
     form->Label3->SetCaption(text);
     form->Label2->SetCaption(vk::FormatDateTime("dd mmm yyyy в hh:nn:ss", moment));
-    form->Show();
+    // On top in any case; the keyboard only when this program has it: an alarm of the service
+    // must not take the operator's keys from the client he is typing in.
+    if (QApplication::activeWindow() != nullptr)
+        form->Show();
+    else
+        form->ShowWithoutActivating();
 }
 
 namespace {

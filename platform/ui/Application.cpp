@@ -111,17 +111,30 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::WindowActivate && e->type() != QEvent::Hide) return false;
+        const QEvent::Type t = e->type();
+        if (t != QEvent::WindowActivate && t != QEvent::WindowDeactivate && t != QEvent::Hide) return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (w == nullptr || !w->isWindow()) return false;
+        if (t == QEvent::WindowDeactivate) {
+            // Looked at once the event is through: a window being hidden is deactivated first
+            // (its hide follows at once); one that stays on screen has lost the keyboard to
+            // another window (whose activation follows) or to another program, and then there
+            // is nothing of ours to give back when a window hides later.
+            QTimer::singleShot(0, this, [this, p = QPointer<QWidget>(w)] {
+                if (p != nullptr && p->isVisible() && lastActive_ == p && QApplication::activeWindow() != p)
+                    lastActive_ = nullptr;
+            });
+            return false;
+        }
         Forget(w);
-        if (e->type() == QEvent::WindowActivate) {
+        if (t == QEvent::WindowActivate) {
             history_.prepend(w);
         } else if (lastActive_ == w) {
             // After the hide has reached the window system: the window is gone from the screen.
             QTimer::singleShot(0, this, [this] { ActivatePrevious(); });
         }
-        lastActive_ = history_.isEmpty() ? nullptr : history_.first().data();
+        if (t == QEvent::WindowActivate) lastActive_ = w;
+        else if (lastActive_ == w) lastActive_ = nullptr;
         return false;
     }
 

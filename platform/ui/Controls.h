@@ -96,7 +96,12 @@ public:
 
     // Visible as the form designed it (true also while the form itself is hidden).
     bool Visible() const { return !this->isHidden(); }
-    void SetVisible(bool v) { this->setVisible(v); }
+    void SetVisible(bool v) {
+        if (v == Visible()) return;
+        this->setVisible(v);
+        // An aligned control that comes or goes takes or gives back its edge of the parent.
+        if (align_ != alNone && this->parentWidget() != nullptr) vk::ui::RealignChildren(this->parentWidget());
+    }
     bool Enabled() const { return this->isEnabled(); }
     void SetEnabled(bool v) { this->setEnabled(v); }
 

@@ -305,6 +305,16 @@ void TForm::Show() {
     activateWindow();
 }
 
+void TForm::ShowWithoutActivating() {
+    const bool was = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    PlaceOnFirstShow();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    setAttribute(Qt::WA_ShowWithoutActivating, was);
+}
+
 void TForm::Hide() {
     if (subWindow_ != nullptr) subWindow_->hide();
     hide();

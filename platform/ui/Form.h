@@ -76,6 +76,9 @@ public:
 
     bool Visible() const;
     void Show();
+    // Shown and lifted on top like Show, but the keyboard stays where it is: for a window a
+    // program puts up while another program has the keyboard.
+    void ShowWithoutActivating();
     void Hide();
     // Asks the form to close: OnCloseQuery, then OnClose decides what closing does.
     void Close();

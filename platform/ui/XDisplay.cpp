@@ -49,6 +49,7 @@ struct TXcb {
     TCookie (*get_screen_saver)(xcb_connection_t*) = nullptr;
     TScreenSaverReply* (*get_screen_saver_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     TCookie (*get_input_focus)(xcb_connection_t*) = nullptr;
+    TCookie (*set_input_focus)(xcb_connection_t*, uint8_t, uint32_t, uint32_t) = nullptr;
     TInputFocusReply* (*get_input_focus_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     TCookie (*get_window_attributes)(xcb_connection_t*, uint32_t) = nullptr;
     TWindowAttributesReply* (*get_window_attributes_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
@@ -73,6 +74,7 @@ const TXcb& Xcb() {
                Bind(lib, "xcb_get_screen_saver", x.get_screen_saver) &&
                Bind(lib, "xcb_get_screen_saver_reply", x.get_screen_saver_reply) &&
                Bind(lib, "xcb_get_input_focus", x.get_input_focus) &&
+               Bind(lib, "xcb_set_input_focus", x.set_input_focus) &&
                Bind(lib, "xcb_get_input_focus_reply", x.get_input_focus_reply) &&
                Bind(lib, "xcb_get_window_attributes", x.get_window_attributes) &&
                Bind(lib, "xcb_get_window_attributes_reply", x.get_window_attributes_reply) &&
@@ -139,6 +141,15 @@ unsigned long InputFocusWindow() {
     const unsigned long focus = r->focus;
     std::free(r);
     return focus;
+}
+
+bool SetInputFocus(unsigned long id) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    constexpr uint8_t kRevertToNone = 0;
+    Xcb().set_input_focus(c, kRevertToNone, static_cast<uint32_t>(id), 0 /* the current time */);
+    // The answer of a request sent after it: the server has moved the focus by then.
+    return InputFocusWindow() == id;
 }
 
 bool WindowViewable(unsigned long id) {

@@ -23,6 +23,9 @@ bool SetScreenSaverTimeout(int seconds);
 // window when no window has it; 1 for "wherever the pointer is"); 0 for none and without an X
 // server.
 unsigned long InputFocusWindow();
+// Gives the keyboard to the X window `id` (0: to no window, as when another program's window
+// took it and went); tests. False without an X server.
+bool SetInputFocus(unsigned long id);
 // Whether the X server shows the window `id` (mapped, with every ancestor mapped); false
 // without an X server.
 bool WindowViewable(unsigned long id);

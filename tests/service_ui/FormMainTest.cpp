@@ -561,8 +561,10 @@ TEST_F(ServiceWindow, SessionEndEndsTheProgramAndSavesWhateverTheDatabaseDoes) {
         vktest::ResetTestDb();
         vktest::TSilentServer peer(vktest::TestDbPort());
         vktest::TempDir folder;
-        // A copy of the program in a folder of its own: its settings file lies beside it.
-        const std::string exe = folder.file("Velskar_service");
+        // A copy of the program in a folder of its own: its settings file lies beside it. Its
+        // name is its own, so a service running on the machine does not make it refuse to start
+        // as a second copy.
+        const std::string exe = folder.file("Velskar_service_test_" + std::to_string(getpid()));
         const std::string settings = exe + ".INI";
         std::filesystem::copy_file(VK_SERVICE_PATH, exe);
         {

@@ -137,6 +137,33 @@ TEST(Align, BottomPanelAndClientFillTheForm) {
     EXPECT_EQ(pages->geometry(), QRect(0, 20, 479, 406));
 }
 
+// An aligned control shown or hidden later takes or gives back its edge at once, as a status
+// line that appears under a table must span the panel's width, and one hidden frees its room.
+TEST(Align, AControlShownOrHiddenLaterTakesOrGivesBackItsEdge) {
+    TForm form;
+    form.SetBorderStyle(bsDialog);
+    form.SetClientSize(600, 200);
+    auto* panel = new TPanel(form.Client());
+    panel->SetBevelOuter(bvNone);
+    panel->SetAlign(alClient);
+    auto* status = new TLabel(panel);
+    status->SetAutoSize(false);
+    status->SetHeight(28);
+    status->SetAlign(alTop);
+    status->SetVisible(false);
+    auto* rest = new TPanel(panel);
+    rest->SetAlign(alClient);
+    form.Show();
+    QApplication::processEvents();
+    EXPECT_EQ(rest->geometry(), QRect(0, 0, 600, 200));
+    status->SetCaption("Не удалось прочитать из базы данных");
+    status->SetVisible(true);
+    EXPECT_EQ(status->geometry(), QRect(0, 0, 600, 28));
+    EXPECT_EQ(rest->geometry(), QRect(0, 28, 600, 172));
+    status->SetVisible(false);
+    EXPECT_EQ(rest->geometry(), QRect(0, 0, 600, 200));
+}
+
 TEST(Form, CloseActionDecides) {
     struct Case {
         TCloseAction action;

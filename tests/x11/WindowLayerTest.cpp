@@ -138,6 +138,44 @@ TEST_F(NoWindowManager, TheEventWindowComesForwardWithoutTakingTheKeyboard) {
     delete ShowErrorForm;
 }
 
+// Another program has the keyboard (the operator types in the client while the service puts up
+// an alarm): a window shown or hidden here never takes it from there. The other program's
+// window is stood in for by no window at all: the keyboard on X window 0.
+TEST_F(NoWindowManager, AnotherProgramKeepsTheKeyboard) {
+    TForm main;
+    main.SetBounds(0, 0, 400, 300);
+    main.Show();
+    ASSERT_TRUE(FocusArrives(&main));
+    auto elsewhere = [] {
+        EXPECT_TRUE(vk::ui::SetInputFocus(0));
+        return vktest::PumpUntil([] { return QApplication::activeWindow() == nullptr; }, 5s);
+    };
+    auto stillElsewhere = [] {
+        vktest::PumpUntil([] { return false; }, 300ms);  // whatever the server does with it
+        return vk::ui::InputFocusWindow() == 0;
+    };
+
+    // An alarm while the keyboard is elsewhere: on screen, the keyboard stays.
+    ASSERT_TRUE(elsewhere());
+    ShowEvent(CreateShowErrorForm(&main), "Нет связи с сервером базы данных", vk::Now(), 1);
+    EXPECT_TRUE(vk::ui::WindowViewable(ShowErrorForm->winId()));
+    EXPECT_TRUE(stillElsewhere()) << "focus on X window " << vk::ui::InputFocusWindow();
+    // Put away with the mouse: nothing here had the keyboard, nothing takes it.
+    ShowErrorForm->ButHide->Click();
+    EXPECT_TRUE(stillElsewhere()) << "focus on X window " << vk::ui::InputFocusWindow();
+
+    // An alarm while this program has the keyboard takes it; the operator goes to another
+    // program; the alarm put away there leaves the keyboard where he is.
+    main.activateWindow();
+    ASSERT_TRUE(FocusArrives(&main));
+    ShowEvent(ShowErrorForm, "Нет связи с ПУФ", vk::Now(), 1);
+    ASSERT_TRUE(FocusArrives(ShowErrorForm));
+    ASSERT_TRUE(elsewhere());
+    ShowErrorForm->Hide();
+    EXPECT_TRUE(stillElsewhere()) << "focus on X window " << vk::ui::InputFocusWindow();
+    delete ShowErrorForm;
+}
+
 // An event shown while screen saving is on wakes the screen and keeps it awake: the time-out is
 // 0 afterwards, and stays so. Screen saving already off is left as it is.
 TEST_F(NoWindowManager, AShownEventSwitchesScreenSavingOff) {
