@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 #include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"

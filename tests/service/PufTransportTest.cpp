@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 #include "foundation/LinkFrame.h"
 #include "platform/core/Cp1251.h"
 #include "service/PufTransport.h"

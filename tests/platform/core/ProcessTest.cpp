@@ -13,7 +13,7 @@
 TEST(Process, ProgramPathIsThisExecutable) {
     const std::string path = vk::ProgramPath();
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.substr(path.rfind('/') + 1), "platform_process_test");
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "platform_core_process_test");
     EXPECT_EQ(vk::ProgramDir(), path.substr(0, path.rfind('/')));
     const auto running = vk::RunningExecutables();
     EXPECT_NE(std::find(running.begin(), running.end(), path), running.end());
@@ -39,7 +39,7 @@ TEST(Process, AnotherUsersProgramIsStillListed) {
         if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
             int copies = 0;
             for (const std::string& exe : vk::RunningExecutables())
-                if (exe.size() >= 21 && exe.compare(exe.size() - 21, 21, "platform_process_test") == 0) ++copies;
+                if (exe.size() >= 26 && exe.compare(exe.size() - 26, 26, "platform_core_process_test") == 0) ++copies;
             if (copies >= 2) seen = 'y';
         } else {
             seen = 'e';

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 #include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Hooks.h"
