@@ -10,9 +10,10 @@
 // (`broken`) and keeps trying the server until it answers, then looks. The session that sent
 // the insert held a named lock of this attempt; while the server still shows that lock held,
 // the writer waits until it is gone, ending it (KILL) when it does not end by itself within
-// KillGraceMs, so no late insert can follow the look. The row is the writer's own when it has the login and exactly the values of
-// this attempt and was stored from the moment before the insert on: the rows of this kind
-// counted before the insert and after it tell whether it was stored.
+// KillGraceMs, so no late insert can follow the look. The row is the writer's own when it has
+// the login and exactly the values of this attempt and was stored from the moment before the
+// insert on: the rows of this kind counted before the insert and after it tell whether it was
+// stored.
 //
 // How it fails: every outcome is one of TSetPointOutcome, with the server's error text; the
 // insert is never sent twice. A wait for the server ends only with an answer or with Stop.
