@@ -5,9 +5,10 @@
 #
 #   bash scripts/history.sh [DAYS]        default 3 days; the local run (scripts/run.sh) must be up
 #
-# Both sections run with slowly varying values near the simulator's plant (density about 320 and
-# 290 g/l, pulp flow about 420 and 380 m3/h), collector and frother in automatic mode at 40 and
-# 15 ml/t, flocculant at 8 ml/t; section 2 stands still from 02:00 to 03:00 every day. The flows
+# Both sections run with slowly varying values near the simulator's plant (density about 240 and
+# 225 g/l, pulp flow about 460 and 410 m3/h), collector and frother in automatic mode at 4500 and
+# 250 ml/t, flocculant at 280 ml/t, as the local run sets them; section 2 stands still from 02:00
+# to 03:00 every day. The flows
 # follow the dosing rule (solids load t/h x specific consumption ml/t x 0.001 = l/h). The output
 # rows OARS, OARP and OAFL are 0, as the console always stores them.
 # Minutes already stored (by the reception service, or by an earlier run of this script) are
@@ -40,21 +41,21 @@ INSERT IGNORE INTO puf_data
    F1AR, F2AR, F1RR, F2RR, F1AFL, F2AFL, F1RFL, F2RFL)
 SELECT m,
   p1, q1, u1, v1, 0, 0, 0, g1,
-  g1 * 0.040, g1 * 0.015, g1 * 0.008, 40, 15, 8,
+  g1 * 4.5, g1 * 0.25, g1 * 0.28, 4500, 250, 280,
   p2, q2, u2, v2, 0, 0, 0, g2,
-  g2 * 0.040, g2 * 0.015, g2 * 0.008, 40, 15, 8,
+  g2 * 4.5, g2 * 0.25, g2 * 0.28, 4500, 250, 280,
   1, 1, 0, 0, 1, 1, 0, 0
 FROM (
   SELECT m, p1, q1, u1, v1, p2, q2, u2, v2,
          ROUND(p1 * q1 * 0.001, 3) AS g1, ROUND(p2 * q2 * 0.001, 3) AS g2
   FROM (
     SELECT @start + INTERVAL seq MINUTE AS m,
-      ROUND(320 + 15 * SIN(seq / 97), 1) AS p1,
-      ROUND(420 + 30 * SIN(seq / 211), 1) AS q1,
+      ROUND(240 + 25 * SIN(seq / 97), 1) AS p1,
+      ROUND(460 + 50 * SIN(seq / 211), 1) AS q1,
       ROUND(55 + 10 * SIN(seq / 300), 1) AS u1,
       ROUND(48 + 8 * SIN(seq / 400), 1) AS v1,
-      ROUND(290 + 12 * SIN(seq / 83), 1) AS p2,
-      IF(HOUR(@start + INTERVAL seq MINUTE) = 2, 0, ROUND(380 + 25 * SIN(seq / 173), 1)) AS q2,
+      ROUND(225 + 25 * SIN(seq / 83), 1) AS p2,
+      IF(HOUR(@start + INTERVAL seq MINUTE) = 2, 0, ROUND(410 + 45 * SIN(seq / 173), 1)) AS q2,
       ROUND(61 + 9 * SIN(seq / 260), 1) AS u2,
       ROUND(52 + 7 * SIN(seq / 350), 1) AS v2
     FROM seq_0_to_1000000 WHERE seq < @minutes

@@ -17,7 +17,7 @@
 #                        into the run folder when the system has not generated it
 #
 # While it runs, the simulated plant takes commands through the file <run>/modsim.cmd:
-#   echo "set 1 1 450" > run/modsim.cmd     section 1, channel 1 (pulp flow) measures 450
+#   echo "set 1 1 450" > run/modsim.cmd     section 1, channel 1 (pulp flow) swings around 450
 #   echo "show" > run/modsim.cmd            the values; the answer goes to <run>/logs/modsim.log
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -158,7 +158,10 @@ db_started=1
 bash scripts/testdb.sh start "$run/db" "$port"
 
 # The simulated plant: the console's input modules on one line, its output modules on another,
-# with a running plant as start values (density g/l, pulp flow m3/h, two tank levels %).
+# with a running plant (density g/l, pulp flow m3/h, two tank levels %), every value swinging
+# by up to 12 % around the one set here. The values stay inside the graph windows' default
+# scales: density at most 269 (0-300), pulp flow at most 515 (0-1000), solids load
+# density x flow x 0.001 at most 139 t/h (0-150), levels at most 69 % (0-100).
 rm -f "$run/modsim.cmd"
 mkfifo "$run/modsim.cmd"
 rm -f "$dev/modules_in" "$dev/modules_out" "$dev/link_console" "$dev/link_service"
@@ -166,8 +169,8 @@ rm -f "$dev/modules_in" "$dev/modules_out" "$dev/link_console" "$dev/link_servic
 start_bg velskar_modsim "$logs/modsim.log" \
   bash -c 'exec "$0" "$@" 0<>"'"$run/modsim.cmd"'"' "$bin/velskar_modsim" \
   --pty "$dev/modules_in" --pty "$dev/modules_out" \
-  --set 1:0=320 --set 1:1=420 --set 1:2=55 --set 1:3=48 \
-  --set 2:0=290 --set 2:1=380 --set 2:2=61 --set 2:3=52
+  --set 1:0=240 --set 1:1=460 --set 1:2=55 --set 1:3=48 \
+  --set 2:0=225 --set 2:1=410 --set 2:2=61 --set 2:3=52 --vary 0.12
 start_bg velskar_ptybridge "$logs/ptybridge.log" "$bin/velskar_ptybridge" "$dev/link_console" "$dev/link_service"
 for l in modules_in modules_out link_console link_service; do wait_link "$dev/$l"; done
 
@@ -183,11 +186,23 @@ if place Velskar_Local; then
   set_ini "$ini" System LanServer 1
   set_ini "$ini" System ShutdownOnExit 0
   set_ini "$ini" System ReplaceShell 0
-  # The output modules as 4-20 mA outputs: each flow's full scale ([CONST] MAX_TRRS 300 l/h,
-  # MAX_TRRP and MAX_TRFL 150 l/h) gives 20 mA, no flow 4 mA, so every dosed flow is written
-  # within the module's range.
+  # The plant's reagent limits and the specific consumptions it starts with, chosen so that
+  # the flows in automatic mode lie inside the graph windows' default scales: with a solids
+  # load of 80-139 t/h the collector at 4500 ml/t doses 360-625 l/h (scale 0-1200, its
+  # consumption 1500-9000), the frother at 250 ml/t 20-35 l/h (0-60; 50-400), the flocculant
+  # at 280 ml/t 22-39 l/h (0-400; 40-320). The modes come from the operator (F7).
+  set_ini "$ini" CONST MAX_TRRS 1200 CONST MAX_ZRRS 9000 CONST MAX_TRRP 60 CONST MAX_ZRRP 400 \
+    CONST MAX_TRFL 400 CONST MAX_ZRFL 320
+  # A console that has run before keeps the set points it saved.
+  if ! grep -q '^\[LastSet\]' "$ini" 2>/dev/null; then
+    for s in 1 2; do
+      set_ini "$ini" LastSet "ZRRS$s" 4500 LastSet "ZRRP$s" 250 LastSet "ZRFL$s" 280
+    done
+  fi
+  # The output modules as 4-20 mA outputs: each flow's full scale (the limits above) gives
+  # 20 mA, no flow 4 mA, so every dosed flow is written within the module's range.
   for s in 1 2; do
-    for out in OARS:300 OARP:150 OAFL:150; do
+    for out in OARS:1200 OARP:60 OAFL:400; do
       sec=${out%%:*}_${s}_CALIBR
       set_ini "$ini" "$sec" Size 2 "$sec" AVal0 0 "$sec" FVal0 4 "$sec" AVal1 "${out#*:}" "$sec" FVal1 20
     done

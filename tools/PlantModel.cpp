@@ -1,5 +1,6 @@
 #include "tools/PlantModel.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -64,7 +65,30 @@ double TPlantModel::Channel(int section, int channel) const
 {
     if (!ValidSection(section) || channel < 0 || channel >= InputChannels) return 0;
     std::lock_guard<std::mutex> g(mu_);
-    return inputs_[section][channel];
+    const double value = inputs_[section][channel];
+    if (variation_ == 0 || !clock_) return value;
+    // Each channel of each section swings with its own period and phase, so density, flow
+    // and the levels do not rise and fall together.
+    constexpr double Pi = 3.14159265358979323846;
+    const double periodSeconds = 60.0 * (41 + 9 * channel + 13 * section);
+    const double phase = channel + 2.5 * section;
+    return value * (1 + variation_ * std::sin(2 * Pi * clock_() / periodSeconds + phase));
+}
+
+void TPlantModel::SetVariation(double relativeAmplitude)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    variation_ = std::isfinite(relativeAmplitude) ? relativeAmplitude : 0;
+    if (!clock_) {
+        const auto start = std::chrono::steady_clock::now();
+        clock_ = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    }
+}
+
+void TPlantModel::SetClock(std::function<double()> secondsNow)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    clock_ = std::move(secondsNow);
 }
 
 void TPlantModel::SetSilent(int address, bool silent)

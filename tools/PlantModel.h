@@ -3,6 +3,7 @@
 // modules measure (per section: pulp density, pulp flow, two tank levels) and what the two
 // output modules last received. Any thread may set and read it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,6 +30,14 @@ public:
     void SetLevel1(int section, double percent) { SetChannel(section, 2, percent); }
     void SetLevel2(int section, double percent) { SetChannel(section, 3, percent); }
 
+    // A running plant does not stand still: with a variation set, every measured value swings
+    // slowly around the value set for it, as a sine with a period of its own (41 minutes to
+    // about two hours, so a shift shows several swings on every chart) and the given amplitude as a
+    // fraction of the value. 0 (the default) leaves the values as they were set.
+    void SetVariation(double relativeAmplitude);
+    // Seconds since the variation began; tests set their own clock.
+    void SetClock(std::function<double()> secondsNow);
+
     // A silent module answers nothing (a broken line or a module switched off).
     void SetSilent(int address, bool silent);
     bool Silent(int address) const;
@@ -45,6 +54,8 @@ public:
 private:
     mutable std::mutex mu_;
     double inputs_[2][InputChannels] = {};
+    double variation_ = 0;
+    std::function<double()> clock_;
     double outputs_[2][OutputChannels] = {};
     int writes_[2][OutputChannels] = {};
     std::map<int, bool> silent_;

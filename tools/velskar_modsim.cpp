@@ -2,8 +2,10 @@
 // with a plant model a person (on standard input) or a script can set.
 //
 //   velskar_modsim [--ini Velskar_Local.INI] [--in-addr A1,A2] [--out-addr A3,A4]
-//                  [--pty LINKPATH]... [--device PATH]... [--set S:CH=VALUE]...
+//                  [--pty LINKPATH]... [--device PATH]... [--set S:CH=VALUE]... [--vary FRACTION]
 //
+// --vary lets every measured value swing slowly around the value set for it, by FRACTION of it
+// (0.1: plus or minus 10 %), as a running plant does.
 // --pty makes a new pseudo-terminal and points LINKPATH (a symbolic link) at its slave, which
 // the console then opens as its port; --device serves an existing device. Every line answers
 // all four modules. Commands on standard input, one per line:
@@ -67,7 +69,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: velskar_modsim [--ini FILE] [--in-addr A1,A2] [--out-addr A3,A4]\n"
-                 "                      [--pty LINKPATH]... [--device PATH]... [--set S:CH=VALUE]...\n");
+                 "                      [--pty LINKPATH]... [--device PATH]... [--set S:CH=VALUE]...\n"
+                 "                      [--vary FRACTION]\n");
     return 2;
 }
 
@@ -106,6 +109,12 @@ int main(int argc, char** argv)
             double value = 0;
             if (!ParseSet(v, s, c, value) || s < 1 || s > 2 || c < 0 || c >= modsim::InputChannels) return Usage();
             model.SetChannel(s - 1, c, value);
+        } else if (a == "--vary" && next(v)) {
+            std::istringstream in(v);
+            in.imbue(std::locale::classic());
+            double fraction = 0;
+            if (!(in >> fraction) || !in.eof() || !(fraction >= 0 && fraction < 1)) return Usage();
+            model.SetVariation(fraction);
         } else {
             return Usage();
         }

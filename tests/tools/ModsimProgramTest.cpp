@@ -2,6 +2,7 @@
 // plant values a person sets on its standard input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fcntl.h>
@@ -55,6 +56,44 @@ TEST(ModuleProtocol, AnswersOnlyItsOwnAddressesAndWellFormedCommands)
     EXPECT_EQ(v, 3);
     EXPECT_FALSE(model.LastOutput(0, 0, v));
     EXPECT_EQ(model.OutputWrites(0, 1), 1);
+}
+
+// With a variation, each value swings around what was set for it, within the fraction asked,
+// far enough over a shift to be seen, and not in step with the other channels.
+TEST(PlantModel, AVariedValueSwingsAroundItsSetValueWithinItsFraction)
+{
+    modsim::TPlantModel model;
+    double now = 0;
+    model.SetClock([&now] { return now; });
+    model.SetDensity(0, 240);
+    model.SetPulpFlow(0, 460);
+    model.SetLevel1(1, 61);
+    EXPECT_EQ(model.Channel(0, 0), 240);  // no variation asked: the value as set
+    model.SetVariation(0.12);
+    struct Case {
+        int section, channel;
+        double set;
+    } cases[] = {{0, 0, 240}, {0, 1, 460}, {1, 2, 61}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.section) + ":" + std::to_string(c.channel));
+        double low = 1e9, high = -1e9;
+        for (now = 0; now <= 8 * 3600; now += 60) {  // a shift, minute by minute
+            const double v = model.Channel(c.section, c.channel);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        EXPECT_GE(low, c.set * 0.88 - 1e-9);
+        EXPECT_LE(high, c.set * 1.12 + 1e-9);
+        EXPECT_LT(low, c.set * 0.9);   // swings nearly the whole way down and up
+        EXPECT_GT(high, c.set * 1.1);
+    }
+    // Density and flow of one section do not rise and fall together.
+    int apart = 0;
+    for (now = 0; now <= 8 * 3600; now += 600)
+        if ((model.Channel(0, 0) > 240) != (model.Channel(0, 1) > 460)) ++apart;
+    EXPECT_GT(apart, 5);
+    model.SetVariation(0);
+    EXPECT_EQ(model.Channel(0, 1), 460);
 }
 
 class Program {
