@@ -159,6 +159,18 @@ protected:
         return link.GetActive();
     }
 
+    // Collector, frother and flocculant flows 8, 16, 2 l/h in section 1 and 10, 20, 3 in section 2.
+    static void SetFlows(TConsoleEngine& e)
+    {
+        std::lock_guard<std::mutex> g(e.ValuesLock);
+        const float flows[2][3] = {{8, 16, 2}, {10, 20, 3}};
+        for (int j = 0; j < 2; ++j) {
+            e.StateValues.TRRS[j] = flows[j][0];
+            e.StateValues.TRRP[j] = flows[j][1];
+            e.StateValues.TRFL[j] = flows[j][2];
+        }
+    }
+
     modsim::TPlantModel model;
     modsim::TModuleAddresses addresses;
     modsim::TModuleLine readLine, writeLine;
@@ -188,15 +200,7 @@ TEST_F(SimulatedModules, ASilentModuleKeepsItsSectionsValues)
 TEST_F(SimulatedModules, FlowsGoToTheOutputModulesInSignalOrder)
 {
     ASSERT_TRUE(Open(*engine.ICPLinkWrite, writePath));
-    {
-        std::lock_guard<std::mutex> g(engine.ValuesLock);
-        const float flows[2][3] = {{8, 16, 2}, {10, 20, 3}};
-        for (int j = 0; j < 2; ++j) {
-            engine.StateValues.TRRS[j] = flows[j][0];
-            engine.StateValues.TRRP[j] = flows[j][1];
-            engine.StateValues.TRFL[j] = flows[j][2];
-        }
-    }
+    SetFlows(engine);
     ASSERT_TRUE(engine.TranslateOut());
     ASSERT_TRUE(engine.WriteI7024());
     EXPECT_EQ(model.CommandLog(), "#030+08.000\n#031+16.000\n#032+02.000\n#040+10.000\n#041+20.000\n#042+03.000");
@@ -243,15 +247,7 @@ TEST_F(SimulatedModules, AnOutputSignalWithAPlaceOutsideItsModuleIsSkippedWithIt
         signals.DAC_signals[c.signal]->*c.place = c.value;
         TConsoleEngine writer(signals);
         ASSERT_TRUE(Open(*writer.ICPLinkWrite, writePath));
-        {
-            std::lock_guard<std::mutex> g(writer.ValuesLock);
-            const float flows[2][3] = {{8, 16, 2}, {10, 20, 3}};
-            for (int j = 0; j < 2; ++j) {
-                writer.StateValues.TRRS[j] = flows[j][0];
-                writer.StateValues.TRRP[j] = flows[j][1];
-                writer.StateValues.TRFL[j] = flows[j][2];
-            }
-        }
+        SetFlows(writer);
         vktest::DrainEventTexts();
         model.ClearCommandLog();
         for (int cycle = 0; cycle < 2; ++cycle) {
