@@ -198,12 +198,11 @@ bool TComPort::ReciveString(char* buffer, int32_t size) {
             const int wait = waited >= silence ? 0 : static_cast<int>(silence - waited);
             const long got = port_->Read(buffer + i, 1, wait + 1);
             if (got < 0 || (got == 0 && LineGone(*port_))) {
-                // The device is gone (unplugged, or its peer closed): nothing more will come.
-                buffer[i] = 0;
-                SetError(kTextStringError);
-                return false;
-            }
-            if (got == 1) {
+                // A device that has gone (unplugged, or its peer closed) sends nothing more: the
+                // line is as silent as one that does not answer, and the wait ends the same way.
+                // Sleeping out the wait keeps a hung-up port from spinning on failed reads.
+                vk::Sleep(static_cast<uint32_t>(wait) + 1);
+            } else if (got == 1) {
                 t = vk::GetTickCount();
                 if (buffer[i] == '\r') {
                     buffer[i] = 0;

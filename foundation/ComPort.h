@@ -76,7 +76,9 @@ public:
     bool SendBlock(const void* data, int32_t size);
     // No text (null): false without an error text; "": true, nothing sent.
     bool SendString(const char* text);
-    // One CR-ended line into buffer as a NUL-ended text: at most size - 1 characters.
+    // One CR-ended line into buffer as a NUL-ended text: at most size - 1 characters. A line
+    // silent for WaitFirstCharTime ms since its last byte (a device that does not answer or
+    // has vanished) ends in "Нет ответа.".
     bool ReciveString(char* buffer, int32_t size);
     // One block into buffer (capacity size, at least 2): it starts with the header's first
     // two bytes (only the first when headerSize is 1, any byte when 0 or no header) and ends

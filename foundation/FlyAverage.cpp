@@ -1,5 +1,6 @@
 #include "foundation/FlyAverage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -74,16 +75,37 @@ double TFlyAverage::Add(double x) {
             TotalSum += x;
             ValCount += 1;
         } else {
-            TotalSum -= ring_[static_cast<size_t>(WriteIndex)];
+            const double oldest = ring_[static_cast<size_t>(WriteIndex)];
             ring_[static_cast<size_t>(WriteIndex)] = x;
-            TotalSum += x;
+            TotalSum = TotalSum - oldest + x;
+            // The sum keeps the rounding of every value it held: one that dwarfs what stays (a
+            // mistyped calibration point of 1E23) would leave its rounding behind for good.
+            if (Dwarfs(oldest, x)) TotalSum = SumOfRing();
         }
         WriteIndex += 1;
-        if (WriteIndex >= Size) WriteIndex = 0;
+        if (WriteIndex >= Size) {
+            WriteIndex = 0;
+            // Rounding drift ends at every wrap: O(Size) once per Size values, O(1) a value.
+            TotalSum = SumOfRing();
+        }
         Average = TotalSum / ValCount;
     }
     Sigma = std::sqrt(std::fabs(TotalSum));
     return Average;
+}
+
+bool TFlyAverage::Dwarfs(double leaving, double entering) const {
+    // Below this ratio what a leaving value's rounding leaves in the sum stays under 1E-13 of
+    // the values around it; above it the sum is taken again from the ring, O(Size) once for
+    // each such value.
+    constexpr double kDwarfRatio = 1024;
+    return std::fabs(leaving) > kDwarfRatio * std::max(std::fabs(entering), std::fabs(TotalSum));
+}
+
+double TFlyAverage::SumOfRing() const {
+    double sum = 0;
+    for (int32_t i = 0; i < ValCount; ++i) sum += ring_[static_cast<size_t>(i)];
+    return sum;
 }
 
 double TFlyAverage::CalcSKO() const {

@@ -1,5 +1,7 @@
 #pragma once
-// Moving average over a ring of the last Size values, with their running sum.
+// Moving average over a ring of the last Size values, with their running sum. The average is
+// the mean of the values in the ring whatever passed through it before: the sum is taken again
+// from the ring at every wrap and when a value leaves that dwarfs the rest.
 // Not thread-safe: one thread feeds and reads an instance.
 #include <cstdint>
 #include <vector>
@@ -46,5 +48,9 @@ private:
     double TotalSum = 0;
     int32_t ValCount = 0;
     double Sigma = 0;
+    // True when `leaving` is so much larger than what stays that its rounding would spoil the sum.
+    bool Dwarfs(double leaving, double entering) const;
+    double SumOfRing() const;
+
     std::vector<double> ring_;
 };

@@ -7,6 +7,7 @@
 
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
+#include "foundation/FlyAverage.h"
 #include "foundation/Utils.h"
 #include "platform/core/IniFile.h"
 
@@ -38,6 +39,23 @@ void BM_Interpolate511(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Interpolate511)->Arg(0)->Arg(1)->ArgNames({"shuffled"});
+
+// One input value into its moving average, as the input cycle adds one a second per signal;
+// the sum is taken again from the ring once per wrap.
+void BM_FlyAverageAdd(benchmark::State& state) {
+    TFlyAverage avg;
+    avg.SetSize(static_cast<int32_t>(state.range(0)));
+    std::mt19937 rnd(3);
+    std::uniform_real_distribution<double> level(40, 60);
+    std::vector<double> xs(1024);
+    for (double& x : xs) x = level(rnd);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(avg.Add(xs[i++ & 1023]));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FlyAverageAdd)->Arg(1)->Arg(60)->Arg(3600)->ArgNames({"size"});
 
 void BM_FloatToStrDot(benchmark::State& state) {
     const double values[] = {12.5, -0.25, 1000000, 0.00001234, 1.0 / 3, 123.456, 1.5e20, 0};

@@ -134,8 +134,7 @@ void TFormSetupHard::BuildSignalPage(TSignalPage& page, const std::string& capti
     MakeNavyLabel(p, "Название сигнала:", 16, 80);
     page.SignalName = MakeCombo(p, "ComboBox" + dac + "SignalName", {}, 170, 76, 110);
     MakeNavyLabel(p, page.input ? "Канал ввода:" : "Канал вывода:", 16, 112);
-    page.Chanel = MakeCombo(p, "ComboBox" + dac + "Chanel",
-                            Numbers(0, (page.input ? ModuleChannels : OutputModuleChannels) - 1), 170, 108, 60);
+    page.Chanel = MakeCombo(p, "ComboBox" + dac + "Chanel", Numbers(0, ModuleChannels - 1), 170, 108, 60);
     if (page.input) {
         MakeNavyLabel(p, "Усреднение, сек:", 16, 144);
         page.AverageLen = MakeCombo(p, "ComboBoxAverageLen", {"1", "5", "10", "15", "30", "60", "120"}, 170, 140, 60);
@@ -273,33 +272,68 @@ void TFormSetupHard::ButApplyLinkClick() {
 }
 
 void TFormSetupHard::SaveSignal(TSignalPage& page) {
+    // Each field is taken before the next is read. The table alone is read whole before it is
+    // taken, its size with its points: a new size over old points, or a few new points among
+    // old ones, would calibrate wrongly.
     const std::string module = page.input ? "I-7017" : "I-7024";
+    const bool input = page.input;
+    const int section = Section(page);
+    const int index = SignalIndex(page);
+    const auto signal = [&](TConfig& c) -> TSignalSet& { return *(input ? c.ADC_signals : c.DAC_signals)[index]; };
+
     int address = 0;
-    if (!ReadInt(page.DevNum->Text(), 0, 255, address)) {
+    if (!vk::TryStrToInt(page.DevNum->Text(), address)) {
         Fail("Номер устройства " + module + " указан неверно.");
         return;
     }
-    const int index = SignalIndex(page);
+    if (address < 0 || address > MaxModuleAddress) {
+        Fail("Номер устройства " + module + " должен быть от 0 до " + std::to_string(MaxModuleAddress) + ".");
+        return;
+    }
+    engine_.ChangeConfig([&](TConfig& c) {
+        (input ? (section == 0 ? c.I7017_1_addr : c.I7017_2_addr) : (section == 0 ? c.I7024_1_addr : c.I7024_2_addr)) =
+            address;
+    });
     if (index < 0) {
         Fail("Имя сигнала " + module + " указано неверно.");
         return;
     }
     int channel = 0;
-    if (!ReadInt(page.Chanel->Text(), 0, (page.input ? ModuleChannels : OutputModuleChannels) - 1, channel)) {
+    if (!ReadInt(page.Chanel->Text(), 0, ModuleChannels - 1, channel)) {
         Fail("Номер канала указан неверно.");
         return;
     }
-    int average = 1;
-    if (page.input && !ReadInt(page.AverageLen->Text(), 1, MaxAverageSize, average)) {
-        Fail("Размер скользящего среднего указан неверно.");
-        return;
+    engine_.ChangeConfig([&](TConfig& c) { signal(c).Chanel = channel; });
+    if (input) {
+        // A length below 1 is taken as 1 when the averages are made at the next start.
+        int average = 0;
+        if (!vk::TryStrToInt(page.AverageLen->Text(), average)) {
+            Fail("Размер скользящего среднего указан неверно.");
+            return;
+        }
+        if (average > MaxAverageSize) {
+            Fail("Размер скользящего среднего должен быть не больше " + std::to_string(MaxAverageSize) + ".");
+            return;
+        }
+        engine_.ChangeConfig([&](TConfig& c) { signal(c).AverageSize = average; });
     }
-    // The table is read whole before anything is taken: 511 points at most.
     TCalibrateTable table;
+    const bool tableRead = ReadTable(page, table);
+    if (tableRead)
+        engine_.ChangeConfig([&](TConfig& c) { signal(c).CalibrateTable = table; });
+    else
+        Fail("Калибровочная таблица заполнена неверно.");  // the old table stays whole
+    SaveSettingsFile();
+    // What the page shows is now what the settings hold; a refused table stays on the page as
+    // typed, to be mended.
+    if (tableRead) ShowSignal(page);
+}
+
+bool TFormSetupHard::ReadTable(const TSignalPage& page, TCalibrateTable& table) const {
     table.Size = page.Grid->RowCount() - 1;
-    bool good = table.Size >= 1 && table.Size <= MaxCalibratePoints - 1;
-    for (int i = 0; good && i < table.Size; ++i) {
-        for (int col = 0; good && col < 2; ++col) {
+    if (table.Size < 1 || table.Size > MaxCalibratePoints - 1) return false;
+    for (int i = 0; i < table.Size; ++i) {
+        for (int col = 0; col < 2; ++col) {
             const std::string text = page.Grid->Cells(col, i + 1);
             double v = 0;
             bool found = false;
@@ -309,27 +343,11 @@ void TFormSetupHard::SaveSignal(TSignalPage& page) {
                     found = true;
                     break;
                 }
-            if (!found) good = vk::TryStrToFloat(text, v);
+            if (!found && !vk::TryStrToFloat(text, v)) return false;
             (col == 0 ? table.AVal : table.FVal)[i] = v;
         }
     }
-    if (!good) {
-        Fail("Калибровочная таблица заполнена неверно.");
-        return;
-    }
-    const int section = Section(page);
-    const bool input = page.input;
-    engine_.ChangeConfig([&](TConfig& c) {
-        int& addr = input ? (section == 0 ? c.I7017_1_addr : c.I7017_2_addr)
-                          : (section == 0 ? c.I7024_1_addr : c.I7024_2_addr);
-        addr = address;
-        TSignalSet& s = *(input ? c.ADC_signals : c.DAC_signals)[index];
-        s.Chanel = channel;
-        if (input) s.AverageSize = average;
-        s.CalibrateTable = table;
-    });
-    SaveSettingsFile();
-    ShowSignal(page);  // what the page shows now is what the settings hold
+    return true;
 }
 
 void TFormSetupHard::SaveSettingsFile() {

@@ -8,12 +8,15 @@
 // length when the console is next started.
 //
 // The link page is taken field by field: a speed that is no number is named in a message box,
-// what came before it stays taken, and the file is saved in either case. A signal page is
-// taken whole or not at all (a part of a table would calibrate wrongly): the first field that
-// does not read, or that the engines cannot use (an address beyond two hexadecimal digits, a
-// channel beyond the module, an averaging length beyond MaxAverageSize, a table of 0 or more
-// than 511 points), is named in a message box and nothing of the page changes. A point whose cell still shows what the
-// dialog put there keeps its full value. Window thread only.
+// what came before it stays taken, and the file is saved in either case. A signal page is taken
+// field by field too (address, channel, averaging length): the first that does not read, or
+// that the engines cannot use (an address beyond two hexadecimal digits, a channel outside
+// 0..7, an averaging length beyond MaxAverageSize; one below 1 is taken and counts as 1), is
+// named in a message box, what came before it stays taken, and the file is not saved. The
+// calibration table is taken whole or not at all (a part of a table would calibrate wrongly):
+// a cell that does not read, or a table of 0 or more than 511 points, is named in a message
+// box, the old table stays, and the file is saved with the fields taken before it. A point
+// whose cell still shows what the dialog put there keeps its full value. Window thread only.
 #include <functional>
 #include <string>
 #include <utility>
@@ -25,6 +28,7 @@
 #include "platform/ui/Form.h"
 
 class TSignalSet;
+struct TCalibrateTable;
 
 class TConsoleEngine;
 
@@ -32,8 +36,8 @@ namespace vk::console {
 
 // The longest moving average the dialog accepts, in input cycles (one an hour of seconds).
 constexpr int MaxAverageSize = 3600;
-// Output module channels the output worker addresses (0 .. 4).
-constexpr int OutputModuleChannels = 5;
+// The highest module address: the module commands carry it as two hexadecimal digits.
+constexpr int MaxModuleAddress = 255;
 
 class TFormSetupHard : public TForm {
 public:
@@ -76,7 +80,8 @@ public:
     TButton* ButApplyLink = nullptr;
     TSignalPage Adc;
     TSignalPage Dac;
-    // The Part's names for the page controls.
+    // The signal pages' controls under names of their own (each page's device edit, signal
+    // box, channel box, grid and apply button), for code that addresses one page's control.
     TEdit* Edit7017DevNum = nullptr;
     TComboBox* ComboBoxSignalName = nullptr;
     TComboBox* ComboBoxChanel = nullptr;
@@ -123,6 +128,9 @@ private:
     void AddRecord(TSignalPage& page);
     void DelRecord(TSignalPage& page);
     void SaveSignal(TSignalPage& page);
+    // The grid's points and their count; false when a cell does not read or the count is not
+    // 1..511.
+    bool ReadTable(const TSignalPage& page, TCalibrateTable& table) const;
     void SaveSettingsFile();
 
     TConsoleEngine& engine_;

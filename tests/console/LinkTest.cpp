@@ -275,6 +275,25 @@ TEST_F(LinkTest, LogLinesGoOutOldestFirstAndAreDeletedByTheirTick)
     EXPECT_EQ(engine.DispatchCommand("GetLogRec", ""), "");
 }
 
+// Every line begins with the empty text, so a request without a tick would take the oldest line
+// with it; a peer's malformed request loses no record: it deletes none, on either transport.
+TEST_F(LinkTest, DeleteLogRecWithoutATickDeletesNoLine)
+{
+    engine.AddLogLine("first");
+    engine.AddLogLine("second");
+    const std::string oldest = engine.DispatchCommand("GetLogRec", "");
+    EXPECT_EQ(engine.DispatchCommand("DeleteLogRec", ""), "DeleteLogRec_OK:0");
+    for (TLinkTransport t : {TLinkTransport::Serial, TLinkTransport::Tcp}) {
+        for (const char* body : {"PUF1:DeleteLogRec:", "PUF1:DeleteLogRec:   "}) {
+            SCOPED_TRACE(body);
+            const TLinkReply r = engine.HandleRequestLine(Frame(body) + "\r", t);
+            EXPECT_EQ(r.text, "DeleteLogRec_OK:0");
+        }
+    }
+    EXPECT_EQ(engine.DispatchCommand("GetLogRecCount", ""), "GetLogRecCount_OK:2");
+    EXPECT_EQ(engine.DispatchCommand("GetLogRec", ""), oldest);
+}
+
 TEST_F(LinkTest, UnsavedRecordsComeOldestFirstUntilConfirmed)
 {
     for (int m : {1, 2, 3}) {

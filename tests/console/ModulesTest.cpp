@@ -159,6 +159,18 @@ protected:
         return link.GetActive();
     }
 
+    // Collector, frother and flocculant flows 8, 16, 2 l/h in section 1 and 10, 20, 3 in section 2.
+    static void SetFlows(TConsoleEngine& e)
+    {
+        std::lock_guard<std::mutex> g(e.ValuesLock);
+        const float flows[2][3] = {{8, 16, 2}, {10, 20, 3}};
+        for (int j = 0; j < 2; ++j) {
+            e.StateValues.TRRS[j] = flows[j][0];
+            e.StateValues.TRRP[j] = flows[j][1];
+            e.StateValues.TRFL[j] = flows[j][2];
+        }
+    }
+
     modsim::TPlantModel model;
     modsim::TModuleAddresses addresses;
     modsim::TModuleLine readLine, writeLine;
@@ -188,15 +200,7 @@ TEST_F(SimulatedModules, ASilentModuleKeepsItsSectionsValues)
 TEST_F(SimulatedModules, FlowsGoToTheOutputModulesInSignalOrder)
 {
     ASSERT_TRUE(Open(*engine.ICPLinkWrite, writePath));
-    {
-        std::lock_guard<std::mutex> g(engine.ValuesLock);
-        const float flows[2][3] = {{8, 16, 2}, {10, 20, 3}};
-        for (int j = 0; j < 2; ++j) {
-            engine.StateValues.TRRS[j] = flows[j][0];
-            engine.StateValues.TRRP[j] = flows[j][1];
-            engine.StateValues.TRFL[j] = flows[j][2];
-        }
-    }
+    SetFlows(engine);
     ASSERT_TRUE(engine.TranslateOut());
     ASSERT_TRUE(engine.WriteI7024());
     EXPECT_EQ(model.CommandLog(), "#030+08.000\n#031+16.000\n#032+02.000\n#040+10.000\n#041+20.000\n#042+03.000");
@@ -209,6 +213,50 @@ TEST_F(SimulatedModules, FlowsGoToTheOutputModulesInSignalOrder)
 
     model.SetSilent(3, true);
     EXPECT_FALSE(engine.WriteI7024());
+}
+
+// An output signal whose place lies outside its row or its module is left out with one event,
+// rather than taken as a place at the edge: that would send its flow to another signal's
+// channel, or another signal's flow to its channel. The other signals go out as ever.
+TEST_F(SimulatedModules, AnOutputSignalWithAPlaceOutsideItsModuleIsSkippedWithItsEvent)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        int TSignalSet::*place;
+        int value;
+        const char* commands;
+        const char* event;
+    } cases[] = {
+        {"OARP_1 at place 3 of its row", 1, &TSignalSet::RecIndex, 3,
+         "#030+08.000\n#032+02.000\n#040+10.000\n#041+20.000\n#042+03.000",
+         "Сигнал OARP_1 пропущен: секция 0, индекс 3, канал 1 вне допустимых пределов."},
+        {"OAFL_2 at place -1", 5, &TSignalSet::RecIndex, -1,
+         "#030+08.000\n#031+16.000\n#032+02.000\n#040+10.000\n#041+20.000",
+         "Сигнал OAFL_2 пропущен: секция 1, индекс -1, канал 2 вне допустимых пределов."},
+        {"OARS_1 on channel 5", 0, &TSignalSet::Chanel, 5,
+         "#031+16.000\n#032+02.000\n#040+10.000\n#041+20.000\n#042+03.000",
+         "Сигнал OARS_1 пропущен: секция 0, индекс 0, канал 5 вне допустимых пределов."},
+        {"OARS_2 on channel -1", 3, &TSignalSet::Chanel, -1,
+         "#030+08.000\n#031+16.000\n#032+02.000\n#041+20.000\n#042+03.000",
+         "Сигнал OARS_2 пропущен: секция 1, индекс 0, канал -1 вне допустимых пределов."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConfig signals;
+        signals.DAC_signals[c.signal]->*c.place = c.value;
+        TConsoleEngine writer(signals);
+        ASSERT_TRUE(Open(*writer.ICPLinkWrite, writePath));
+        SetFlows(writer);
+        vktest::DrainEventTexts();
+        model.ClearCommandLog();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            ASSERT_TRUE(writer.TranslateOut());
+            ASSERT_TRUE(writer.WriteI7024());
+        }
+        EXPECT_EQ(model.CommandLog(), std::string(c.commands) + "\n" + c.commands);
+        EXPECT_EQ(vktest::DrainEventTexts(), std::vector<std::string>{c.event}) << "one event, not one a cycle";
+    }
 }
 
 TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)

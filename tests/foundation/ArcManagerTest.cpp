@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,6 +62,28 @@ void Record(TArcStore& arc, double t, int32_t c0, int32_t c1, int32_t c2) {
     arc.SetWrCh2(c2);
     arc.SetWrited(true);
 }
+
+// Writes at or past `bytes` into any file fail (EFBIG) while it lives, as they would on a full
+// disk: the archive's header stays writable, its day blocks do not.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*handler_)(int) = SIG_DFL;
+};
 
 class ArcTest : public ::testing::Test {
 protected:
@@ -488,4 +512,80 @@ TEST_F(ArcTest, HimRecordsAreSignedAndEighteenBytes) {
     EXPECT_TRUE(him.GetData(At(kDay, 0, 0, 2), &r));
     EXPECT_EQ(r.Val[7], -700);
     EXPECT_EQ(r.Status, 1);
+}
+
+// A second that did not reach the archive leaves Writed false, with the box that says why, so
+// the caller knows to record it again; once the file takes writes again, it does.
+TEST_F(ArcTest, WritedStaysFalseUntilTheRecordIsTaken) {
+    const int64_t fullSize = 6416 + 3 * kBlock;
+    std::unique_ptr<FileSizeLimit> limit;
+    const auto limitWrites = [&] { limit = std::make_unique<FileSizeLimit>(TArcStore::HeaderSize); };
+    const auto liftLimit = [&] { limit.reset(); };
+    struct Case {
+        const char* name;
+        std::function<void(TArcManager&)> before;  // on a sound file
+        std::function<void()> breakFile, mendFile;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"a new day whose block cannot be cleared", [](TArcManager&) {}, limitWrites, liftLimit,
+         "Не могу добавить день в архив!\n\rСообщите разработчику."},
+        {"the day before whose run cannot be written",
+         [](TArcManager& a) { Record(a, At(kDay - 1, 23, 0, 0), 9, 9, 9); }, limitWrites, liftLimit,
+         "Не могу записать в файл архива!"},
+        {"a stored day whose block cannot be read",
+         [](TArcManager& a) {
+             Record(a, At(kDay, 9, 0, 0), 9, 9, 9);
+             a.SetActive(false);
+             a.SetActive(true);  // the day is in the file, not in the cache
+         },
+         [&] { ASSERT_EQ(::truncate(file.c_str(), TArcStore::HeaderSize), 0); },
+         [&] { ASSERT_EQ(::truncate(file.c_str(), fullSize), 0); },
+         "Не могу загрузить в КЭШ!\n\rСообщите разработчику."},
+    };
+    const double t = At(kDay, 10, 0, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        boxes.boxes.clear();
+        {
+            TArcManager arc;
+            ASSERT_EQ(Open(arc, 3), "");
+            c.before(arc);
+            ASSERT_TRUE(arc.GetActive());
+            c.breakFile();
+            Record(arc, t, 1, 2, 3);
+            EXPECT_FALSE(arc.GetWrited());
+            ASSERT_EQ(boxes.Texts(), std::vector<std::string>{c.box});
+            EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+            EXPECT_EQ(boxes.boxes[0].flags, vk::MB_ICONERROR);
+            c.mendFile();
+            arc.SetWrited(true);  // the caller records the second again
+            EXPECT_TRUE(arc.GetWrited());
+        }
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        TArcManager arc;
+        arc.SetFileName(file);
+        arc.SetActive(true);
+        ASSERT_TRUE(arc.GetActive());
+        TArcRecord r;
+        EXPECT_TRUE(arc.GetData(t, &r));
+        EXPECT_EQ(r.Ch[0], 1);
+        EXPECT_EQ(r.Ch[2], 3);
+        EXPECT_EQ(r.Status, 1);
+    }
+}
+
+TEST_F(ArcTest, ClosingWithARunThatCannotBeWrittenSaysSo) {
+    TArcManager arc;
+    ASSERT_EQ(Open(arc, 2), "");
+    Record(arc, At(kDay, 10, 0, 0), 1, 2, 3);
+    ASSERT_EQ(arc.GetWriteCounter(), 1);
+    {
+        FileSizeLimit limit(TArcStore::HeaderSize);
+        arc.SetActive(false);
+    }
+    EXPECT_FALSE(arc.GetActive());
+    ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Не могу записать в файл архива!"});
+    EXPECT_EQ(boxes.boxes[0].flags, vk::MB_ICONERROR);
 }

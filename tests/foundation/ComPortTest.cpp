@@ -184,7 +184,8 @@ TEST_F(ComPortTest, ReciveStringCases) {
         {"pauses shorter than the wait", {{0ms, "1"}, {150ms, "2"}, {150ms, "3\r"}}, 8, true, "123"},
         {"nothing comes", {}, 8, false, kNoAnswer},
         {"the line stops before its CR", {{0ms, "12"}}, 8, false, kNoAnswer},
-        {"the device hangs up", {{0ms, "12"}, {50ms, "<hang up>"}}, 8, false, "Ошибка в ReciveString"},
+        // A device that vanished is as silent as one that does not answer.
+        {"the device hangs up", {{0ms, "12"}, {50ms, "<hang up>"}}, 8, false, kNoAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,9 +194,16 @@ TEST_F(ComPortTest, ReciveStringCases) {
         port.SetLastMessage("");
         Play(c.script);
         std::vector<char> buf(static_cast<size_t>(c.capacity), '#');
+        const auto start = std::chrono::steady_clock::now();
         const bool ok = port.ReciveString(buf.data(), c.capacity);
+        const auto took = std::chrono::steady_clock::now() - start;
         device.join();
         EXPECT_EQ(ok, c.ok);
+        // Silence ends the wait only once it has lasted WaitFirstCharTime (350 ms) since the
+        // last byte, whatever the reason for it.
+        if (c.text == kNoAnswer) {
+            EXPECT_GE(took, 340ms);
+        }
         EXPECT_EQ(port.GetLastResult(), c.ok);
         if (c.ok)
             EXPECT_EQ(std::string(buf.data()), c.text);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "foundation/FlyAverage.h"
 #include "platform/core/Hooks.h"
@@ -116,4 +118,61 @@ TEST(FlyAverage, ANonFiniteValueIsRefusedAndTheSumStaysSound) {
     avg.Add(3);
     avg.Add(5);
     EXPECT_DOUBLE_EQ(avg.GetAverage(), 4);
+}
+
+// A calibration point of 1E23 typed by mistake and corrected: once the huge value has left the
+// window the average is the mean of what is in it again, at once and not only after a restart.
+TEST(FlyAverage, AHugeValueLeavesNothingBehindOnceItHasLeft) {
+    struct Case {
+        const char* name;
+        int size;
+        double huge;
+        int before;  // ordinary values before the huge one
+    } cases[] = {
+        {"a tank level after a point of 1E23", 10, 1E23, 3},
+        {"the huge value first", 5, 1E23, 0},
+        {"a negative one", 7, -3E21, 2},
+        {"a long window", 600, 1E23, 100},
+        {"a window of two", 2, 1E23, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFlyAverage avg;
+        avg.SetSize(c.size);
+        std::vector<double> fed;
+        auto add = [&](double v) {
+            fed.push_back(v);
+            return avg.Add(v);
+        };
+        for (int i = 0; i < c.before; ++i) add(55.0 + 0.01 * i);
+        add(c.huge);
+        // Ordinary values until the huge one has left, then a while more: every average is the
+        // mean of the window as it stands.
+        for (int i = 0; i < 2 * c.size + 3; ++i) {
+            const double got = add(55.0 + 0.37 * (i % 11));
+            if (static_cast<int>(fed.size()) - c.size <= c.before) continue;  // still inside
+            double sum = 0;
+            for (size_t k = fed.size() - static_cast<size_t>(c.size); k < fed.size(); ++k) sum += fed[k];
+            const double mean = sum / c.size;
+            ASSERT_NEAR(got, mean, 1e-9 * std::fabs(mean)) << "after " << fed.size() << " values";
+            ASSERT_NEAR(avg.GetTotalSum(), sum, 1e-9 * std::fabs(sum));
+        }
+    }
+}
+
+// A signal falling steeply for long: each value leaving is the largest in the window, yet never
+// a thousand times what stays, and the rounding each leaves would grow against the values that
+// come; the sum taken again at every wrap keeps the average the mean of its window.
+TEST(FlyAverage, ASteeplyFallingSignalKeepsTheMeanOfItsWindow) {
+    TFlyAverage avg;
+    avg.SetSize(10);
+    std::vector<double> fed;
+    for (int k = 0; k < 300; ++k) {
+        fed.push_back(1E20 * std::ldexp(1.0 + 0.3 * (k % 7), -k / 2));
+        const double got = avg.Add(fed.back());
+        if (fed.size() < 10) continue;
+        double sum = 0;
+        for (size_t i = fed.size() - 10; i < fed.size(); ++i) sum += fed[i];
+        ASSERT_NEAR(got, sum / 10, 1e-9 * sum / 10) << "after " << fed.size() << " values";
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 #include "foundation/Utils.h"
 #include "platform/core/FloatFormat.h"
@@ -64,13 +67,40 @@ TEST(WaitUntil, SlicesOfTheWait) {
     for (const Case& c : cases) EXPECT_EQ(WaitSlices(c.elapsed, c.period), c.slices) << c.elapsed;
 }
 
+// Times one WaitUntil call in milliseconds of a clock of its own.
+template <typename Call>
+long long MsTaken(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bounds are wide: they tell a wait that ended on the flag from one that slept its period.
 TEST(WaitUntil, LeavesAtOnceWhenStopIsSet) {
     std::atomic<bool> stop{true};
-    // With the flag set no slice is slept; without it this would take more than a day.
-    WaitUntil(GetTickCount(), 100000000u, &stop);
-    std::atomic<bool> go{false};
-    WaitUntil(GetTickCount() - 5000, 980, &go);  // late: one short slice
-    WaitUntil(GetTickCount() - 5000, 980, nullptr);
+    // With the flag set no slice is slept; without it this would sleep 8 s.
+    EXPECT_LT(MsTaken([&] { WaitUntil(GetTickCount(), 8000, &stop); }), 500);
+}
+
+TEST(WaitUntil, LeavesWithinASliceWhenStopIsSetDuringTheWait) {
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+    });
+    const long long ms = MsTaken([&] { WaitUntil(GetTickCount(), 8000, &stop); });
+    setter.join();
+    EXPECT_GE(ms, 100);
+    EXPECT_LT(ms, 2000);
+}
+
+// A late cycle sleeps its one slice of 200 ms (SlicesOfTheWait pins the plan), also without a flag.
+TEST(WaitUntil, ALateCycleSleepsItsSlice) {
+    const std::atomic<bool> go{false};
+    for (const std::atomic<bool>* flag : {&go, static_cast<const std::atomic<bool>*>(nullptr)}) {
+        SCOPED_TRACE(flag ? "with a flag" : "without a flag");
+        EXPECT_GE(MsTaken([&] { WaitUntil(GetTickCount() - 5000, 980, flag); }), 199);
+    }
 }
 
 TEST(DateTimeText, EmptyBeforeTheFirstDay) {

@@ -275,36 +275,44 @@ TEST_F(ConsoleDialogs, SetupHardStoresAGrownTable) {
     EXPECT_EQ(ini.ReadInteger("RVF_1", "AverageSize", 0), 30);
 }
 
-TEST_F(ConsoleDialogs, SetupHardRefusesABadFieldAndChangesNothing) {
+// A signal page is taken field by field in its order (address, channel, averaging length):
+// a bad field stops there with its message, what came before it is kept, and the file is not
+// saved. The calibration table is taken whole or not at all: a bad point keeps the old table,
+// stays on the page to be mended, and the file is saved with the fields taken before it.
+TEST_F(ConsoleDialogs, SetupHardKeepsWhatCameBeforeABadField) {
     struct Case {
         const char* name;
         bool input;
         std::function<void(TFormSetupHard&)> act;
         std::string message;
+        int taken;   // fields taken before the bad one: address, channel, averaging (input)
+        bool saved;  // the file is saved (a bad table)
     } cases[] = {
         {"address text", true, [](TFormSetupHard& d) { d.Edit7017DevNum->SetText("1a"); },
-         "Номер устройства I-7017 указан неверно."},
+         "Номер устройства I-7017 указан неверно.", 0, false},
         {"address beyond two digits", false, [](TFormSetupHard& d) { d.Edit7024DevNum->SetText("256"); },
-         "Номер устройства I-7024 указан неверно."},
+         "Номер устройства I-7024 должен быть от 0 до 255.", 0, false},
+        {"a negative address", true, [](TFormSetupHard& d) { d.Edit7017DevNum->SetText("-1"); },
+         "Номер устройства I-7017 должен быть от 0 до 255.", 0, false},
         {"channel beyond the input module", true, [](TFormSetupHard& d) { d.ComboBoxChanel->SetText("8"); },
-         "Номер канала указан неверно."},
-        {"channel beyond the output module", false, [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("5"); },
-         "Номер канала указан неверно."},
-        {"averaging 0", true, [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText("0"); },
-         "Размер скользящего среднего указан неверно."},
+         "Номер канала указан неверно.", 1, false},
+        {"channel text on the output page", false, [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("x"); },
+         "Номер канала указан неверно.", 1, false},
+        {"averaging text", true, [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText("1 мин"); },
+         "Размер скользящего среднего указан неверно.", 2, false},
         {"averaging beyond the bound", true,
          [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText(std::to_string(MaxAverageSize + 1)); },
-         "Размер скользящего среднего указан неверно."},
+         "Размер скользящего среднего должен быть не больше 3600.", 2, false},
         {"a point abc in row 3", true,
          [](TFormSetupHard& d) {
              d.StringGridCalibrEdit->SetRowCount(4);
              d.StringGridCalibrEdit->SetCells(0, 3, "abc");
              d.StringGridCalibrEdit->SetCells(1, 3, "5");
          },
-         "Калибровочная таблица заполнена неверно."},
+         "Калибровочная таблица заполнена неверно.", 3, true},
         {"a point with the other separator", false,
          [](TFormSetupHard& d) { d.StringGridDacCalibrEdit->SetCells(1, 2, "1,5"); },
-         "Калибровочная таблица заполнена неверно."},
+         "Калибровочная таблица заполнена неверно.", 2, true},
         {"more than 511 points", true,
          [](TFormSetupHard& d) {
              TStringGrid* g = d.StringGridCalibrEdit;
@@ -314,43 +322,107 @@ TEST_F(ConsoleDialogs, SetupHardRefusesABadFieldAndChangesNothing) {
                  g->SetCells(1, r, std::to_string(r));
              }
          },
-         "Калибровочная таблица заполнена неверно."},
+         "Калибровочная таблица заполнена неверно.", 3, true},
         {"an empty table", false,
          [](TFormSetupHard& d) {
              d.StringGridDacCalibrEdit->SetRowCount(2);
              d.StringGridDacCalibrEdit->SetCells(0, 1, "");
              d.StringGridDacCalibrEdit->SetCells(1, 1, "");
          },
-         "Калибровочная таблица заполнена неверно."},
+         "Калибровочная таблица заполнена неверно.", 2, true},
     };
+    int step = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         const std::string file = Ini();
         const TSignalSet before = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
         const int addr = c.input ? AppConfig.I7017_1_addr : AppConfig.I7024_1_addr;
+        // Every other field of the page is good and differs from what the settings hold.
+        ++step;
+        const int newAddr = 10 + step, newChannel = (before.Chanel + 1) % 4, newAverage = 100 + step;
+        int rowsBefore = 0, rowsAfter = 0;
+        QImage shot;
         InSetupHard([&] {
-            // Every other field of the page is good and changed.
             if (c.input) {
-                setupHard->Edit7017DevNum->SetText("7");
-                setupHard->ComboBoxChanel->SetText("6");
-                setupHard->ComboBoxAverageLen->SetText("60");
+                setupHard->PageControl1->SetActivePageIndex(1);
+                setupHard->Edit7017DevNum->SetText(std::to_string(newAddr));
+                setupHard->ComboBoxChanel->SetText(std::to_string(newChannel));
+                setupHard->ComboBoxAverageLen->SetText(std::to_string(newAverage));
                 setupHard->StringGridCalibrEdit->SetCells(1, 2, "250");
             } else {
-                setupHard->Edit7024DevNum->SetText("9");
-                setupHard->ComboBoxDacChanel->SetText("2");
+                setupHard->PageControl1->SetActivePageIndex(2);
+                setupHard->Edit7024DevNum->SetText(std::to_string(newAddr));
+                setupHard->ComboBoxDacChanel->SetText(std::to_string(newChannel));
                 setupHard->StringGridDacCalibrEdit->SetCells(1, 2, "50");
             }
             c.act(*setupHard);
+            TStringGrid* grid = c.input ? setupHard->StringGridCalibrEdit : setupHard->StringGridDacCalibrEdit;
+            rowsBefore = grid->RowCount();
             (c.input ? setupHard->ButSaveCalibr : setupHard->ButSaveDacCalibr)->Click();
+            rowsAfter = grid->RowCount();
+            vk::ui::ProcessMessages();
+            shot = setupHard->grab().toImage();
         });
+        vktest::SaveShot(shot, (std::string("setup_hard_refused_") + std::to_string(step) + ".png").c_str());
         EXPECT_EQ(boxes, std::vector<std::string>{"Ошибка: " + c.message});
         const TSignalSet& after = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
-        EXPECT_EQ(after.Chanel, before.Chanel);
-        EXPECT_EQ(after.AverageSize, before.AverageSize);
-        EXPECT_TRUE(SameTable(after.CalibrateTable, before.CalibrateTable));
-        EXPECT_EQ(c.input ? AppConfig.I7017_1_addr : AppConfig.I7024_1_addr, addr);
-        EXPECT_EQ(Ini(), file);
+        EXPECT_EQ(c.input ? AppConfig.I7017_1_addr : AppConfig.I7024_1_addr, c.taken >= 1 ? newAddr : addr);
+        EXPECT_EQ(after.Chanel, c.taken >= 2 ? newChannel : before.Chanel);
+        EXPECT_EQ(after.AverageSize, c.taken >= 3 ? newAverage : before.AverageSize);
+        EXPECT_TRUE(SameTable(after.CalibrateTable, before.CalibrateTable)) << "the table is taken whole or not at all";
+        EXPECT_EQ(rowsAfter, rowsBefore) << "the page keeps what was typed";
+        if (!c.saved) {
+            EXPECT_EQ(Ini(), file);
+            continue;
+        }
+        vk::TIniFile ini(dir.file("Velskar_Local.INI"));
+        const std::string name = after.SignalName;
+        EXPECT_EQ(ini.ReadInteger("ICP", c.input ? "I7017_1_addr" : "I7024_1_addr", -1), newAddr);
+        EXPECT_EQ(ini.ReadInteger(name, "Chanel", -1), newChannel);
+        if (c.input) {
+            EXPECT_EQ(ini.ReadInteger(name, "AverageSize", -1), newAverage);
+        }
+        EXPECT_EQ(ini.ReadInteger(name + "_CALIBR", "Size", -1), before.CalibrateTable.Size);
+        EXPECT_EQ(ini.ReadFloat(name + "_CALIBR", "FVal1", -1), before.CalibrateTable.FVal[1]);
+    }
+}
+
+// What the engines take as they stand is taken: an averaging length below 1 (the console's next
+// start makes its average of length 1) and any channel of the list on the output page.
+TEST_F(ConsoleDialogs, SetupHardTakesWhatTheEnginesHandle) {
+    struct Case {
+        const char* name;
+        bool input;
+        const char* channel;
+        const char* average;
+    } cases[] = {
+        {"averaging 0", true, "3", "0"},
+        {"a negative averaging", true, "2", "-5"},
+        {"output channel 5", false, "5", nullptr},
+        {"output channel 7", false, "7", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        InSetupHard([&] {
+            const std::vector<std::string> listed = {"0", "1", "2", "3", "4", "5", "6", "7"};
+            EXPECT_EQ((c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel)->Items(), listed);
+            (c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel)->SetText(c.channel);
+            if (c.average) setupHard->ComboBoxAverageLen->SetText(c.average);
+            (c.input ? setupHard->ButSaveCalibr : setupHard->ButSaveDacCalibr)->Click();
+        });
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const TSignalSet& s = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
+        EXPECT_EQ(s.Chanel, std::stoi(c.channel));
+        if (c.average) {
+            EXPECT_EQ(s.AverageSize, std::stoi(c.average));
+        }
+        vk::TIniFile ini(dir.file("Velskar_Local.INI"));
+        EXPECT_EQ(ini.ReadInteger(s.SignalName, "Chanel", -1), std::stoi(c.channel));
+        if (c.average) {
+            EXPECT_EQ(ini.ReadInteger(s.SignalName, "AverageSize", 99), std::stoi(c.average));
+        }
     }
 }
 
