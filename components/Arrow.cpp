@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "components/ElementRegistry.h"
+#include "foundation/ui/Senkarutil.h"
 #include "platform/core/FloatFormat.h"
 
 using vk::RoundPixel;
@@ -132,7 +133,7 @@ bool TArrow::LoadConfig(const std::string& section) {
     return LoadSection(section, [this](vk::TIniFile& ini, const std::string& s) {
         // A width the pen routines would not take either (outside 0..1000) is ignored.
         const int width = ini.ReadInteger(s, "ArrowWidth", arrowWidth_);
-        if (width >= 0 && width <= 1000) SetArrowWidth(width);
+        if (IsStoredPenWidth(width)) SetArrowWidth(width);
         SetColor(ini.ReadInteger(s, "Color", color_));
     });
 }

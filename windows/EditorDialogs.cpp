@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "foundation/Eventlog.h"
+#include "foundation/ui/Senkarutil.h"
+#include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/ui/FontDialog.h"
 #include "windows/ElementStyle.h"
@@ -29,19 +31,18 @@ std::function<bool(TColor, TColor&)> PickColor = [](TColor start, TColor& chosen
 void ReportUnsavedLook(const std::string& what) { EventPost("Не удалось записать файл оформления: " + what, 0); }
 
 bool ParseWidth(const std::string& text, int& width) {
-    std::string t = text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
     int v = 0;
-    bool ok = !t.empty() && t.size() <= 3;
-    for (char ch : t) {
-        if (ch < '0' || ch > '9') ok = false;
-        else v = v * 10 + (ch - '0');
-    }
-    if (!ok || v < 1 || v > 100) {
+    if (!vk::TryStrToInt(text, v)) {
         // Shown as an escaped conversion error is shown: the program's title, the error icon.
         vk::ui::ShowMessageBox("'" + text + "' is not a valid integer value", vk::ui::ApplicationTitle(),
                                vk::MB_OK | vk::MB_ICONERROR);
+        return false;
+    }
+    // The looks files keep only these widths: any other would be lost at the next load.
+    if (!IsStoredPenWidth(v)) {
+        vk::ui::ShowMessageBox("Толщина " + vk::IntToStr(v) + " вне пределов от " + vk::IntToStr(MinStoredPenWidth) +
+                                   " до " + vk::IntToStr(MaxStoredPenWidth) + ".",
+                               "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
         return false;
     }
     width = v;

@@ -10,8 +10,10 @@
 //  - "Отменить": the target takes back the look stored at opening; the dialog closes;
 //  - "Сохранить для всей группы": stores the target's look as it stands under its own name
 //    and closes with OK, so the caller passes it on to the target's Tag group.
-// A width that is not a whole number 1..100 is a conversion error, shown as the program shows
-// one ("'7x' is not a valid integer value"), and changes nothing; the dialog stays open.
+// A width is read as the program reads integers (a sign, "$" hexadecimal). A text that is not
+// an integer is a conversion error, shown as the program shows one ("'7x' is not a valid integer
+// value"); an integer the looks files cannot keep (outside 0..1000) is told so. Either changes
+// nothing and the dialog stays open.
 // Created once per program and reused. Window thread only.
 #include <QPointer>
 
@@ -43,8 +45,10 @@ bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const st
 // Reports a look or font file that could not be written (an event, never a silent success).
 void ReportUnsavedLook(const std::string& what);
 
-// Parses a pen width typed into an editor: a whole number 1..100. False (and the conversion
-// error's message box, "'<text>' is not a valid integer value") otherwise.
+// Parses a pen width typed into an editor: an integer (TryStrToInt) the looks files keep
+// (IsStoredPenWidth). False otherwise, with the conversion error's message box ("'<text>' is not
+// a valid integer value") or, for an integer out of range, "Толщина <n> вне пределов от 0 до
+// 1000." (caption "Ошибка").
 bool ParseWidth(const std::string& text, int& width);
 
 // Asks the operator for a colour starting from `start`; false on cancel. Tests replace it.

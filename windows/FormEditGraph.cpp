@@ -1,5 +1,7 @@
 #include "windows/FormEditGraph.h"
 
+#include <utility>
+
 #include "components/LevelGraph.h"
 #include "platform/core/FloatFormat.h"
 
@@ -94,17 +96,19 @@ void TFormEditGraph::Fill(const TLevelGraph& graph) {
 }
 
 bool TFormEditGraph::Apply(TLevelGraph& graph) const {
-    double v = 0;
-    if (!vk::TryStrToFloat(EditYMin->Text(), v, true)) return false;
-    graph.SetYMin(v);
-    if (!vk::TryStrToFloat(EditYMax->Text(), v, true)) return false;
-    graph.SetYMax(v);
-    if (!vk::TryStrToFloat(EditYLabelStep->Text(), v, true)) return false;
-    graph.SetYLabelStep(v);
-    if (!vk::TryStrToFloat(EditRightYMin->Text(), v, true)) return false;
-    graph.SetRightYMin(v);
-    if (!vk::TryStrToFloat(EditRightScaleStep->Text(), v, true)) return false;
-    graph.SetRightScaleStep(v);
+    const std::pair<TEdit*, void (TLevelGraph::*)(double)> numbers[] = {
+        {EditYMin, &TLevelGraph::SetYMin},
+        {EditYMax, &TLevelGraph::SetYMax},
+        {EditYLabelStep, &TLevelGraph::SetYLabelStep},
+        {EditRightYMin, &TLevelGraph::SetRightYMin},
+        {EditRightScaleStep, &TLevelGraph::SetRightScaleStep},
+    };
+    for (const auto& [edit, set] : numbers) {
+        // In the locale's number format only, as Fill wrote it: in a ',' locale "0.5" is wrong.
+        double v = 0;
+        if (!vk::TryStrToFloat(edit->Text(), v)) return false;
+        (graph.*set)(v);
+    }
     graph.SetAutoYMin(CheckBoxAutoYMin->Checked());
     graph.SetAutoYMax(CheckBoxAutoYMax->Checked());
     graph.SetAutoYScale(CheckBoxAutoYScale->Checked());

@@ -34,8 +34,9 @@ public:
     }
 
     void Fill(const TLevelGraph& graph);
-    // Parses the five numbers and sets them in their order, then the four switches. False at
-    // the first number that does not parse; the values set before it stay set.
+    // Parses the five numbers (the locale's format only, as FloatToStr writes them) and sets
+    // them in their order, then the four switches. False at the first number that does not
+    // parse; the values set before it stay set.
     bool Apply(TLevelGraph& graph) const;
 };
 

@@ -131,6 +131,8 @@ public:
     std::string ConfigFile;
 
     bool LoadBusy() const { return loadBusy_; }
+    // The curves the window feeds, as its table names them.
+    const std::vector<TCurveSource>& CurveSources() const { return Sources; }
     // The main window's last shown child (the cursor-value windows follow it).
     TForm* MainLastShownChild() const { return source_.LastShownChild ? source_.LastShownChild() : nullptr; }
     vk::TDateTime PickerDate() const;

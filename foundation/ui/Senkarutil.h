@@ -21,7 +21,9 @@
 constexpr int MaxIniStrings = 10000;
 
 // A stored pen width that the readers take: 0 .. 1000 pixels.
-inline bool IsStoredPenWidth(int width) { return width >= 0 && width <= 1000; }
+constexpr int MinStoredPenWidth = 0;
+constexpr int MaxStoredPenWidth = 1000;
+inline bool IsStoredPenWidth(int width) { return width >= MinStoredPenWidth && width <= MaxStoredPenWidth; }
 
 bool PenToIni(vk::TIniFile* ini, const std::string& section, const std::string& prefix, const vk::TPen* pen);
 // Each key is read with the pen's current value as default and assigned at once, so a

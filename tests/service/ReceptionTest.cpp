@@ -99,6 +99,9 @@ TEST(ConsoleLinkFrame, RequestsAndAnswersOnTheSerialLine) {
 
     // What comes back.
     auto frame = [](const std::string& body) { return body + TServiceEngine::CommandChecksum(body); };
+    // A body whose check code holds letters, for the code in the wrong case.
+    const std::string lettered = "PUF1:GetLogRecCount_OK:1";
+    ASSERT_EQ(TServiceEngine::CommandChecksum(lettered), "<081F>");
     struct Answer {
         std::string line;
         std::string name;
@@ -115,17 +118,9 @@ TEST(ConsoleLinkFrame, RequestsAndAnswersOnTheSerialLine) {
         {"PUF1:GetLogRecCount_OK:3", "GetLogRecCount", ""},  // no check code
         {frame("PUF1:GetStateRec_OK:x"), "GetLogRecCount", ""},  // another command's answer
         {frame("PUF1:GetLogRecCount:3"), "GetLogRecCount", ""},  // no _OK:
+        {frame(lettered), "GetLogRecCount", "1"},
+        {lettered + "<081f>", "GetLogRecCount", ""},  // the check code in lower case
     };
-    // A check code in lower case is refused too.
-    {
-        std::string body = "PUF1:GetLogRecCount_OK:9";
-        std::string code = TServiceEngine::CommandChecksum(body);
-        for (char& ch : code) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        if (code != TServiceEngine::CommandChecksum(body)) {
-            pty.Write(vk::Utf8ToCp1251(body + code) + "\r");
-            EXPECT_EQ(engine.ReadPufAnswer("GetLogRecCount"), "");
-        }
-    }
     for (const Answer& a : answers) {
         pty.Write(vk::Utf8ToCp1251(a.line) + "\r");
         EXPECT_EQ(engine.ReadPufAnswer(a.name), a.expected) << a.line;

@@ -32,6 +32,7 @@
 #include "components/Skat.h"
 #include "components/WaterCircle.h"
 #include "foundation/Config.h"
+#include "platform/core/FloatFormat.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/FontDialog.h"
@@ -536,10 +537,12 @@ TEST_F(Editors, ApplyThenCancelRestoresTheOpeningLook) {
     EXPECT_EQ(d.ModalResult(), mrCancel);
 }
 
-// A width that does not read is the conversion error, shown as the program shows one; nothing
-// changes and the dialog stays open. The preview dialogs read the edit on Enter only; the arrow
-// dialog on Enter and on "Применить".
-TEST_F(Editors, ABadWidthIsAConversionErrorAndChangesNothing) {
+// A width reads as the program reads integers (a sign, "$" hexadecimal) and is taken when the
+// looks files keep it (0..1000). A text that is no integer is the conversion error, shown as the
+// program shows one; an integer out of range is told so. Neither changes anything and the
+// dialogs stay open. The preview dialogs read the edit on Enter only; the arrow dialog on Enter
+// and on "Применить".
+TEST_F(Editors, AWidthIsReadAsAnIntegerAndKeptWithinWhatTheFilesHold) {
     SetPenWidth(fields[0], 3);
     auto* arrow = new TArrow(window->Client());
     arrow->SetName("Arrow1");
@@ -552,37 +555,61 @@ TEST_F(Editors, ABadWidthIsAConversionErrorAndChangesNothing) {
     a.Target = arrow;
     a.FormShow();
     a.SetModalResult(mrNone);
-    for (const std::string text : {"abc", "2.5", "-1", "0", "101", "99999999999", ""}) {
-        SCOPED_TRACE(text);
-        const std::string error = "'" + text + "' is not a valid integer value";
+    enum Kind { Taken, NotAnInteger, OutOfRange };
+    struct Case {
+        std::string text;
+        Kind kind;
+        int width;  // taken: the width read; out of range: the integer read
+    } cases[] = {
+        {"0", Taken, 0},         {"101", Taken, 101},       {"1000", Taken, 1000},    {"+5", Taken, 5},
+        {"$10", Taken, 16},      {" 12 ", Taken, 12},       {"abc", NotAnInteger, 0}, {"2.5", NotAnInteger, 0},
+        {"7x", NotAnInteger, 0}, {"", NotAnInteger, 0},     {"99999999999", NotAnInteger, 0},
+        {"-1", OutOfRange, -1},  {"1001", OutOfRange, 1001}, {"$FFFF", OutOfRange, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        const std::string message =
+            c.kind == NotAnInteger ? "'" + c.text + "' is not a valid integer value"
+                                   : "Толщина " + std::to_string(c.width) + " вне пределов от 0 до 1000.";
+        const std::string caption = c.kind == NotAnInteger ? vk::ui::ApplicationTitle() : "Ошибка";
+        const int want = c.kind == Taken ? c.width : 3;
         struct Step {
             const char* name;
             std::function<void()> act;
-            size_t boxes;
+            bool readsTheEdit;
+            std::function<int()> width;  // what the step changes
         } steps[] = {
-            {"Enter in the output-field dialog", [&] { d.Edit1KeyDown(13); }, 1},
-            {"Применить in the output-field dialog", [&] { EXPECT_TRUE(d.ButUseClick()); }, 0},
-            {"Enter in the arrow dialog", [&] { a.Edit1KeyDown(13); }, 1},
-            {"Применить in the arrow dialog", [&] { EXPECT_FALSE(a.ButUseClick()); }, 1},
+            {"Enter in the output-field dialog", [&] { d.Edit1KeyDown(13); }, true,
+             [&] { return d.TestOutField->Pen()->Width(); }},
+            {"Применить in the output-field dialog", [&] { EXPECT_TRUE(d.ButUseClick()); }, false,
+             [&] { return fields[0]->Pen()->Width(); }},
+            {"Enter in the arrow dialog", [&] { a.Edit1KeyDown(13); }, true, [&] { return a.Arrow1->ArrowWidth(); }},
+            {"Применить in the arrow dialog", [&] { EXPECT_EQ(a.ButUseClick(), c.kind == Taken); }, true,
+             [&] { return arrow->ArrowWidth(); }},
         };
-        d.Edit1->SetText(text);
-        a.Edit1->SetText(text);
+        d.Edit1->SetText(c.text);
+        a.Edit1->SetText(c.text);
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             boxes.boxes.clear();
             step.act();
-            ASSERT_EQ(boxes.boxes.size(), step.boxes);
-            if (step.boxes > 0) {
-                EXPECT_EQ(boxes.boxes[0].text, error);
-                EXPECT_EQ(boxes.boxes[0].caption, vk::ui::ApplicationTitle());
+            if (step.readsTheEdit && c.kind != Taken) {
+                ASSERT_EQ(boxes.boxes.size(), 1u);
+                EXPECT_EQ(boxes.boxes[0].text, message);
+                EXPECT_EQ(boxes.boxes[0].caption, caption);
+                EXPECT_EQ(boxes.boxes[0].flags & 0xF0u, vk::MB_ICONERROR);
+            } else {
+                EXPECT_TRUE(boxes.boxes.empty());
             }
-            EXPECT_EQ(d.TestOutField->Pen()->Width(), 3);
-            EXPECT_EQ(fields[0]->Pen()->Width(), 3);
-            EXPECT_EQ(a.Arrow1->ArrowWidth(), 3);
-            EXPECT_EQ(arrow->ArrowWidth(), 3);
+            EXPECT_EQ(step.width(), want);
             EXPECT_EQ(d.ModalResult(), mrNone);  // the dialogs stay open
             EXPECT_EQ(a.ModalResult(), mrNone);
         }
+        // Back to the look at opening for the next case.
+        SetPenWidth(d.TestOutField, 3);
+        SetPenWidth(fields[0], 3);
+        a.Arrow1->SetArrowWidth(3);
+        arrow->SetArrowWidth(3);
     }
 }
 
@@ -733,21 +760,31 @@ TEST_F(Editors, EnterSetsThePreviewWidthAndEscapeCancels) {
     EXPECT_EQ(fields[0]->Pen()->Width(), 3);
 }
 
+// The numbers read in the locale's format only: the other separator is a bad number.
 TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
     BoxRecorder boxes;
+    struct KeptSeparator {
+        char separator = vk::DecimalSeparator();
+        ~KeptSeparator() { vk::SetDecimalSeparator(separator); }
+    } kept;
     TForm main;
     TForm::SetMainForm(&main);
     TLevelGraph graph(main.Client());
     graph.SetYMin(0);
     graph.SetYMax(100);
     struct Case {
+        char separator;
         const char* ymin;
         const char* ymax;
+        const char* shown;  // EditYMax at opening
         double wantMin, wantMax;
-        size_t boxes;
+        bool bad;
     };
-    for (const Case c : {Case{"5", "250,5", 5, 250.5, 0}, Case{"7", "много", 7, 250.5, 1}}) {
-        SCOPED_TRACE(c.ymax);
+    for (const Case c : {Case{',', "5", "250,5", "100", 5, 250.5, false}, Case{',', "7", "0.5", "250,5", 7, 250.5, true},
+                         Case{',', "6", "много", "250,5", 6, 250.5, true}, Case{'.', "8", "0,5", "250.5", 8, 250.5, true},
+                         Case{'.', "9", "12.5", "250.5", 9, 12.5, false}}) {
+        SCOPED_TRACE(std::string("'") + c.separator + "' locale, " + c.ymax);
+        vk::SetDecimalSeparator(c.separator);
         boxes.boxes.clear();
         QTimer::singleShot(0, [&c] {
             auto* d = dynamic_cast<TFormEditGraph*>(QApplication::activeModalWidget());
@@ -757,16 +794,20 @@ TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
                 }
             }
             ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->EditYMax->Text(), c.shown);
             d->EditYMin->SetText(c.ymin);
             d->EditYMax->SetText(c.ymax);
+            vktest::SaveShot(d->grab(), "graph_settings.png");
             QTest::keyClick(d, Qt::Key_Return);
         });
         EditGraphSettings(&graph);
         EXPECT_EQ(graph.YMin(), c.wantMin);
         EXPECT_EQ(graph.YMax(), c.wantMax);  // values set before the bad one stay set
-        ASSERT_EQ(boxes.boxes.size(), c.boxes);
-        if (c.boxes > 0) {
+        ASSERT_EQ(boxes.boxes.size(), c.bad ? 1u : 0u);
+        if (c.bad) {
             EXPECT_EQ(boxes.boxes[0].text, "Правильно вводите числа.");
+            EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+            EXPECT_EQ(boxes.boxes[0].flags & 0xF0u, vk::MB_ICONERROR);
         }
     }
     TForm::SetMainForm(nullptr);

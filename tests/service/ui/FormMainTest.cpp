@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
 
 #include <csignal>
 #include <cstdlib>
@@ -48,6 +49,14 @@ struct Box {
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// The ids of this process's threads, as the system lists them.
+std::set<std::string> ThreadIds() {
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename().string());
+    return ids;
 }
 
 class ServiceWindow : public ::testing::Test {
@@ -536,9 +545,15 @@ TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
     // Its own loopback port where nothing answers, never the console's 7777 on this machine.
     f->Engine().WinSockClient().SetLinkPort(vktest::RefusingPort());
     FormsReady = true;
+    const std::set<std::string> before = ThreadIds();
     ASSERT_TRUE(f->StartReception());
     for (int i = 0; i < 500 && !f->ThreadRunning(); ++i) QTest::qWait(10);
     ASSERT_TRUE(f->ThreadRunning());
+    // The threads the start made: the reception thread among them.
+    std::set<std::string> started;
+    for (const std::string& id : ThreadIds())
+        if (!before.contains(id)) started.insert(id);
+    ASSERT_FALSE(started.empty());
     EXPECT_FALSE(f->StartReception());  // one thread at a time
     f->ShowThreadStatus();
     EXPECT_EQ(f->LabelThreadInfo->Caption(), "Активен");
@@ -548,7 +563,14 @@ TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
     EXPECT_NE(f->LabelWorkTime->Caption().find(" суток 00:00:"), std::string::npos) << f->LabelWorkTime->Caption();
     // Destroying the window while the thread is inside an exchange: it waits for the thread.
     f.reset();
-    SUCCEED();
+    // Joined, so ended; the system lets go of a joined thread's entry moments after the join.
+    EXPECT_TRUE(vktest::WaitFor(
+        [&] {
+            const std::set<std::string> now = ThreadIds();
+            return std::none_of(started.begin(), started.end(), [&](const std::string& id) { return now.contains(id); });
+        },
+        std::chrono::seconds(1)))
+        << "threads of the start still there";
 }
 
 // A session end (SIGTERM) while the program works, with the database answering or fallen

@@ -253,6 +253,27 @@ TEST_F(ClientMain, RefusedClockChangeIsAnEventNotAFailedConnection) {
     EXPECT_TRUE(Contains(DrainEventTexts(), "Не удалось установить время компьютера по серверу MySQL: Operation not permitted"));
 }
 
+// The clock query fails after both connections opened (the server is cut off while it is
+// asked): that counts as a failed connection, with the log line and the event, though the
+// connections stay open by their own account; the PC clock is left alone.
+TEST_F(ClientMain, AFailingClockQueryCountsAsAFailedConnection) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    server.FallSilentAt("UTC_TIMESTAMP()", false);
+    Settings(server.HostSetting());
+    Make(false);
+    ASSERT_TRUE(vktest::PumpUntil([&] { return server.Silent(); }));
+    server.DropConnections();
+    ASSERT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+    EXPECT_TRUE(form->SQLConnection1.Connected());
+    EXPECT_TRUE(form->SQLConnectionUpdate.Connected());
+    const auto log = form->GetLogList();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].ends_with(std::string("\t") + kConnectFailed)) << log[0];
+    EXPECT_TRUE(Contains(DrainEventTexts(), kConnectFailed));
+    EXPECT_TRUE(clockSetTo.empty());
+    server.SetSilent(false);
+}
+
 TEST_F(ClientMain, ServerInAnotherTimeZoneLeavesThePcClockAlone) {
     ASSERT_TRUE(vktest::AdminExec("SET GLOBAL time_zone = '+09:00'"));
     MakeUnconnected();

@@ -177,9 +177,19 @@ TEST_F(SetPointDialog, StatementHoldsOnlyTheChanges) {
              t.Type("ZRRS1", "4");
          },
          "insert into control_vector (RecMoment, UserName, ZRRS1, ZRRP1, TRFL1) values ( NOW(), USER(), 4, 3, 5.5)"},
-        {"off chosen in the flocculant group of section 2", Received(0, 0, 0, 0, 1, 0),
-         [](SetPointDialog& t) { t.Click("F2Z"); },
-         "insert into control_vector (RecMoment, UserName, ModeR2) values ( NOW(), USER(), 0)"},
+        {"off chosen in the flocculant group of section 2",
+         [] {
+             TStateValues v = Received(0, 0, 0, 0, 1, 0);  // flotation of section 2 automatic
+             v.F2AFL = 1;
+             return v;
+         }(),
+         [](SetPointDialog& t) {
+             ASSERT_EQ(t.Checked("FL2"), "A");
+             t.Click("FL2Z");
+             EXPECT_EQ(t.Checked("FL2"), "Z");
+             EXPECT_EQ(t.Checked("F2"), "A");  // the flotation group of the section stays as it was
+         },
+         "insert into control_vector (RecMoment, UserName, ModeFL2) values ( NOW(), USER(), 0)"},
         {"the largest numbers float32 holds pass", Received(0, 0, 0, 0, 0, 1), [](SetPointDialog& t) { t.Type("TRRS2", "-3e38"); },
          "insert into control_vector (RecMoment, UserName, TRRS2) values ( NOW(), USER(), -3E38)"},
         {"a value typed back unchanged still counts as typed", Received(1, 0),
