@@ -8,6 +8,8 @@
 
 #include "support/ElementTestSupport.h"
 #include "components/ArGraph.h"
+#include "components/ChartAxes.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/core/Hooks.h"
 #include "platform/ui/RecordingCanvas.h"
 
@@ -302,4 +304,49 @@ TEST(ArGraph, OnScreen) {
     EXPECT_EQ(vktest::Rgb(img, 10 + 30, 10 + 50), 0x000000u);   // the y axis
     EXPECT_GT(vktest::CountColour(img, 10 + 30, 10 + 15, 10 + 195, 10 + 80, 0xFF0000u), 100);  // the red curve
     EXPECT_EQ(vktest::Rgb(img, 5, 5), 0x00FF00u);
+}
+
+// A dense net drawn once per pixel (twice for an even number of lines under an inverting pen)
+// leaves exactly the pixels that drawing every one of its lines leaves, for any pen.
+TEST(ChartAxes, ANetDrawnPerPixelLeavesThePixelsOfEveryLine) {
+    TChartAxes a;
+    a.PlotLeft = 10;
+    a.PlotTop = 10;
+    a.PlotRight = 110;
+    a.PlotBottom = 100;
+    a.Width = 120;
+    a.GraphSize = 4001;  // 40 columns of samples a pixel, 4001 / 7 lines
+    a.YMin = -3;
+    a.YMax = 1000;  // 1003 / 0.37 rows of lines on 90 pixels
+    a.XtoScreen = [&](double i) { return vk::TruncPixel(a.PlotLeft + i * 100 / a.GraphSize); };
+    a.YtoScreen = [&](double v) { return vk::TruncPixel(a.PlotBottom - (v - a.YMin) * 90 / (a.YMax - a.YMin)); };
+    const int dx = 7;
+    const double dy = 0.37;
+    const auto everyLine = [&](vk::TCanvas& c) {
+        for (int i = 0; i < a.GraphSize; i += dx) {
+            c.MoveTo(a.XtoScreen(i), a.PlotTop);
+            c.LineTo(a.XtoScreen(i), a.PlotBottom);
+        }
+        for (int n = 0; a.YMin + n * dy < a.YMax; ++n) {
+            c.MoveTo(a.PlotLeft, a.YtoScreen(a.YMin + n * dy));
+            c.LineTo(a.PlotRight, a.YtoScreen(a.YMin + n * dy));
+        }
+    };
+    for (vk::TPenMode mode : {vk::pmCopy, vk::pmXor, vk::pmNotXor, vk::pmMergePenNot, vk::pmMask})
+        for (int width : {1, 3})
+            for (vk::TPenStyle style : {vk::psSolid, vk::psDot}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " width " << width << " style " << style);
+                vk::TBitmap perPixel(120, 110), whole(120, 110);
+                for (vk::TBitmap* b : {&perPixel, &whole}) {
+                    b->Canvas()->Brush()->SetColor(vk::clTeal);
+                    b->Canvas()->FillRect({0, 0, 120, 110});
+                    b->Canvas()->Pen()->SetColor(vk::clOlive);
+                    b->Canvas()->Pen()->SetMode(mode);
+                    b->Canvas()->Pen()->SetWidth(width);
+                    b->Canvas()->Pen()->SetStyle(style);
+                }
+                PaintSteppedNet(*perPixel.Canvas(), a, dx, dy);
+                everyLine(*whole.Canvas());
+                EXPECT_TRUE(perPixel.Image() == whole.Image());
+            }
 }
