@@ -37,9 +37,9 @@ class TIniFile;
 enum TQuorvantCursorType : int { qv_cursor_VLine, qv_cursor_BigCross, qv_cursor_Cross };
 
 // A property whose setter only stores: nothing repaints, but the picture is left stale.
-#define VK_LEVEL_STORED(Type, Name, field) \
-    Type Name() const { return field; }    \
-    void Set##Name(Type v) {               \
+#define VK_LEVEL_STORED(Type, Name, field)          \
+    Type Name() const { return field; }             \
+    void Set##Name(Type v) {                        \
         if (vk::SetProperty(field, v)) MarkStale(); \
     }
 
@@ -304,8 +304,8 @@ private:
     TLevelStore store_;
     int cursorX_ = -1;  // where the cursor line stands on the picture; -1: none drawn
     int paintedCursorX_ = -1;  // where the last DrawChart drew it
-    vk::TBitmap underLines_;  // the lasting picture as it was before the cursor and limit lines
-    bool stale_ = false;  // changed since the last whole paint without a repaint of its own
+    vk::TBitmap underLines_;   // the lasting picture as it was before the cursor and limit lines
+    bool stale_ = false;       // changed since the last whole paint without a repaint of its own
     bool mergeColumns_ = true;
 
     vk::TPen borderPen_, labelNetPen_, cursorPen_, winLimitsPen_, secondNetPen_;

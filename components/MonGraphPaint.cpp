@@ -135,7 +135,8 @@ void TMonGraph::PaintNet(TCanvas& c) {
             ValueRows(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_,
                       [&](int y, int64_t lines) { miniRows.emplace_back(y, lines); });
             const int h = static_cast<int>(std::trunc(miniLabelsTime_ * 0.5 * 86400));
-            TimeColumns(RasterStart(firstLabel_, h), h, [&](int x, int64_t lines) { dotColumns.emplace_back(x, lines); });
+            TimeColumns(RasterStart(firstLabel_, h), h,
+                        [&](int x, int64_t lines) { dotColumns.emplace_back(x, lines); });
         }
         TimeColumns(firstLabel_, timeStep_, [&](int x, int64_t lines) {
             if (absPointNet_) {
