@@ -117,7 +117,7 @@ int TArGraph::YtoScreen(double value) const {
 
 TChartAxes TArGraph::Axes() const {
     return {PlotLeft, PlotTop, PlotRight, PlotBottom, Width(), addScale_, edgeLen_, labelH_, graphSize_, labelDX_,
-            yMin_, yMax_, labelDY_, MaxNetLines, [this](double i) { return XtoScreen(i); },
+            yMin_, yMax_, labelDY_, [this](double i) { return XtoScreen(i); },
             [this](double v) { return YtoScreen(v); }};
 }
 
@@ -142,7 +142,9 @@ void TArGraph::Paint(vk::TCanvas& c) {
     PlotBottom = h - addY_;
     xScale_ = double(PlotRight - PlotLeft) / graphSize_;
     yScale_ = (PlotBottom - PlotTop) / (yMax_ - yMin_);
-    if (!(yMax_ > yMin_) || !std::isfinite(yScale_)) {
+    // A YMax below YMin gives a scale that turns downwards: YtoScreen then pins every value to
+    // an edge. An equal pair (or a limit that is no number) gives none.
+    if (!std::isfinite(yScale_)) {
         // No value scale: the paint fails and the screen keeps what it showed.
         vk::MessageBeep();
         LeaveScreenAsItWas();

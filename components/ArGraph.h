@@ -5,10 +5,12 @@
 // the cursor (CursorX, CursorY of CurrentGraph).
 //
 // Values at or below YMin mean "no value" and break the curve; a value above YMax is drawn on
-// the top edge. Changing GraphSize or GraphCount discards every value. Out-of-range settings
-// are ignored (the property keeps its value); a step of zero or less is one of them. A range
-// with YMax not above YMin draws nothing new (the paint beeps). Each grid or tick family draws
-// at most MaxNetLines lines, however small its step against the range.
+// the top edge. With YMax below YMin every value lies on one edge or the other: the chart draws
+// so, its value grids and ticks left out. Changing GraphSize or GraphCount discards every value.
+// Out-of-range settings are ignored (the property keeps its value); a step of zero or less is one
+// of them. Only a range that gives no scale (YMax equal to YMin, or no number) fails the paint:
+// it beeps and the screen keeps what it showed. Grid and tick families are drawn whole, once per
+// pixel where they are denser than the pixels (ChartAxes.h).
 #include <vector>
 
 #include "components/ChartAxes.h"
@@ -19,7 +21,6 @@ public:
     static constexpr int MinGraphSize = 3;
     static constexpr int MaxGraphSize = 4096;
     static constexpr int MaxGraphCount = 64;
-    static constexpr int MaxNetLines = 2000;
 
     explicit TArGraph(QWidget* owner);
 

@@ -23,6 +23,9 @@ TLevelGraph::TLevelGraph(QWidget* owner) : TWindowedElement(owner) {
     for (TPen* p : {&borderPen_, &cursorPen_, &labelNetPen_, &secondNetPen_, &winLimitsPen_}) Own(*p);
     Own(xScaleFont_);
     Own(yScaleFont_);
+    // The legend font shows at the next paint: a change through the object itself repaints
+    // nothing, as for the other properties that only store.
+    legendFont_.OnChange = [this](vk::TGraphicsObject*) { MarkStale(); };
     for (TPen& p : graphPens_) Own(p);
     std::fill(std::begin(multiScaleK_), std::end(multiScaleK_), 1.0);
     std::fill(std::begin(multiScaleLo_), std::end(multiScaleLo_), 0.0);
@@ -66,6 +69,18 @@ void TLevelGraph::SetTransparent(bool v) {
     SetTransparentPicture(v);
 }
 
+void TLevelGraph::SetStartTime(TDateTime t) {
+    if (t == store_.StartTime()) return;
+    store_.SetStartTime(t);
+    MarkStale();
+}
+
+void TLevelGraph::SetStopTime(TDateTime t) {
+    if (t == store_.StopTime()) return;
+    store_.SetStopTime(t);
+    MarkStale();
+}
+
 void TLevelGraph::SetSecondStep(int seconds) {
     if (seconds == store_.SecondStep()) return;
     store_.SetSecondStep(seconds);
@@ -88,15 +103,21 @@ void TLevelGraph::SetDetectedYMin(double) { ReadOnlyNotice(3); }
 void TLevelGraph::SetDetectedYMax(double) { ReadOnlyNotice(4); }
 
 void TLevelGraph::SetNewStopTime(TDateTime t) {
-    if (vk::SetProperty(newStopTime_, t)) newIntervalAccepted_ = false;
+    if (!vk::SetProperty(newStopTime_, t)) return;
+    newIntervalAccepted_ = false;
+    MarkStale();
 }
 
 void TLevelGraph::SetNewCursorTime(TDateTime t) {
-    if (vk::SetProperty(newCursorTime_, t)) newIntervalAccepted_ = false;
+    if (!vk::SetProperty(newCursorTime_, t)) return;
+    newIntervalAccepted_ = false;
+    MarkStale();
 }
 
 void TLevelGraph::SetNewIntervalAccepted(bool v) {
-    if (!vk::SetProperty(newIntervalAccepted_, v) || !v) return;
+    if (!vk::SetProperty(newIntervalAccepted_, v)) return;
+    MarkStale();
+    if (!v) return;
     cursorTime_ = newCursorTime_;
     store_.SetStartTime(newStartTime_);
     SetStopTime(newStopTime_);
@@ -118,22 +139,22 @@ void TLevelGraph::SetLegendStrings(const std::vector<std::string>& lines) {
 
 void TLevelGraph::SetCursorTime(TDateTime t) {
     if (!vk::SetProperty(cursorTime_, t)) return;
-    // A picture with see-through parts is drawn whole: a copied band cannot clear them.
-    if (RedrawMark() || !showCursor_ || cursorX_ < 0 || Bitmap().Empty() || TransparentPicture()) {
+    // Only a current picture may be mended in bands: anything else changed since the last whole
+    // paint must show too. A picture with see-through parts is drawn whole: a copied band cannot
+    // clear them.
+    if (RedrawMark() || stale_ || !showCursor_ || cursorX_ < 0 || underLines_.Empty() || TransparentPicture()) {
         UpdateChanges();
         return;
     }
-    // The picture is current: the old column as it was without the line, the line at its new
-    // place; the window copies only those two bands to the screen.
     const int x = TruncPixel(TimeToScreenX(cursorTime_));
     if (x == cursorX_) return;
-    const vk::TRect old = RestoreUnderCursor();
-    KeepUnderCursor(x);
-    DrawCursorLine(Canvas(), x);
+    const vk::TRect old = CursorBand(cursorX_), now = CursorBand(x);
     cursorX_ = x;
-    const vk::TRect now = CursorBand(x);
-    update(QRect(old.Left, old.Top, old.Right - old.Left, old.Bottom - old.Top));
-    update(QRect(now.Left, now.Top, now.Right - now.Left, now.Bottom - now.Top));
+    // Old band first: where the two overlap, the new band's lines are drawn last.
+    for (const vk::TRect& band : {old, now}) {
+        RedrawBand(band);
+        update(QRect(band.Left, band.Top, band.Right - band.Left, band.Bottom - band.Top));
+    }
 }
 
 void TLevelGraph::SetIniName(const std::string& name) {
@@ -158,7 +179,7 @@ void TLevelGraph::LoadDemoData() {
         for (int k = 0; k < MaxSlots; ++k) {
             const TDateTime t = StartTime() + k * DataStep();
             if (!(t < StopTime())) break;
-            store_.AddPoint(i, t, v, false);
+            AddPoint(i, t, v, false);
             v += d;
             if (v > yMax_ || v < yMin_) d = -d;
             v += d;

@@ -7,10 +7,14 @@
 //
 // A setter follows the element pattern: an unchanged value does nothing; a new one is stored,
 // the picture is marked for redrawing and the control invalidated (Invalidate, which the window
-// overrides). The lasting picture is `Bitmap`; DrawChart draws a whole paint onto a canvas.
-// The cursor line is drawn last with CursorPen, over everything. The band of the picture under
-// it is kept, so a cursor move puts the old band back, draws the new line on the lasting picture
-// and the window copies only those two bands to the screen.
+// overrides). A setter that only stores (AutoYMax, MinDeltaY, MultiScaleMode ..., the interval's
+// times) and feeding the store repaint nothing, but they leave the picture stale.
+// The lasting picture is `Bitmap`; DrawChart draws a whole paint onto a canvas. The cursor line
+// is drawn with CursorPen over everything else, and the window-limit lines over the cursor. The
+// picture as it was before these lines is kept, so a cursor move on a current picture draws only
+// the bands of the old and the new line anew (the picture under them, then the lines) and the
+// window copies only those two bands to the screen; on a stale picture a cursor move repaints
+// the whole chart, so it always shows what a whole paint shows.
 // A paint costs O(curves x slots) for the limits and O(curves x plot columns) for drawing:
 // slots that fall into one pixel column are drawn as one stroke with the same pixels.
 // Window thread only; DrawChart throws only on a value no picture can show (the paint beeps).
@@ -31,6 +35,13 @@ class TIniFile;
 }
 
 enum TQuorvantCursorType : int { qv_cursor_VLine, qv_cursor_BigCross, qv_cursor_Cross };
+
+// A property whose setter only stores: nothing repaints, but the picture is left stale.
+#define VK_LEVEL_STORED(Type, Name, field)          \
+    Type Name() const { return field; }             \
+    void Set##Name(Type v) {                        \
+        if (vk::SetProperty(field, v)) MarkStale(); \
+    }
 
 class TLevelGraph : public TWindowedElement {
 public:
@@ -62,7 +73,7 @@ public:
     // --- curves and store ---------------------------------------------------------------------
     // Any count is stored; drawing and the limits never go past 16 curves.
     VK_CHART_PROPERTY(int, GraphCount, graphCount_)
-    VK_CHART_STORED(int, CurrentGraph, currentGraph_)
+    VK_LEVEL_STORED(int, CurrentGraph, currentGraph_)
     // The pen of a curve; a curve outside 0..15 gives the pen of CurrentGraph (curve 0 when
     // that is outside too).
     vk::TPen* GetGraphPen(int curve);
@@ -70,15 +81,15 @@ public:
     vk::TPen* GraphPen() { return GetGraphPen(currentGraph_); }
     void SetGraphPen(const vk::TPen& p) { SetGraphPen(currentGraph_, p); }
     VK_CHART_PROPERTY(bool, EnablePresentArray, enablePresentArray_)
-    VK_CHART_STORED(bool, MultiScaleMode, multiScaleMode_)
+    VK_LEVEL_STORED(bool, MultiScaleMode, multiScaleMode_)
     bool DemoData() const { return demoData_; }
     void SetDemoData(bool v);
 
     // --- time axis and store geometry -----------------------------------------------------
     vk::TDateTime StartTime() const { return store_.StartTime(); }
-    void SetStartTime(vk::TDateTime t) { store_.SetStartTime(t); }
+    void SetStartTime(vk::TDateTime t);
     vk::TDateTime StopTime() const { return store_.StopTime(); }
-    void SetStopTime(vk::TDateTime t) { store_.SetStopTime(t); }
+    void SetStopTime(vk::TDateTime t);
     int SecondStep() const { return store_.SecondStep(); }
     void SetSecondStep(int seconds);
     vk::TDateTime DataStep() const { return store_.DataStep(); }
@@ -89,7 +100,9 @@ public:
     void SetIntervalSize(int);
     void SetIntervalPointCount(int);
     vk::TDateTime NewStartTime() const { return newStartTime_; }
-    void SetNewStartTime(vk::TDateTime t) { newStartTime_ = t; }
+    void SetNewStartTime(vk::TDateTime t) {
+        if (vk::SetProperty(newStartTime_, t)) MarkStale();
+    }
     vk::TDateTime NewStopTime() const { return newStopTime_; }
     void SetNewStopTime(vk::TDateTime t);
     vk::TDateTime NewCursorTime() const { return newCursorTime_; }
@@ -127,19 +140,19 @@ public:
     void SetLegendFont(const vk::TFont& f) { AssignFont(legendFont_, f); }
 
     // --- automatic limits -------------------------------------------------------------------
-    VK_CHART_STORED(bool, AutoYMin, autoYMin_)
-    VK_CHART_STORED(bool, AutoYMax, autoYMax_)
+    VK_LEVEL_STORED(bool, AutoYMin, autoYMin_)
+    VK_LEVEL_STORED(bool, AutoYMax, autoYMax_)
     VK_CHART_PROPERTY(bool, AutoYScale, autoYScale_)
     VK_CHART_PROPERTY(bool, AutoYScaleFormat, autoYScaleFormat_)
     VK_CHART_PROPERTY(bool, PositiveY, positiveY_)
     VK_CHART_PROPERTY(int, BestNetLineCount, bestNetLineCount_)
-    VK_CHART_STORED(double, MinDeltaY, minDeltaY_)
+    VK_LEVEL_STORED(double, MinDeltaY, minDeltaY_)
 
     // --- cursor and window limits -----------------------------------------------------------
     VK_CHART_PROPERTY(bool, ShowCursor, showCursor_)
     vk::TDateTime CursorTime() const { return cursorTime_; }
-    // Moves the cursor line on the lasting picture (the old band put back, the new line drawn)
-    // when the picture is current, else marks it for redrawing; raises no OnChange.
+    // Repaints, raising no OnChange: on a current picture only the bands of the old and the new
+    // line are drawn anew; otherwise the picture is marked for redrawing.
     void SetCursorTime(vk::TDateTime t);
     vk::TPen* CursorPen() { return &cursorPen_; }
     void SetCursorPen(const vk::TPen& p) { CopyStyle(cursorPen_, &p); }
@@ -158,7 +171,7 @@ public:
     // --- stored only ------------------------------------------------------------------------
     VK_CHART_PROPERTY(std::string, AddYScaleStr, addYScaleStr_)
     VK_CHART_PROPERTY(std::string, AddXScaleStr, addXScaleStr_)
-    VK_CHART_STORED(int, CursorPosition, cursorPosition_)
+    VK_LEVEL_STORED(int, CursorPosition, cursorPosition_)
     VK_CHART_PROPERTY(TQuorvantCursorType, CursorType, cursorType_)
     VK_CHART_PROPERTY(double, CursorY, cursorY_)
     VK_CHART_PROPERTY(bool, MinYLabel, minYLabel_)
@@ -168,22 +181,36 @@ public:
     VK_CHART_PROPERTY(double, SecondNetStepY, secondNetStepY_)
     vk::TPen* SecondNetPen() { return &secondNetPen_; }
     void SetSecondNetPen(const vk::TPen& p) { CopyStyle(secondNetPen_, &p); }
-    VK_CHART_STORED(bool, ShowSecondNet, showSecondNet_)
+    VK_LEVEL_STORED(bool, ShowSecondNet, showSecondNet_)
     VK_CHART_PROPERTY(bool, AutoXScaleFormat, autoXScaleFormat_)
-    VK_CHART_STORED(bool, AutoRecalcScaleK, autoRecalcScaleK_)
+    VK_LEVEL_STORED(bool, AutoRecalcScaleK, autoRecalcScaleK_)
     double DetectedYMin() const { return 0; }
     double DetectedYMax() const { return 0; }
     void SetDetectedYMin(double);
     void SetDetectedYMax(double);
 
     // --- store ------------------------------------------------------------------------------
-    void AddPoint(int curve, vk::TDateTime moment, double value, bool alarm) { store_.AddPoint(curve, moment, value, alarm); }
-    void DelPoint(int curve, vk::TDateTime moment) { store_.DelPoint(curve, moment); }
+    // Feeding repaints nothing (the windows call UpdateChanges when done); it leaves the picture
+    // stale.
+    void AddPoint(int curve, vk::TDateTime moment, double value, bool alarm) {
+        store_.AddPoint(curve, moment, value, alarm);
+        MarkStale();
+    }
+    void DelPoint(int curve, vk::TDateTime moment) {
+        store_.DelPoint(curve, moment);
+        MarkStale();
+    }
     // -1 for no value (and for a real -1: HasValue tells them apart).
     double GetPoint(int curve, vk::TDateTime moment) const { return store_.GetPoint(curve, moment); }
     bool HasValue(int curve, vk::TDateTime moment) const { return store_.HasValue(curve, moment); }
-    void ResetGraph(int curve) { store_.ResetGraph(curve); }
-    void ResetData() { store_.ResetData(); }
+    void ResetGraph(int curve) {
+        store_.ResetGraph(curve);
+        MarkStale();
+    }
+    void ResetData() {
+        store_.ResetData();
+        MarkStale();
+    }
     double TimeToIndex(vk::TDateTime moment) const { return store_.TimeToIndex(moment); }
     const TLevelStore& Store() const { return store_; }
     void LoadDemoData();
@@ -249,7 +276,7 @@ public:
     void SaveToIni();
 
 protected:
-    // The paint of a marked picture: DrawChart.
+    // The paint of a marked picture: DrawChart. The picture is current afterwards.
     void Paint(vk::TCanvas& canvas) override;
     // The arrow keys move the cursor; the rest go on to the control's own handling.
     void keyPressEvent(QKeyEvent* e) override;
@@ -260,12 +287,15 @@ protected:
 
 private:
     void AssignFont(vk::TFont& own, const vk::TFont& f);
-    void DrawCursorLine(vk::TCanvas& c, int x);
-    // The band of the picture a cursor line at x can touch; keeping it from the picture before
-    // the line is drawn, and putting it back (which returns the band).
+    // Something changed that no repaint was asked for: the next cursor move paints it all.
+    void MarkStale() { stale_ = true; }
+    // The cursor line at x, then the window-limit lines over it.
+    void DrawLines(vk::TCanvas& c, int cursorX);
+    // The band of the picture a cursor line at x can touch.
     vk::TRect CursorBand(int x);
-    void KeepUnderCursor(int x);
-    vk::TRect RestoreUnderCursor();
+    // A band of the lasting picture drawn anew: the picture as it was under the lines, then the
+    // lines (cursor at cursorX_) as far as they fall into the band.
+    void RedrawBand(const vk::TRect& band);
     // The geometry, the limits, the geometry for the new limits, then the background (or, for
     // print, white with the picture and the plot framed), scales, curves, cursor.
     void DrawWhole(vk::TCanvas& c, bool print);
@@ -274,8 +304,8 @@ private:
     TLevelStore store_;
     int cursorX_ = -1;  // where the cursor line stands on the picture; -1: none drawn
     int paintedCursorX_ = -1;  // where the last DrawChart drew it
-    vk::TBitmap underCursor_;  // the picture's band under the line, as it was without it
-    vk::TRect underCursorBand_;
+    vk::TBitmap underLines_;   // the lasting picture as it was before the cursor and limit lines
+    bool stale_ = false;       // changed since the last whole paint without a repaint of its own
     bool mergeColumns_ = true;
 
     vk::TPen borderPen_, labelNetPen_, cursorPen_, winLimitsPen_, secondNetPen_;
@@ -322,3 +352,4 @@ private:
     bool showSecondNet_ = false, autoXScaleFormat_ = true, autoRecalcScaleK_ = false;
 };
 
+#undef VK_LEVEL_STORED

@@ -103,6 +103,7 @@ void TLevelGraph::Paint(TCanvas& canvas) {
     cursorX_ = -1;
     DrawChart(canvas);
     cursorX_ = paintedCursorX_;
+    stale_ = false;
 }
 
 void TLevelGraph::DrawChart(TCanvas& c) { DrawWhole(c, false); }
@@ -317,11 +318,16 @@ void TLevelGraph::PaintMultiGraph(TCanvas& c) {
     }
 }
 
-void TLevelGraph::DrawCursorLine(TCanvas& c, int x) {
-    // The pen as it is: black by default, over the net, the curves and the frame alike.
-    c.Pen()->Assign(cursorPen_);
-    c.MoveTo(x, PlotTop);
-    c.LineTo(x, PlotBottom);
+void TLevelGraph::DrawLines(TCanvas& c, int cursorX) {
+    // The pens as they are: black by default, over the net, the curves and the frame alike.
+    const auto line = [&](const TPen& pen, int x) {
+        c.Pen()->Assign(pen);
+        c.MoveTo(x, PlotTop);
+        c.LineTo(x, PlotBottom);
+    };
+    line(cursorPen_, cursorX);
+    if (winLeftLimitOK_) line(winLimitsPen_, TruncPixel(TimeToScreenX(winLeftLimit_)));
+    if (winRightLimitOK_) line(winLimitsPen_, TruncPixel(TimeToScreenX(winRightLimit_)));
 }
 
 vk::TRect TLevelGraph::CursorBand(int x) {
@@ -331,39 +337,28 @@ vk::TRect TLevelGraph::CursorBand(int x) {
     return vk::Rect(std::clamp(x - reach, 0, w), 0, std::clamp(x + reach + 1, 0, w), Bitmap().Height());
 }
 
-void TLevelGraph::KeepUnderCursor(int x) {
-    const vk::TRect band = CursorBand(x);
-    underCursorBand_ = band;
-    underCursor_.SetSize(band.Right - band.Left, band.Bottom - band.Top);
-    if (underCursor_.Empty()) return;
-    underCursor_.Canvas()->SetCopyMode(vk::cmSrcCopy);
-    underCursor_.Canvas()->CopyRect(vk::Rect(0, 0, underCursor_.Width(), underCursor_.Height()), Canvas(), band);
-}
-
-vk::TRect TLevelGraph::RestoreUnderCursor() {
-    const vk::TRect band = underCursorBand_;
-    if (underCursor_.Empty()) return band;
-    Canvas().SetCopyMode(vk::cmSrcCopy);
-    Canvas().CopyRect(band, *underCursor_.Canvas(), vk::Rect(0, 0, underCursor_.Width(), underCursor_.Height()));
-    return band;
+void TLevelGraph::RedrawBand(const vk::TRect& band) {
+    TCanvas& c = Canvas();
+    c.ClearClipRect();
+    c.SetCopyMode(vk::cmSrcCopy);
+    c.CopyRect(band, *underLines_.Canvas(), band);
+    // Clipped to the band, each line covers there exactly the pixels it covers in a whole paint.
+    c.SetClipRect(band);
+    DrawLines(c, cursorX_);
+    c.ClearClipRect();
 }
 
 void TLevelGraph::PaintCursor(TCanvas& c) {
     paintedCursorX_ = -1;
     if (!showCursor_) return;
-    // The window limits first: the cursor is drawn last, over everything.
-    const auto limitLine = [&](TDateTime t) {
-        const int x = TruncPixel(TimeToScreenX(t));
-        c.Pen()->Assign(winLimitsPen_);
-        c.MoveTo(x, PlotTop);
-        c.LineTo(x, PlotBottom);
-    };
-    if (winLeftLimitOK_) limitLine(winLeftLimit_);
-    if (winRightLimitOK_) limitLine(winRightLimit_);
     paintedCursorX_ = TruncPixel(TimeToScreenX(cursorTime_));
-    // On the lasting picture, what the line covers is kept: a move puts it back.
-    if (&c == &Canvas()) KeepUnderCursor(paintedCursorX_);
-    DrawCursorLine(c, paintedCursorX_);
+    // On the lasting picture, what the lines cover is kept: a move draws its bands from it.
+    // (A copy of the picture, O(width x height), once per whole paint.)
+    if (&c == &Canvas()) {
+        c.Release();
+        underLines_.Assign(Bitmap());
+    }
+    DrawLines(c, paintedCursorX_);
 }
 
 // --- cursor input -------------------------------------------------------------------------

@@ -10,8 +10,9 @@
 // The store holds MaxSlots slots per curve and the data operations accept slot GraphSize
 // itself, so GraphSize is refused beyond MaxSlots - 1. Out-of-range curves, slots, seconds,
 // steps and curve orders are ignored. An interval whose stop lies before its start counts as
-// one second. Every net, tick and label family draws at most MaxNetLines lines, however small
-// its step against the range. No appearance file.
+// one second. Net and tick families are drawn whole, once per pixel where they are denser than
+// the pixels (ChartAxes.h); a label family draws at most MaxNetLines labels, however small its
+// step against the range. No appearance file.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -248,11 +249,17 @@ private:
     void DrawCursorLine(vk::TCanvas& c, int x);
     void Steps(vk::TCanvas& c, int first, int last, bool present);
     // The values k * d of a value net that lie in YMin .. YMax (below YMax), at most
-    // MaxNetLines of them, the first at k = firstK.
+    // MaxNetLines of them, the first at k = firstK: f(value), for labels.
     template <class F>
     void ValueWalk(double firstK, double d, F f) const;
+    // The seconds first, first + step, ... below IntervalSize, at most MaxNetLines: f(second).
     template <class F>
     void TimeWalk(int first, int step, F f) const;
+    // The same two families as lines, once per pixel they land on: f(pixel, lines there).
+    template <class F>
+    void ValueRows(double firstK, double d, F f) const;
+    template <class F>
+    void TimeColumns(int first, int step, F f) const;
     void PaintNumbers(vk::TCanvas& c);
     TChartAxes Axes() const;
 

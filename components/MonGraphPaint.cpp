@@ -2,6 +2,8 @@
 // the XOR cursor, the partial repaint of a time range and the export into a bitmap.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "components/ChartAxes.h"
 #include "components/MonGraph.h"
@@ -57,6 +59,25 @@ void TMonGraph::TimeWalk(int first, int step, F f) const {
     }
 }
 
+template <class F>
+void TMonGraph::ValueRows(double firstK, double d, F f) const {
+    if (!(d > 0) || !std::isfinite(firstK)) return;
+    const auto value = [&](int64_t n) { return (firstK + double(n)) * d; };
+    // Only the values from YMin on (a rounding hair may put the first multiple below it).
+    const int64_t from = chartlines::FirstWhere(0, [&](int64_t n) { return value(n) >= yMin_; });
+    ForEachLinePixel(
+        from, [&](int64_t n) { return value(n) < yMax_; }, [&](int64_t n) { return YtoScreen(value(n)); }, f);
+}
+
+template <class F>
+void TMonGraph::TimeColumns(int first, int step, F f) const {
+    if (step <= 0) return;
+    const auto second = [&](int64_t n) { return first + double(n) * step; };
+    ForEachLinePixel(
+        0, [&](int64_t n) { return second(n) < intervalSize_; },
+        [&](int64_t n) { return XtoScreen(IndexToX(static_cast<int>(second(n)))); }, f);
+}
+
 namespace {
 
 // The first multiple of a value net: start at 0 and step down while the next step stays above
@@ -101,47 +122,66 @@ void TMonGraph::PaintBackGround(TCanvas& c) {
 void TMonGraph::PaintNet(TCanvas& c) {
     if (viewNet_) {
         c.Pen()->Assign(netPen_);
-        const auto dot = [&](int x, int y) { c.Rectangle(x - 1, y - 1, x + 1, y + 1); };
-        TimeWalk(firstLabel_, timeStep_, [&](int k) {
-            const int x = XtoScreen(IndexToX(k));
+        // A dot of a time line and a value line, as often as the lines landing on its two pixels
+        // would draw it.
+        const auto dot = [&](int x, int64_t xLines, int y, int64_t yLines) {
+            const int64_t dots = xLines % 2 == 1 && yLines % 2 == 1 ? 1 : 2;  // as many, by parity
+            DrawFamilyLine(c, dots, [&] { c.Rectangle(x - 1, y - 1, x + 1, y + 1); });
+        };
+        // Pixels of a family with the number of its lines there, for the dots of each other line.
+        using TPixelLines = std::vector<std::pair<int, int64_t>>;
+        TPixelLines miniRows, dotColumns;
+        if (absPointNet_) {
+            ValueRows(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_,
+                      [&](int y, int64_t lines) { miniRows.emplace_back(y, lines); });
+            const int h = static_cast<int>(std::trunc(miniLabelsTime_ * 0.5 * 86400));
+            TimeColumns(RasterStart(firstLabel_, h), h,
+                        [&](int x, int64_t lines) { dotColumns.emplace_back(x, lines); });
+        }
+        TimeColumns(firstLabel_, timeStep_, [&](int x, int64_t lines) {
             if (absPointNet_) {
-                ValueWalk(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_, [&](double v) { dot(x, YtoScreen(v)); });
-            } else {
+                for (const auto& [y, rowLines] : miniRows) dot(x, lines, y, rowLines);
+                return;
+            }
+            DrawFamilyLine(c, lines, [&] {
                 c.MoveTo(x, PlotTop);
                 c.LineTo(x, PlotBottom);
-            }
+            });
         });
         if (showMiniLabels_) {
-            ValueWalk(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_, [&](double v) {
-                const int y = YtoScreen(v);
-                c.MoveTo(PlotLeft, y);
-                c.LineTo(PlotLeft + 5, y);
-                c.MoveTo(PlotRight, y);
-                c.LineTo(PlotRight - 5, y);
+            ValueRows(NetFirstK(yMin_, miniLabelStep_), miniLabelStep_, [&](int y, int64_t lines) {
+                DrawFamilyLine(c, lines, [&] {
+                    c.MoveTo(PlotLeft, y);
+                    c.LineTo(PlotLeft + 5, y);
+                    c.MoveTo(PlotRight, y);
+                    c.LineTo(PlotRight - 5, y);
+                });
             });
             const int m = static_cast<int>(std::trunc(miniLabelsTime_ * 86400));
-            TimeWalk(RasterStart(firstLabel_, m), m, [&](int k) {
-                const int x = XtoScreen(IndexToX(k));
-                c.MoveTo(x, PlotTop);
-                c.LineTo(x, PlotTop + 5);
-                c.MoveTo(x, PlotBottom);
-                c.LineTo(x, PlotBottom - 5);
+            TimeColumns(RasterStart(firstLabel_, m), m, [&](int x, int64_t lines) {
+                DrawFamilyLine(c, lines, [&] {
+                    c.MoveTo(x, PlotTop);
+                    c.LineTo(x, PlotTop + 5);
+                    c.MoveTo(x, PlotBottom);
+                    c.LineTo(x, PlotBottom - 5);
+                });
             });
         }
-        ValueWalk(NetFirstK(yMin_, netDY_), netDY_, [&](double v) {
-            const int y = YtoScreen(v);
+        ValueRows(NetFirstK(yMin_, netDY_), netDY_, [&](int y, int64_t lines) {
             if (absPointNet_) {
-                const int h = static_cast<int>(std::trunc(miniLabelsTime_ * 0.5 * 86400));
-                TimeWalk(RasterStart(firstLabel_, h), h, [&](int k) { dot(XtoScreen(IndexToX(k)), y); });
-            } else {
+                for (const auto& [x, columnLines] : dotColumns) dot(x, columnLines, y, lines);
+                return;
+            }
+            DrawFamilyLine(c, lines, [&] {
                 c.MoveTo(PlotLeft, y);
                 c.LineTo(PlotRight, y);
-            }
+            });
         });
     }
     if (labelNet_) {
-        // The pen left by the last step may be the cursor's inverting one: set the whole look.
-        c.Pen()->Assign(vk::TPen());
+        // The net pen's look (its dashes too) in the axes' colour and width; set whole, since the
+        // pen the last step left may be the cursor's inverting one.
+        c.Pen()->Assign(netPen_);
         c.Pen()->SetColor(axisColor_);
         c.Pen()->SetWidth(axisWidth_);
         PaintSteppedNet(c, Axes(), labelDX_, labelDY_);
@@ -220,7 +260,7 @@ void TMonGraph::PaintAxis(TCanvas& c) {
 
 TChartAxes TMonGraph::Axes() const {
     return {PlotLeft, PlotTop, PlotRight, PlotBottom, Width(), addScale_, edgeLen_, labelH_, graphSize_, labelDX_,
-            yMin_, yMax_, labelDY_, MaxNetLines, [this](double i) { return XtoScreen(i); },
+            yMin_, yMax_, labelDY_, [this](double i) { return XtoScreen(i); },
             [this](double v) { return YtoScreen(v); }};
 }
 

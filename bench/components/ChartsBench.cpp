@@ -1,5 +1,8 @@
 // Cost of a full paint into the picture of the monitor graph with every curve and slot filled
-// (32 curves x 4999 slots, polyline and step style) and of the spectrum display with 4096
+// (32 curves x 4999 slots, polyline and step style), of its nets and ticks alone when their
+// families are far denser than the pixels (a month of fine ticks, value steps of 0.01 over
+// 0 .. 32768, as lines and as dots), of the array graph's grids and ticks at such steps, and of
+// the spectrum display with 4096
 // channels (area, outline and histogram, with picks and cursor), beside plain QPainter filling
 // the same area polygon and histogram bars on a QImage
 // (run with QT_QPA_PLATFORM=offscreen).
@@ -13,6 +16,7 @@
 #include <QPolygon>
 #include <vector>
 
+#include "components/ArGraph.h"
 #include "components/MonGraph.h"
 #include "components/Spectr.h"
 #include "platform/ui/Application.h"
@@ -52,6 +56,45 @@ void MonitorFullPaint(benchmark::State& st) {
     for (auto _ : st) g->PaintOn(*picture.Canvas());
 }
 BENCHMARK(MonitorFullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 0: net lines and fine ticks, 1: the net as dots.
+void MonitorDenseNets(benchmark::State& st) {
+    MonProbe g;
+    g.SetBounds(0, 0, 1200, 500);
+    g.SetIntervalSize(30 * 86400);  // 2160 fine ticks of 20 minutes
+    g.SetShowMiniLabels(true);
+    g.SetMiniLabelStep(0.01);
+    g.SetNetDY(0.01);
+    g.SetLabelNet(true);
+    g.SetLabelDY(0.01);
+    g.SetAbsPointNet(st.range(0) != 0);
+    vk::TBitmap picture;
+    picture.SetSize(g.Width(), g.Height());
+    for (auto _ : st) g.PaintOn(*picture.Canvas());
+}
+BENCHMARK(MonitorDenseNets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+class ArProbe : public TArGraph {
+public:
+    ArProbe() : TArGraph(nullptr) {}
+    void PaintOn(vk::TCanvas& c) { Paint(c); }
+};
+
+// Grids and ticks of 1 sample and 0.001 over 1700 .. 2200 (500000 rows) on 1200 x 500.
+void ArrayDenseGrids(benchmark::State& st) {
+    ArProbe g;
+    g.SetBounds(0, 0, 1200, 500);
+    g.SetGraphSize(4096);
+    g.SetNetDX(1);
+    g.SetNetDY(0.001);
+    g.SetLabelNet(true);
+    g.SetLabelDX(1);
+    g.SetLabelDY(0.001);
+    vk::TBitmap picture;
+    picture.SetSize(g.Width(), g.Height());
+    for (auto _ : st) g.PaintOn(*picture.Canvas());
+}
+BENCHMARK(ArrayDenseGrids)->Unit(benchmark::kMillisecond);
 
 class SpectrProbe : public TSpectr {
 public:

@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 
+#include "support/ElementTestSupport.h"
 #include "support/GuiEnvironment.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -306,10 +307,13 @@ TEST_F(LevelCurveTest, CursorHiddenHidesTheWindowLimitsToo) {
     chart->SetShowCursor(true);
     const TRecordingCanvas& rc = Draw();
     ASSERT_EQ(LinesOfColour(rc, clFuchsia).size(), 1u);
-    EXPECT_EQ(LinesOfColour(rc, clFuchsia)[0].From, (TPoint{50, 10}));
     const auto lines = rc.OpsNamed("LineTo");
-    EXPECT_EQ(lines.back().From, (TPoint{80, 10}));  // the cursor, drawn last
-    EXPECT_EQ(lines.back().Args, (std::vector<int>{80, chart->PlotBottom}));
+    ASSERT_GE(lines.size(), 2u);
+    // The cursor, then the window limit over it: the two lines drawn last.
+    EXPECT_EQ(lines[lines.size() - 2].From, (TPoint{80, 10}));
+    EXPECT_EQ(lines[lines.size() - 2].Args, (std::vector<int>{80, chart->PlotBottom}));
+    EXPECT_EQ(lines.back().From, (TPoint{50, 10}));
+    EXPECT_EQ(lines.back().Pen.Color(), clFuchsia);
 }
 
 TEST_F(LevelCurveTest, LegendStandsLeftOfTheNetLineAboveTheCurve) {
@@ -887,6 +891,101 @@ TEST(LevelChartPixels, CursorMoveRestoresTheOldColumnAndPaintsOnlyTheTwoLines) {
         }
         moved.chart->removeEventFilter(&spy);
     }
+}
+
+// A change that repaints nothing of its own shows at the next cursor move: what reaches the screen
+// then is the picture of a whole paint with the cursor at its new place.
+TEST(LevelChartPixels, CursorMoveAfterAChangeWithoutRepaintShowsAWholePaint) {
+    struct Change {
+        const char* name;
+        std::function<void(WindowChart&)> apply;
+    } changes[] = {
+        {"AutoYMax, as the scale dialog sets it", [](WindowChart& w) { w.chart->SetAutoYMax(true); }},
+        {"AutoYMin", [](WindowChart& w) { w.chart->SetAutoYMin(true); }},
+        {"MinDeltaY", [](WindowChart& w) { w.chart->SetMinDeltaY(400); }},
+        {"MultiScaleMode", [](WindowChart& w) { w.chart->SetMultiScaleMode(true); }},
+        {"samples fed without UpdateChanges",
+         [](WindowChart& w) {
+             for (int m = 0; m < 120; ++m) w.chart->AddPoint(0, w.start + m / 1440.0, 85, m > 60);
+         }},
+        {"the interval's stop time", [](WindowChart& w) { w.chart->SetStopTime(w.stop + 2.0 / 24); }},
+        {"the legend font through its object",
+         [](WindowChart& w) { w.chart->LegendFont()->SetSize(w.chart->LegendFont()->Size() + 12); }},
+    };
+    const auto setUp = [](WindowChart& w) {
+        TPen limits;
+        limits.SetColor(clFuchsia);
+        w.chart->SetWinLimitsPen(limits);
+        w.chart->SetWinRightLimit(w.start + 0.3);
+        w.chart->SetWinRightLimitOK(true);
+        w.chart->SetShowLegend(true);
+        w.chart->SetLegendStrings({"Уровень"});
+        w.chart->resize(900, 260);
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        WindowChart moved;
+        setUp(moved);
+        moved.chart->show();
+        vk::ui::ProcessMessages();
+        ASSERT_FALSE(moved.chart->RedrawMark());
+        const QImage before = vktest::OnScreen(*moved.chart);
+        change.apply(moved);
+        vk::ui::ProcessMessages();
+        ASSERT_TRUE(vktest::OnScreen(*moved.chart) == before) << "the change alone repaints nothing";
+        const TDateTime to = moved.start + 150 / 1440.0;
+        moved.chart->SetCursorTime(to);
+        vk::ui::ProcessMessages();
+        const QImage shown = vktest::OnScreen(*moved.chart);
+
+        WindowChart fresh;
+        setUp(fresh);
+        change.apply(fresh);
+        fresh.chart->SetCursorTime(to);
+        const QImage whole = Render(*fresh.chart, 900, 260);
+        ASSERT_FALSE(whole == before) << "the change shows in a whole paint";
+        if (&change == changes) vktest::SaveShot(shown, "level_cursor_after_autoymax.png");
+        EXPECT_TRUE(shown == whole);
+        // Afterwards the picture is current again: the next move draws only the two bands.
+        moved.chart->SetCursorTime(moved.mid);
+        EXPECT_FALSE(moved.chart->RedrawMark());
+    }
+}
+
+// The window-limit lines stand over the cursor where the two meet, in a whole paint and after a
+// move onto a limit; a move away leaves the limit whole.
+TEST(LevelChartPixels, WindowLimitLinesStandOverTheCursor) {
+    WindowChart w;
+    w.chart->CursorPen()->SetColor(clBlue);
+    TPen limits;
+    limits.SetColor(clFuchsia);
+    w.chart->SetWinLimitsPen(limits);
+    const TDateTime limit = w.start + 0.1;
+    w.chart->SetWinLeftLimit(limit);
+    w.chart->SetWinLeftLimitOK(true);
+    w.chart->SetWinRightLimit(w.start + 0.3);
+    w.chart->SetWinRightLimitOK(true);
+    w.chart->SetCursorTime(limit);
+    const QImage painted = Render(*w.chart, 900, 260);
+    const int x = w.CursorX(), y = (w.chart->PlotTop + w.chart->PlotBottom) / 2;
+    ASSERT_EQ(x, TruncPixel(w.chart->TimeToScreenX(limit)));
+    EXPECT_EQ(PixelAt(painted, x, y), clFuchsia) << "a whole paint";
+
+    w.chart->SetCursorTime(w.mid);
+    w.chart->show();
+    vk::ui::ProcessMessages();
+    ASSERT_EQ(PixelAt(vktest::OnScreen(*w.chart), w.CursorX(), y), clBlue);
+    w.chart->SetCursorTime(limit);
+    EXPECT_FALSE(w.chart->RedrawMark()) << "the move draws only the two bands";
+    vk::ui::ProcessMessages();
+    QImage shown = vktest::OnScreen(*w.chart);
+    vktest::SaveShot(shown, "level_cursor_under_limit.png");
+    EXPECT_EQ(PixelAt(shown, x, y), clFuchsia) << "after a move onto the limit";
+    w.chart->SetCursorTime(limit + 1 / 1440.0);
+    vk::ui::ProcessMessages();
+    shown = vktest::OnScreen(*w.chart);
+    EXPECT_EQ(PixelAt(shown, x, y), clFuchsia) << "the limit stays when the cursor leaves it";
+    EXPECT_EQ(PixelAt(shown, w.CursorX(), y), clBlue);
 }
 
 // Outside the plot a transparent chart's picture is see-through: a cursor line at the right end

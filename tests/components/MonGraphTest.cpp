@@ -2,7 +2,9 @@
 // limits, input, the drawing through the recording canvas, and what it looks like on screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <set>
 
 #include "support/ElementTestSupport.h"
 #include "components/MonGraph.h"
@@ -628,10 +630,170 @@ TEST(MonGraph, RepaintIntervalShowsTheStripAndMarksThePicture) {
     host.Show();
     ASSERT_FALSE(g->RedrawMark());
     for (int j = 300; j < 400; ++j) g->AddPoint(j, 0, 50, false);  // no repaint of their own
+    for (int j = 100; j < 200; ++j) g->AddPoint(j, 0, 50, false);  // outside the strip
     g->RepaintInterval(g->IndexToTime(300), g->IndexToTime(400));
     EXPECT_TRUE(g->RedrawMark());
-    const int y = g->YtoScreen(50);  // picture coordinates
-    EXPECT_GT(vktest::CountColour(g->Picture().Image(), g->XtoScreen(310), y - 2, g->XtoScreen(390), y + 3, 0xFF0000u),
-              20);
+    // What reached the screen, taken without a paint of its own: the strip at once, and
+    // nothing of the readings outside it.
+    const int y = 10 + g->YtoScreen(50);
+    const QImage screen = host.Screen();
+    vktest::SaveShot(screen, "elements_mongraph_repaint_interval.png");
+    EXPECT_GT(vktest::CountColour(screen, 10 + g->XtoScreen(310), y - 2, 10 + g->XtoScreen(390), y + 3, 0xFF0000u), 20);
+    EXPECT_EQ(vktest::CountColour(screen, 10 + g->XtoScreen(110), y - 2, 10 + g->XtoScreen(190), y + 3, 0xFF0000u), 0);
     g->RepaintInterval(g->IndexToTime(500), g->IndexToTime(100));  // reversed: nothing to copy
+}
+
+TEST(MonGraph, LowerAutomaticLimitFollowsReadingsBelowIt) {
+    // Each case writes into a fresh chart that keeps its limits; the lower limit moves only for a
+    // reading below it, with a margin of a tenth of the slot's low reading.
+    struct Write {
+        int slot;
+        double value, valueM;
+        bool set;  // SetPoint of both; else AddPoint of value
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        double autoYMin;
+    };
+    const Case cases[] = {
+        {"a reading below", {{3, -50, 0, false}}, -45},
+        {"a reading above the limit moves nothing", {{3, -50, 0, false}, {4, -40, 0, false}}, -45},
+        {"a positive reading moves nothing", {{3, 20, 0, false}}, 0},
+        {"the slot's second value lower still, margin from the low one", {{3, -10, -100, true}}, -99},
+        {"the second value above the new limit", {{3, -100, -50, true}}, -90},
+        {"no second value", {{3, -100, 0, true}}, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMonGraph g(nullptr);
+        for (const Write& w : c.writes) {
+            if (w.set) g.SetPoint(w.slot, 0, w.value, w.valueM, false);
+            else g.AddPoint(w.slot, 0, w.value, false);
+        }
+        EXPECT_DOUBLE_EQ(g.AutoYMin(), c.autoYMin);
+        EXPECT_DOUBLE_EQ(g.YMin(), 0) << "limits not kept: YMin stays";
+    }
+
+    // Kept with EnableAutoYMin: YMin takes the limit directly, without a new net step or a redraw
+    // of its own (YMax, already at its limit, is not set again).
+    TMonGraph g(nullptr);
+    g.SetKeepAutoLimits(true);
+    g.SetEnableAutoYMin(true);
+    g.AddPoint(3, 0, 100, false);
+    ASSERT_DOUBLE_EQ(g.YMax(), 110);
+    ASSERT_DOUBLE_EQ(g.NetDY(), 50);
+    g.SetRedrawMark(false);
+    g.SetPoint(4, 0, -1000, -2000, false);
+    EXPECT_DOUBLE_EQ(g.AutoYMin(), -1900);
+    EXPECT_DOUBLE_EQ(g.YMin(), -1900);
+    EXPECT_DOUBLE_EQ(g.NetDY(), 50) << "a range of 2010 would step by 500";
+    EXPECT_FALSE(g.RedrawMark());
+}
+
+// A family of fine ticks, net lines or label-net lines is drawn to the plot's far edge, however
+// many lines it has: each pixel it lands on gets its line.
+TEST(MonGraph, DenseFamiliesReachTheFarEdge) {
+    struct Case {
+        const char* name;
+        std::function<void(Probe&)> set;
+        bool vertical;  // lines across the time axis (else across the value axis)
+        std::function<bool(const vk::TCanvasOp&, const Probe&)> isLine;
+    };
+    const auto from = [](const vk::TCanvasOp& op) { return op.From; };
+    const Case cases[] = {
+        {"mini ticks of a 30-day interval (2160 of them)",
+         [](Probe& g) {
+             g.SetShowMiniLabels(true);
+             g.SetIntervalSize(30 * 86400);
+         },
+         true,
+         [&](const vk::TCanvasOp& op, const Probe& g) {
+             return from(op).Y == g.PlotTop && op.Args[1] == g.PlotTop + 5 && op.Args[0] == from(op).X;
+         }},
+        {"mini value ticks every 1 of 0 .. 30000",
+         [](Probe& g) {
+             g.SetShowMiniLabels(true);
+             g.SetYMax(30000);
+             g.SetMiniLabelStep(1);
+         },
+         false,
+         [&](const vk::TCanvasOp& op, const Probe& g) {
+             return from(op).X == g.PlotLeft && op.Args[0] == g.PlotLeft + 5 && op.Args[1] == from(op).Y;
+         }},
+        {"net lines every 1 of 0 .. 30000",
+         [](Probe& g) {
+             g.SetYMax(30000);
+             g.SetNetDY(1);
+         },
+         false,
+         [&](const vk::TCanvasOp& op, const Probe& g) {
+             return from(op).X == g.PlotLeft && op.Args[0] == g.PlotRight && op.Args[1] == from(op).Y;
+         }},
+        {"label net every 1 of 0 .. 30000",
+         [](Probe& g) {
+             g.SetViewNet(false);
+             g.SetLabelNet(true);
+             g.SetYMax(30000);
+             g.SetLabelDY(1);
+         },
+         false,
+         [&](const vk::TCanvasOp& op, const Probe& g) {
+             return from(op).X == g.PlotLeft && op.Args[0] == g.PlotRight && op.Args[1] == from(op).Y &&
+                    op.Pen.Color() == vk::clBlack;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::GreenHost host(230, 120);
+        auto* g = new Probe(&host.parent);
+        g->SetBounds(10, 10, 210, 100);
+        g->SetStartDateTime(Jan1);
+        vk::TPen net;
+        net.SetColor(vk::clBlue);
+        g->SetNetPen(&net);
+        c.set(*g);
+        g->CalcRegion();
+        vk::TRecordingCanvas rc(210, 100);
+        g->PaintOn(rc);
+        std::set<int> at;
+        for (const vk::TCanvasOp& op : rc.OpsNamed("LineTo"))
+            if (c.isLine(op, *g)) at.insert(c.vertical ? op.Args[0] : op.Args[1]);
+        ASSERT_FALSE(at.empty());
+        // Denser than the pixels: every pixel from the first line to the far edge has one.
+        const int farEdge = c.vertical ? g->PlotRight - 1 : g->PlotTop + 1;
+        const int first = c.vertical ? *at.begin() : *at.rbegin();
+        for (int p = std::min(first, farEdge); p <= std::max(first, farEdge); ++p) EXPECT_TRUE(at.count(p)) << "pixel " << p;
+        // A line per pixel keeps the paint small: the fine ticks alone would be 4000 lines.
+        EXPECT_LE(rc.OpsNamed("LineTo").size(), 1500u);
+        host.Show();
+        vktest::SaveShot(host.Screen(), ("elements_mongraph_dense_" + std::to_string(&c - cases) + ".png").c_str());
+    }
+}
+
+// The label net takes the net pen's look (dashes and all) in the axes' colour and width.
+TEST_F(MonPaint, LabelNetKeepsTheNetPensDashes) {
+    vk::TPen net;
+    net.SetStyle(vk::psDot);
+    net.SetColor(vk::clBlue);
+    g.SetNetPen(&net);
+    g.SetLabelNet(true);
+    g.SetAxisWidth(1);
+    g.SetAxisColor(vk::clRed);
+    g.SetLabelDX(5);
+    g.SetLabelDY(50);
+    for (bool viewNet : {true, false}) {
+        SCOPED_TRACE(viewNet ? "with the net" : "without the net");
+        g.SetViewNet(viewNet);
+        rc.Clear();
+        g.PaintOn(rc);
+        int labelLines = 0;
+        for (const vk::TCanvasOp& op : rc.OpsNamed("LineTo")) {
+            if (op.Pen.Color() != vk::clRed) continue;
+            ++labelLines;
+            EXPECT_EQ(op.Pen.Style(), vk::psDot) << op.ToString();
+            EXPECT_EQ(op.Pen.Width(), 1);
+        }
+        EXPECT_EQ(labelLines, 4);  // slots 0 and 5, values 0 and 50
+    }
 }

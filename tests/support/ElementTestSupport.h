@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <string>
@@ -50,6 +51,13 @@ std::vector<std::string> DrawnLog(PaintProbe<E>& e) {
     return LogOf(DrawnOps(e));
 }
 
+// What the window of a shown widget holds on the screen now, as far as paints have reached it;
+// unlike grabbing the widget, taking it paints nothing.
+inline QImage OnScreen(QWidget& w) {
+    QWidget* top = w.window();
+    return top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // A shown parent of a plain green, so what an element leaves undrawn is easy to tell.
 struct GreenHost {
     QWidget parent;
@@ -65,6 +73,8 @@ struct GreenHost {
         QApplication::processEvents();
     }
     QImage Shot() { return parent.grab().toImage(); }
+    // What reached the screen, without a paint of its own.
+    QImage Screen() { return OnScreen(parent); }
 };
 
 inline QRgb Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
