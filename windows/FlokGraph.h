@@ -48,6 +48,8 @@ protected:
     // default error box.
     std::string ReloadFailText() const override { return TimerFailText(); }
     bool OperatorReloadFailureToBox() const override { return true; }
+    // Edit mode leaves the charts alone: a right press shows the values menu as always.
+    bool ChartScaleDialogInEditMode() const override { return false; }
     std::string UpdateFailText() const override { return "Ошибка в TFormFlotGraph::CheckForUpdates()."; }
     std::string TimerFailText() const override { return "Ошибка в TFormFlotGraph::TimerUpdateTimer"; }
     std::string PrintTemplate() const override;

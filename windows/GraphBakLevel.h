@@ -41,6 +41,10 @@ public:
 protected:
     void AfterFill() override { LevelGraphBakLevelChange(); }
     int ReloadTick() const override { return 5; }
+    // The update reads on the level connection whether or not the main one is open, so a client
+    // started while the server was down fills today's chart once the server answers; each
+    // failed read meanwhile is an event.
+    bool UpdateTestsConnection() const override { return false; }
     std::string ReloadFailText() const override { return "Ошибка в TFormGraphDSUS::Reload()"; }
     std::string UpdateFailText() const override { return "Ошибка в TFormGraphDSUS::CheckForUpdates()."; }
     std::string TimerFailText() const override { return "Ошибка в TFormGraphDSUS::TimerUpdateTimer"; }

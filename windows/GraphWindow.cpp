@@ -193,8 +193,12 @@ TLevelGraph* TGraphWindow::MakeChart(const std::string& name, QWidget* parent) {
     g->SetIniName(vk::ProgramDir() + "/GraphColors.INI");
     g->OnChange = [this](TLevelGraph* sender) { LevelGraphChange(sender); };
     g->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(g, &QWidget::customContextMenuRequested, this,
-                     [this, g](const QPoint& p) { PopupMenu1->popup(g->mapToGlobal(p)); });
+    QObject::connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
+        // The right press that asks for the menu has opened the scale dialog already; a window
+        // without values menu (the tank levels) shows no empty one.
+        if (RightPressOpensScaleDialog() || PopupMenu1->actions().isEmpty()) return;
+        PopupMenu1->popup(g->mapToGlobal(p));
+    });
     return g;
 }
 
@@ -207,7 +211,8 @@ void TGraphWindow::FinishSetup() {
 
 void TGraphWindow::LoadComponentLooks() {
     // In edit mode a click on a flow line or label opens its editor, and a right press on a
-    // chart its scale dialog; outside it, only what this routine hooked is unhooked again.
+    // chart its scale dialog where the window offers one; outside it, only what this routine
+    // hooked is unhooked again.
     auto route = [this](auto* e) { HookEditClick(e->OnClick, e, [this, e] { RouteElementClick(this, e); }); };
     for (QWidget* w : ComponentsOf(this)) {
         if (auto* arrow = dynamic_cast<TArrow*>(w)) {
@@ -219,13 +224,15 @@ void TGraphWindow::LoadComponentLooks() {
             LoadFont(label);
         } else if (auto* chart = dynamic_cast<TLevelGraph*>(w)) {
             chart->OnMouseDown = nullptr;
-            if (EditMode)
+            if (RightPressOpensScaleDialog())
                 chart->OnMouseDown = [chart](TMouseButton, TShiftState shift, int, int) {
                     if ((shift & ssRight) != 0) EditGraphSettings(chart);
                 };
         }
     }
 }
+
+bool TGraphWindow::RightPressOpensScaleDialog() const { return EditMode && ChartScaleDialogInEditMode(); }
 
 int TGraphWindow::GraphCount() const {
     int n = 0;
@@ -405,7 +412,7 @@ void TGraphWindow::CheckForUpdates() {
                 return;
             }
         }
-        if (!source_.Connected || !source_.Connected()) {
+        if (UpdateTestsConnection() && (!source_.Connected || !source_.Connected())) {
             EndLoad();
             return;
         }

@@ -205,6 +205,13 @@ protected:
     // Whether a failed read of a reload the operator asked for goes to the default error box
     // (with the server's text) instead of the daily log; the timer's always goes to the log.
     virtual bool OperatorReloadFailureToBox() const { return false; }
+    // Whether the periodic update reads only while the main window's database connection is
+    // open; without the test it reads on its data connection whatever that state says.
+    virtual bool UpdateTestsConnection() const { return true; }
+    // Whether the window's charts offer their scale dialog in edit mode.
+    virtual bool ChartScaleDialogInEditMode() const { return true; }
+    // A right press on a chart opens its scale dialog now (edit mode), and so no values menu.
+    bool RightPressOpensScaleDialog() const;
 
     // Builds the title strip, the wait panel, the timer and the pop-up menu; the subclass then
     // places its charts, fills Graphs and Sources, and runs FinishSetup.

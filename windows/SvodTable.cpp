@@ -292,8 +292,12 @@ void TFormSvodTable::Reload() {
         EventPost("Ошибка в TFormSvodTable::Reload()", 0);
         rows->clear();
     }
-    auto show = [this, rows] {
+    // `asked`: the rows went to the server (a load that never got there is not run again by
+    // itself).
+    auto show = [this, rows](bool asked) {
         std::vector<int> failed;
+        readFailed_ = asked && std::any_of(rows->begin(), rows->end(),
+                                           [](const TRowRead& r) { return r.built && !r.read; });
         try {
             for (int i = 0; i < 4; ++i) {
                 const auto r = std::find_if(rows->begin(), rows->end(), [i](const TRowRead& x) { return x.index == i; });
@@ -314,19 +318,20 @@ void TFormSvodTable::Reload() {
     };
     vk::TSqlConnectParams params;
     if (rows->empty() || data_ == nullptr || !data_->ConnectParams(params)) {
-        show();
+        show(false);
         return;
     }
     // Each row is read even when an earlier one failed: a lost connection fails the rest at
     // once, and a row the server refuses leaves the others standing.
-    reader_.Read(
+    const bool started = reader_.Read(
         params,
         [rows](vk::TSqlConnection& c, std::string&) {
             for (TRowRead& r : *rows)
                 if (r.built) r.read = c.Query(r.sql, r.params, r.result) && !r.result.Empty();
             return true;
         },
-        [show](bool, const std::string&) { show(); });
+        [show](bool, const std::string&) { show(true); });
+    if (!started) show(false);  // no worker: the load ends here, never left busy
 }
 
 void TFormSvodTable::LoadDone() {
@@ -387,6 +392,8 @@ void TFormSvodTable::TimerUpdateTimer() {
         const vk::TDateTime now = Clock();
         if (now > IntervalStart && now < IntervalStop && now - LastLoadTime > vk::EncodeTime(0, 1, 0, 0))
             ForceReload = true;
+        // A day whose read failed, whichever day it is, is read again as soon as possible.
+        if (readFailed_) ForceReload = true;
         if (ForceReload) {
             LastLoadTime = now;
             ForceReload = false;
@@ -406,6 +413,8 @@ void TFormSvodTable::PrintTags(std::vector<std::string>& tags, std::vector<std::
         tags.push_back(f->Name());
         values.push_back(f->Caption());
     }
+    tags.push_back(LabelStatus->Name());
+    values.push_back(LabelStatus->Caption());
 }
 
 void TFormSvodTable::PrintTable() {

@@ -13,8 +13,11 @@
 // and runs when the load ends. A row whose read fails never shows figures of another day: when
 // its cells show a different day they are emptied; a row of the same day keeps the figures last
 // read. Either way the status line under the table names the rows that failed, until a load
-// reads them all (the daily-log event stays). Cost: four range sums over the RecMoment index,
-// at most a month (44640 rows) each.
+// reads them all (the daily-log event stays); a print carries that line under the table, so a
+// page never passes an unread day off as a day without production. A load that could not read
+// a row it asked the server for is run again on the next timer tick, so the table fills by
+// itself once the server answers. Cost: four range sums over the RecMoment index, at most a
+// month (44640 rows) each.
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,7 +98,9 @@ public:
     void Reload();
     // Fills PrintWebTable.html with the date and every value cell and shows it (client only).
     void PrintTable();
-    // The tags and values PrintTable hands over: "QRLabelDate" first, then the value cells.
+    // The tags and values PrintTable hands over: "QRLabelDate" first, then the value cells,
+    // then "LabelStatus" with the status line (empty when the load read every row). A template
+    // without that placeholder prints without the line.
     void PrintTags(std::vector<std::string>& tags, std::vector<std::string>& values) const;
 
 private:
@@ -113,6 +118,8 @@ private:
     TDbConnection* main_;
     bool reloadPending_ = false;
     bool printPending_ = false;
+    // The last load asked the server for a row and got no answer: the next tick loads again.
+    bool readFailed_ = false;
     // The day each row's cells show (0: none yet).
     vk::TDateTime rowDay_[4] = {0, 0, 0, 0};
     vk::TDbReader reader_;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QDateEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 
@@ -23,6 +24,7 @@
 
 #include "GuiMain.h"
 #include "support/Events.h"
+#include "support/Ports.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
@@ -41,6 +43,7 @@
 #include "windows/OperatorForms.h"
 #include "windows/GraphFlPoint.h"
 #include "windows/FormColorConfig.h"
+#include "windows/FormEditGraph.h"
 #include "windows/WebPrint.h"
 
 using namespace vk::windows;
@@ -888,9 +891,9 @@ TEST_F(Fixture, PrintedLegendsWholeAndApartAtEveryWidth) {
                         EXPECT_FALSE(boxes[i].intersects(boxes[j])) << p << ": " << i << " and " << j;
                 }
             }
-            if (w->Name() != "FormGraphBakLevel") {
-                EXPECT_GT(drawn, 0);  // its legend lies under the chart
-            }
+            // Every window prints a legend: the flotation and flocculant windows their labels
+            // inside the chart, the tank-level window its own under the time scale.
+            EXPECT_GT(drawn, 0);
             vktest::SaveShot(QImage(QString::fromStdString(dir.file(w->Name() == "FormFlokGraph" ? "FLOK_pic0.bmp"
                                                                 : w->Name() == "FormGraphBakLevel" ? "DIV_pic0.bmp"
                                                                                                    : "FL_pic3.bmp"))),
@@ -1010,6 +1013,48 @@ TEST_F(Fixture, FlocculantReloadFailureGoesToTheBoxOnlyWhenTheOperatorAsked) {
     }
 }
 
+// The tank-level window's update reads on its own connection whatever the main connection's
+// state: a client started while the server was down posts each failed update as an event and
+// fills today's chart by itself once the server answers.
+TEST_F(Fixture, TankLevelUpdateReadsWithoutTheMainConnectionAndFillsWhenTheServerAnswers) {
+    // The production day that holds the present.
+    const vk::TDateTime now = vk::Now();
+    vk::TDateTime today = vk::Date(), start = 0, stop = 0;
+    ShiftInterval(today, 3, start, stop);
+    if (now < start) today -= 1;
+    if (now > stop) today += 1;
+    ShiftInterval(today, 3, start, stop);
+    ASSERT_TRUE(start <= now && now <= stop);
+    const vk::TDateTime row = vk::MsToDateTime((vk::DateTimeToMs(start) + vk::DateTimeToMs(now)) / 2 / 1000 * 1000);
+    InsertLevels(row, 40, 50, 60);
+    connected = false;  // the main connection never opened
+    const vk::TSqlConnectParams up = params;
+    params.host = "127.0.0.1";
+    params.port = unsigned(vktest::RefusingPort());  // the server is down
+    TFormGraphBakLevel w(nullptr, Source());
+    w.TimerUpdate->SetEnabled(false);
+    w.SetPickerDate(today);
+    const auto tick = [&] {
+        w.TimerUpdateTimer();
+        ASSERT_TRUE(WaitFor([&] { return !w.LoadBusy(); }, 20s, 5ms, [] { vk::ui::ProcessMessages(); }));
+    };
+    tick();  // the first tick loads from the (empty) minute list
+    vktest::DrainEventTexts();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        tick();
+        const auto events = vktest::DrainEventTexts();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].rfind("Ошибка в TFormGraphDSUS::CheckForUpdates().", 0), 0u) << events[0];
+    }
+    EXPECT_FALSE(w.LevelGraphBakLevel->HasValue(0, row));
+    params = up;  // the server answers again; the main connection is still closed
+    tick();
+    EXPECT_TRUE(vktest::DrainEventTexts().empty());
+    EXPECT_DOUBLE_EQ(w.LevelGraphBakLevel->GetPoint(0, row), 40);
+    EXPECT_DOUBLE_EQ(w.LevelGraphBakLevel->GetPoint(2, row), 60);
+}
+
 // The printed tank-level graph carries its legend: a line in each curve's colour with its
 // caption, inside the picture under the time scale and apart from each other.
 TEST_F(Fixture, PrintedTankLevelGraphHasItsLegend) {
@@ -1093,7 +1138,8 @@ TEST_F(Fixture, EditModeHooksLabelsAndChartsAndUnhooksThem) {
 }
 
 // Edit mode switched on after the windows were built reaches every open graph window: a right
-// press on a chart then offers its scale dialog; switched off, the charts are unhooked again.
+// press on a flotation or tank-level chart then offers its scale dialog (the flocculant charts
+// offer none); switched off, the charts are unhooked again.
 TEST_F(Fixture, SwitchingEditModeRewiresTheOpenGraphWindows) {
     EditMode = false;
     auto flot = Make();
@@ -1104,12 +1150,75 @@ TEST_F(Fixture, SwitchingEditModeRewiresTheOpenGraphWindows) {
     dialog.ButColorConfigOnClick();
     EXPECT_TRUE(static_cast<bool>(flot->LevelGraphPP->OnMouseDown));
     EXPECT_TRUE(static_cast<bool>(flot->LabelTop->OnClick));
-    EXPECT_TRUE(static_cast<bool>(flok.LevelGraphS1->OnMouseDown));
+    EXPECT_FALSE(static_cast<bool>(flok.LevelGraphS1->OnMouseDown));
+    EXPECT_TRUE(static_cast<bool>(flok.ArrowLegendTRS->OnClick));
     EXPECT_TRUE(static_cast<bool>(levels.LevelGraphBakLevel->OnMouseDown));
     dialog.ButColorConfigOffClick();
     EXPECT_FALSE(static_cast<bool>(flot->LevelGraphPP->OnMouseDown));
     EXPECT_FALSE(static_cast<bool>(flok.LevelGraphS1->OnMouseDown));
     EXPECT_FALSE(static_cast<bool>(levels.LevelGraphBakLevel->OnMouseDown));
+}
+
+// A real right click on a chart (press and release, as the window system delivers them, with
+// the context-menu request that follows the press): in edit mode a flotation or tank-level
+// chart opens its scale dialog and nothing else, so no values menu is left on screen once the
+// dialog closes; a flocculant chart has no scale dialog and shows its values menu in edit mode
+// as outside it; the tank-level window has no values menu, and shows no empty one.
+TEST_F(Fixture, RightClickOnAChartOpensTheScaleDialogOrTheValuesMenu) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TGraphWindow>()> make;
+        bool editMode;
+        bool dialog, menu;
+    } cases[] = {
+        {"flotation, edit mode", [&]() -> std::unique_ptr<TGraphWindow> { return Make(); }, true, true, false},
+        {"flotation", [&]() -> std::unique_ptr<TGraphWindow> { return Make(); }, false, false, true},
+        {"flocculant, edit mode",
+         [&]() -> std::unique_ptr<TGraphWindow> { return std::make_unique<TFormFlokGraph>(nullptr, Source()); }, true,
+         false, true},
+        {"tank levels, edit mode",
+         [&]() -> std::unique_ptr<TGraphWindow> { return std::make_unique<TFormGraphBakLevel>(nullptr, Source()); },
+         true, true, false},
+        {"tank levels",
+         [&]() -> std::unique_ptr<TGraphWindow> { return std::make_unique<TFormGraphBakLevel>(nullptr, Source()); },
+         false, false, false},
+    };
+    struct Off {
+        ~Off() { EditMode = false; }
+    } off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditMode = c.editMode;
+        auto w = c.make();
+        w->TimerUpdate->SetEnabled(false);
+        w->resize(1000, 700);
+        w->Show();
+        vk::ui::ProcessMessages();
+        TLevelGraph* g = w->Graphs[0];
+        const QPoint at(g->width() / 2, g->height() / 2);
+        bool dialog = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<TFormEditGraph*>(top); d != nullptr && d->isVisible()) {
+                    dialog = true;
+                    d->BitBtn2->Click();
+                }
+        });
+        // Through the window, as the window system delivers a click (the request for the
+        // context menu follows the press there).
+        QWindow* window = g->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint p = g->mapTo(g->window(), at);
+        int asked = 0;
+        QObject::connect(g, &QWidget::customContextMenuRequested, [&] { ++asked; });
+        QTest::mousePress(window, Qt::RightButton, {}, p);
+        QTest::mouseRelease(window, Qt::RightButton, {}, p);
+        vk::ui::ProcessMessages();
+        ASSERT_EQ(asked, 1) << "the press asks for the context menu";
+        EXPECT_EQ(dialog, c.dialog);
+        EXPECT_EQ(w->PopupMenu1->isVisible(), c.menu);
+        w->PopupMenu1->hide();
+    }
 }
 
 // The legend labels' font colours are the pens of the collector and frother curves. A colour

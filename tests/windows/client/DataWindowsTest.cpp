@@ -227,13 +227,16 @@ TEST_F(DataWindows, SummaryPrintListsEveryValueCellAfterTheDate) {
     Loaded(t);
     std::vector<std::string> tags, values;
     t.PrintTags(tags, values);
-    ASSERT_EQ(tags.size(), 61u);
+    ASSERT_EQ(tags.size(), 62u);
     EXPECT_EQ(tags[0], "QRLabelDate");
     EXPECT_EQ(values[0], "15.03.2026");
     EXPECT_EQ(tags[1], "OutFieldL1VF1");
     EXPECT_EQ(tags[6], "OutFieldL1VF2");
     EXPECT_EQ(tags[11], "OutFieldL1VFSUM");
     EXPECT_EQ(tags[60], "OutFieldL4VRFLSUM");
+    // Last the status line under the table, empty after a load that read every row.
+    EXPECT_EQ(tags[61], "LabelStatus");
+    EXPECT_EQ(values[61], "");
     // The shipped template names every tag.
     const std::string page = vktest::ReadFileBytes(std::string(std::getenv("VELSKAR_SOURCE_DIR")) +
                                                    "/Template/PrintWebTable.html");
@@ -304,7 +307,8 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
         EXPECT_EQ(v.DBGridEh1->Cells(1, i), expected[i][1]);
     }
     EXPECT_NE(v.GridHtml().find("вторая &lt;b&gt;"), std::string::npos);
-    // A failing read is an event; the grid keeps its lines.
+    // A window whose connection was never opened: its read fails as an event, and the window is
+    // free again.
     TDbConnection closed;
     TFormLogView broken(nullptr, &closed);
     broken.Reload();
@@ -429,6 +433,7 @@ void ExpectNoFigures(const TFormSvodTable& t) {
     std::vector<std::string> tags, values;
     t.PrintTags(tags, values);
     for (size_t i = 1; i < tags.size(); ++i) {
+        if (tags[i].rfind("OutField", 0) != 0) continue;  // the status line
         SCOPED_TRACE(tags[i]);
         EXPECT_EQ(Value(t, tags[i]), 0);
         EXPECT_EQ(values[i], "  ");
@@ -541,6 +546,115 @@ TEST_F(DataWindows, SummaryPrintAskedDuringALoadComesOutWithItsFigures) {
     FormWebPrint = nullptr;
     EXPECT_EQ(firstCell, vk::FormatFloat(SummaryCellMask, 7200));
     EXPECT_EQ(print.ValueList.at(0), "15.03.2026");
+}
+
+// The database stalls while the operator picks another day and asks for a print: the print
+// waits for the load, the load fails, and the page says so under the table (a blank table alone
+// would read as a day with nothing produced). Once the server answers, the next timer tick reads
+// the day again by itself, and the next page has no line. A template without the line's
+// placeholder still prints.
+TEST_F(DataWindows, SummaryPrintAfterAFailedReadCarriesTheLineAndTheDayFillsWhenTheServerAnswers) {
+    Seed("2026-03-15 07:00:00", 60, "RVF1", "600");
+    Seed("2026-03-16 07:00:00", 60, "RVF1", "120");
+    vktest::TempDir dir;
+    const vktest::CurrentFolder here(dir.path());
+    TemplateDir = std::string(std::getenv("VELSKAR_SOURCE_DIR")) + "/Template";
+    vktest::TSilentServer peer(vktest::TestDbPort());
+    TDbConnection viaPeer;  // the table's data connection; the main one (db) stays open
+    SetConnectionParam("HostName", peer.HostSetting(), viaPeer);
+    SetConnectionParam("User_Name", "fnvr_llxcqk", viaPeer);
+    SetConnectionParam("Password", "", viaPeer);
+
+    // Each page also goes to a PDF file of its own (beside the screenshots when they are kept).
+    const char* shots = std::getenv("VELSKAR_SCREENSHOT_DIR");
+    const std::filesystem::path pdfDir = shots != nullptr ? std::filesystem::path(shots) : dir.path();
+    std::string pdf;
+    TFormWebPrint print(nullptr);
+    FormWebPrint = &print;
+    print.Printer.PrintDialog = [&pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(vk::ui::QStr(pdf));
+        return true;
+    };
+    int shown = 0;
+    std::string page;  // the text of the page shown last
+    const char* shot = nullptr;
+    print.OnShow = [&] {
+        ++shown;
+        pdf = (pdfDir / ("svod_print_" + std::to_string(shown) + ".pdf")).string();
+        print.resize(1100, 700);
+        QTimer::singleShot(0, &print, [&] {
+            page = print.CppWebBrowser1->toPlainText().toStdString();
+            if (shot != nullptr) vktest::SaveShot(print.grab(), shot);
+            print.ButPrint->Click();
+            print.ButClose->Click();
+        });
+    };
+    BoxRecorder boxes;  // where each print went
+
+    TFormSvodTable t(nullptr, &viaPeer, &db, false);
+    vk::TDateTime now = vk::EncodeDateTime(2026, 4, 20, 12, 0, 0, 0);  // both days lie in the past
+    t.Clock = [&now] { return now; };
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    auto tick = [&] {
+        now += vk::EncodeTime(0, 0, 27, 0);
+        t.TimerUpdateTimer();
+        Loaded(t);
+    };
+    tick();  // the first two ticks load whatever day is shown
+    tick();
+    ASSERT_NEAR(Value(t, "OutFieldL1VF1"), 600, 1e-9);
+    tick();  // and later ones leave a past day alone
+    ASSERT_EQ(t.LastLoadTime, now - vk::EncodeTime(0, 0, 27, 0));
+
+    // The server stops answering; the operator picks 16.03, presses Enter and prints.
+    peer.SetSilent(true);
+    t.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 16));
+    t.ButReloadClick();
+    t.PrintTable();
+    EXPECT_EQ(shown, 0) << "the print waits for the load";
+    shot = "svod_print_failed_read.png";
+    ASSERT_TRUE(vktest::PumpUntil([&] { return shown == 1 && !t.LoadBusy; }));
+    const std::string line =
+        "Не удалось прочитать из базы данных за 16.03.2026: Смена 1, Смена 2, За сутки, С начала месяца.";
+    EXPECT_EQ(t.LabelStatus->Caption(), line);
+    ExpectNoFigures(t);
+    EXPECT_NE(page.find("Таблица сводных параметров процесса флотации за 16.03.2026"), std::string::npos) << page;
+    const size_t at = page.find(line);
+    ASSERT_NE(at, std::string::npos) << page;
+    EXPECT_GT(at, page.rfind("Всего")) << "under the table";
+    EXPECT_EQ(page.find("LabelStatus"), std::string::npos);
+    EXPECT_EQ(vktest::ReadFileBytes(pdf).rfind("%PDF", 0), 0u);
+
+    // The server answers again: the next tick reads 16.03 by itself.
+    peer.SetSilent(false);
+    tick();
+    EXPECT_NEAR(Value(t, "OutFieldL1VF1"), 120, 1e-9);
+    EXPECT_FALSE(t.LabelStatus->Visible());
+    shot = "svod_print_after_the_server_answered.png";
+    t.PrintTable();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(page.find("Не удалось"), std::string::npos) << page;
+    EXPECT_EQ(page.find("LabelStatus"), std::string::npos) << page;
+    EXPECT_NE(page.find("120.0"), std::string::npos) << page;
+    // And the ticks after a good read leave the past day alone again.
+    const vk::TDateTime loaded = t.LastLoadTime;
+    tick();
+    EXPECT_EQ(t.LastLoadTime, loaded);
+
+    // An older template without the placeholder prints all the same.
+    std::string templ = vktest::ReadFileBytes(TemplateDir + "/PrintWebTable.html");
+    const size_t placeholder = templ.find("LabelStatus");
+    ASSERT_NE(placeholder, std::string::npos);
+    templ.erase(placeholder, std::string("LabelStatus").size());
+    std::filesystem::create_directory(dir.file("old"));
+    vktest::WriteFileBytes(dir.file("old/PrintWebTable.html"), templ);
+    TemplateDir = dir.file("old");
+    shot = nullptr;
+    t.PrintTable();
+    EXPECT_EQ(shown, 3);
+    EXPECT_NE(page.find("120.0"), std::string::npos) << page;
+    FormWebPrint = nullptr;
 }
 
 // After a failed reload of another day the control log's grid keeps its lines, and its print
