@@ -67,6 +67,9 @@ TFormMnemo::TFormMnemo(QWidget* owner, std::function<TStateValues()> values, std
     TimerUpdate->SetName("TimerUpdate");
     TimerUpdate->OnTimer = [this] { TimerUpdateTimer(); };
     SetClientSize(1260, 810);
+    // The looks saved while editing (flow lines, output fields, label fonts) show from the
+    // first paint, not only once edit mode has been switched.
+    WireElements();
 }
 
 template <class T>

@@ -3,7 +3,8 @@
 // received process values in its output fields and cones, each doser's mode as a coloured
 // text, blinks "Сбой связи" while the link is stale, and recolours whole line groups by
 // whether a section runs ([OnColors] / [OffColors]). In edit mode its flow lines, labels and
-// output fields open the element editors.
+// output fields open the element editors. The looks saved while editing are applied when the
+// window is made and again at every switch of edit mode.
 //
 // The drawing is laid out on a design grid of DesignWidth x DesignHeight and scaled, with its
 // fonts, to the window's client area (keeping proportions, centred).

@@ -27,6 +27,7 @@
 #include "support/TempDir.h"
 #include "foundation/Config.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Graphics.h"
 #include "windows/EditorDialogs.h"
@@ -45,6 +46,17 @@ class Mnemo : public ::testing::Test {
 protected:
     void SetUp() override {
         vk::SetProgramPathForTests(dir.file("Velskar"));
+        MakeForm();
+    }
+    void SetValues(const std::function<void(TStateValues&)>& f) {
+        std::lock_guard<std::mutex> g(lock);
+        f(values);
+    }
+    TColor ArrowColor(const char* name) { return form->Find<TArrow>(name)->Color(); }
+
+    // The window as the program makes it at start: the values and the link state from the
+    // test, the timer left to the test.
+    void MakeForm() {
         form = std::make_unique<TFormMnemo>(nullptr, nullptr);
         form->TimerUpdate->SetEnabled(false);
         // As the receiving thread fills the block: under its lock, read as a copy.
@@ -54,13 +66,11 @@ protected:
         };
         form->LinkAlive = [this] { return alive; };
     }
-    void SetValues(const std::function<void(TStateValues&)>& f) {
-        std::lock_guard<std::mutex> g(lock);
-        f(values);
-    }
-    TColor ArrowColor(const char* name) { return form->Find<TArrow>(name)->Color(); }
 
     vktest::TempDir dir;
+    // The program's folder is the current one, as at start (the label fonts file is
+    // .\config\FormMnemo.INI).
+    vktest::CurrentFolder here{dir.path()};
     std::mutex lock;
     TStateValues values;
     bool alive = true;
@@ -502,7 +512,6 @@ TEST_F(Mnemo, EditModeOnAndOffHooksAndUnhooksAndReloadsTheLooks) {
 
 TEST_F(Mnemo, AFontChosenWhileEditingKeepsItsSizeThroughAResize) {
     FormMnemo = form.get();
-    const vktest::CurrentFolder here(dir.path());  // the label fonts file is .\config\FormMnemo.INI
     TFormColorConfig dialog(nullptr, nullptr);
     auto* label = form->Find<TLabel>("LabelTRRS1");
     auto* field = form->Find<TOutField>("OutFieldTRRS1");
@@ -634,7 +643,6 @@ TEST_F(Mnemo, FunnelsSitInTheirPanels) {
 // shrink them); a label given a larger font gets room for its text at once.
 TEST_F(Mnemo, EditModeKeepsLabelSizesAndALargerFontGetsRoomAtOnce) {
     FormMnemo = form.get();
-    const vktest::CurrentFolder here(dir.path());
     TFormColorConfig dialog(nullptr, nullptr);
     form->Show();
     for (const auto& [w, h] : {std::pair{853, 552}, std::pair{1180, 760}, std::pair{1260, 810}, std::pair{1500, 964}}) {
@@ -654,4 +662,57 @@ TEST_F(Mnemo, EditModeKeepsLabelSizesAndALargerFontGetsRoomAtOnce) {
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     dialog.ButColorConfigOffClick();
     FormMnemo = nullptr;
+}
+
+// Looks the operator saved while editing in an earlier run show from the mimic's first paint
+// after a start, before edit mode is ever switched: a label's font and colour, an output field's
+// border, background and text, an arrow's width.
+TEST_F(Mnemo, SavedLooksShowFromTheFirstPaintAfterAStart) {
+    std::filesystem::create_directories(dir.file("config"));
+    {
+        vk::TIniFile ini(dir.file("config/FormMnemo.INI"));
+        ini.WriteInteger("LabelTRRS1", "FontColor", static_cast<int>(vk::clAqua));
+        ini.WriteInteger("LabelTRRS1", "FontSize", 20);
+        ini.WriteString("LabelTRRS1", "FontName", "Times New Roman");
+        ini.WriteInteger("OutFieldPLF1", "BrushColor", static_cast<int>(vk::clNavy));
+        ini.WriteInteger("OutFieldPLF1", "PenColor", static_cast<int>(vk::clFuchsia));
+        ini.WriteInteger("OutFieldPLF1", "PenWidth", 4);
+        ini.WriteInteger("OutFieldPLF1", "FontColor", static_cast<int>(vk::clWhite));
+        ini.WriteInteger("ArrowTRRS1", "ArrowWidth", 9);
+    }
+    MakeForm();
+    SetValues([](TStateValues& v) { v.PLF(0) = 318; });
+    form->SetClientSize(TFormMnemo::DesignWidth, TFormMnemo::DesignHeight);
+    form->Show();
+    form->TimerUpdateTimer();
+    const QImage img = form->grab().toImage();
+    vktest::SaveShot(img, "mnemo_saved_looks.png");
+
+    auto* label = form->Find<TLabel>("LabelTRRS1");
+    auto* field = form->Find<TOutField>("OutFieldPLF1");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(label->FontColor(), vk::clAqua);
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 27);  // 20 points at the design size
+    EXPECT_EQ(field->Brush()->Color(), vk::clNavy);
+    EXPECT_EQ(field->Pen()->Color(), vk::clFuchsia);
+    EXPECT_EQ(field->Pen()->Width(), 4);
+    EXPECT_EQ(field->Font()->Color(), vk::clWhite);
+    EXPECT_EQ(form->Find<TArrow>("ArrowTRRS1")->ArrowWidth(), 9);
+    // An element without a saved look keeps its design look.
+    EXPECT_EQ(form->Find<TLabel>("LabelTRRS2")->FontColor(), vk::clYellow);
+    EXPECT_EQ(form->Find<TOutField>("OutFieldPLF2")->Brush()->Color(), vk::clBlack);
+
+    // On the screen: the label's text in aqua, the field's navy background inside its fuchsia
+    // border, and its value in white.
+    const auto rgb = [](TColor c) { return vk::ToQColor(c).rgb() & 0xFFFFFFu; };
+    const auto count = [&](QWidget* part, TColor c) {
+        const QPoint at = part->mapTo(form.get(), QPoint(0, 0));
+        return vktest::CountColour(img, at.x(), at.y(), at.x() + part->width(), at.y() + part->height(), rgb(c));
+    };
+    EXPECT_GT(count(label, vk::clAqua), 40) << "the label's text";
+    EXPECT_GT(count(field, vk::clNavy), field->width() * field->height() / 3) << "the field's background";
+    EXPECT_GT(count(field, vk::clFuchsia), 2 * (field->width() + field->height())) << "its border";
+    EXPECT_GT(count(field, vk::clWhite), 10) << "its value";
+    EXPECT_EQ(count(form->Find<TOutField>("OutFieldPLF2"), vk::clNavy), 0);
 }

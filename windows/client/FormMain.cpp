@@ -187,6 +187,7 @@ bool TFormMain::ConnectDatabase(std::function<void(bool connected)> done) {
                 // The reason goes to the daily log only; the operator sees the connect button.
                 EventPost(std::string(kConnectFailed) + " " + e.what(), 0);
             }
+            if (SQLConnection1.Connected()) ReceiveWithConnection();
             if (done) done(SQLConnection1.Connected());
         });
     return false;
@@ -272,6 +273,15 @@ void TFormMain::ReadStateRow(const vk::TSqlResult& result) { Receiver.ReadStateR
 
 // The driver names of SQLConnectionWork stay those of the form; only the parameters follow.
 void TFormMain::PollLoop() { Receiver.Run(SQLConnection1.Params(), PollStop, PollCycleCount); }
+
+void TFormMain::ReceiveWithConnection() {
+    if (destroyed_) return;
+    if (Receiver.HandOverParams(SQLConnection1.Params()) != TStateReceiver::THandOver::LoopEnded) return;
+    // The ended thread may still be on its way out: wait for it (at most 1000 ms), then start
+    // anew; the new loop copies SQLConnection1's parameters as it begins.
+    StopPolling();
+    StartPolling();
+}
 
 // --- start and end -------------------------------------------------------------------------------
 

@@ -97,6 +97,10 @@ public:
 
     // The receiving loop on the window's worker: Receiver.Run with SQLConnection1's parameters.
     void PollLoop() override;
+    // After SQLConnection1 has connected (again): the receiving loop takes its parameters, and
+    // one that ended by itself (its connection refused, the server down) starts again, so the
+    // lamp and the mimic come back without a restart. A loop never started, or stopped, stays so.
+    void ReceiveWithConnection();
     // Receiver.ReadStateRow.
     void ReadStateRow(const vk::TSqlResult& result);
 

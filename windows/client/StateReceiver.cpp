@@ -55,27 +55,85 @@ void TStateReceiver::ReadStateRow(const vk::TSqlResult& result) {
     currentRecord_.Saved = 1;
 }
 
-void TStateReceiver::Run(const std::vector<std::string>& params, const std::atomic<bool>& stop,
-                         std::atomic<int32_t>& cycles) {
+TStateReceiver::THandOver TStateReceiver::HandOverParams(const std::vector<std::string>& params) {
+    std::lock_guard<std::mutex> lock(paramsLock_);
+    if (loop_ == TLoop::EndedByItself) return THandOver::LoopEnded;
+    if (loop_ != TLoop::Running) return THandOver::NoLoop;
+    params_ = params;
+    ++paramsNumber_;
+    return THandOver::Taken;
+}
+
+bool TStateReceiver::OpenWithHandedParams(uint64_t& taken) {
+    std::vector<std::string> params;
+    {
+        std::lock_guard<std::mutex> lock(paramsLock_);
+        params = params_;
+        taken = paramsNumber_.load();
+    }
     Connection.Close();
     Connection.SetParams(params);
-    if (!Connection.Open()) {
-        EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
-        return;
+    return Connection.Open();
+}
+
+bool TStateReceiver::EndByItself(uint64_t taken) {
+    // Decided under the hand-over lock: parameters handed over from here on find the loop
+    // ended, and the owner starts it again.
+    std::lock_guard<std::mutex> lock(paramsLock_);
+    if (HandedOverSince(taken)) return false;
+    loop_ = TLoop::EndedByItself;
+    return true;
+}
+
+void TStateReceiver::Run(const std::vector<std::string>& params, const std::atomic<bool>& stop,
+                         std::atomic<int32_t>& cycles) {
+    {
+        std::lock_guard<std::mutex> lock(paramsLock_);
+        params_ = params;
+        ++paramsNumber_;
+        loop_ = TLoop::Running;
+    }
+    // However the loop ends, a hand-over finds it so.
+    struct TLoopEnd {
+        TStateReceiver& receiver;
+        const std::atomic<bool>& stop;
+        ~TLoopEnd() {
+            std::lock_guard<std::mutex> lock(receiver.paramsLock_);
+            if (receiver.loop_ == TLoop::Running) receiver.loop_ = stop ? TLoop::Stopped : TLoop::EndedByItself;
+        }
+    } loopEnd{*this, stop};
+
+    uint64_t taken = 0;
+    while (!OpenWithHandedParams(taken)) {
+        if (stop || EndByItself(taken)) {
+            EventPost("Поток приема: Не могу подключиться к SQL серверу.", 0);
+            return;
+        }
     }
     RaiseWorkerPriority(vk::TThreadPriority::AboveNormal, "Поток приема");
     // A connection the server dropped (restarted, or silent past the read time-out) is opened
     // again, at most once per ReopenSpacingMs counted from the end of the last try, so the lamp
-    // and the mimic come back by themselves once the server answers.
+    // and the mimic come back by themselves once the server answers. Parameters handed over
+    // (the main window connected again, perhaps with a mended password) are tried at once.
     bool lost = false;
+    bool reopenNow = false;
     uint32_t lastTryEnd = 0;
     while (!stop) {
         const uint32_t t0 = vk::GetTickCount();
         ++cycles;
         try {
+            if (HandedOverSince(taken)) {
+                std::lock_guard<std::mutex> lock(paramsLock_);
+                if (lost || Connection.Params() != params_)
+                    lost = reopenNow = true;
+                else
+                    taken = paramsNumber_.load();  // the same parameters, the connection open: nothing to do
+            }
             if (lost) {
-                if (vk::GetTickCount() - lastTryEnd < ReopenSpacingMs) throw std::runtime_error("no connection");
-                lost = !Connection.Open();
+                if (!reopenNow && vk::GetTickCount() - lastTryEnd < ReopenSpacingMs)
+                    throw std::runtime_error("no connection");
+                reopenNow = false;
+                lost = !OpenWithHandedParams(taken);
                 lastTryEnd = vk::GetTickCount();
                 if (lost) throw std::runtime_error(Connection.LastErrorText());
             }
@@ -87,11 +145,12 @@ void TStateReceiver::Run(const std::vector<std::string>& params, const std::atom
                 }
                 throw std::runtime_error(Connection.LastErrorText());
             }
-            if (r.Empty()) {
+            if (!r.Empty()) {
+                ReadStateRow(r);
+            } else if (EndByItself(taken)) {
                 EventPost("Поток приема: таблица puf_state пуста.", 0);
                 break;
             }
-            ReadStateRow(r);
         } catch (...) {
             vk::MessageBeep(0xFFFFFFFFu);
         }

@@ -6,7 +6,8 @@
 // without a window.
 //
 // Threads: Run and ReadStateRow on the receiving thread (ReadStateRow also on a test's);
-// the getters from any thread. Connection belongs to the receiving thread while Run runs.
+// HandOverParams and the getters from any thread. Connection belongs to the receiving thread
+// while Run runs.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -33,8 +34,26 @@ public:
     // `cycles`, reads the state row (an empty table is the event "Поток приема: таблица
     // puf_state пуста." and the end; any other failure a beep) and waits for the next second.
     // A lost connection is opened again, at most every ReopenSpacingMs after the last try.
+    // Parameters handed over while it runs (HandOverParams) are what it opens with from then on.
     static constexpr uint32_t ReopenSpacingMs = 5000;
     void Run(const std::vector<std::string>& params, const std::atomic<bool>& stop, std::atomic<int32_t>& cycles);
+
+    // What became of parameters handed over to the loop.
+    enum class THandOver {
+        // The running loop opens its connection with them at once when it has none or runs on
+        // other parameters (a refused first connection is tried again with them instead of
+        // ending the loop); on the same parameters with its connection open it goes on as it is.
+        Taken,
+        // The loop ended by itself (its connection refused, an empty table): the owner starts it
+        // again to have them used.
+        LoopEnded,
+        // No loop was started, or it was stopped on request: nothing uses them.
+        NoLoop,
+    };
+    // Hands the loop the parameters its owner's connection has just connected with (any
+    // thread). A loop never ends by itself while parameters handed over are still unread, so
+    // the answer always tells the owner truly whether they are used.
+    THandOver HandOverParams(const std::vector<std::string>& params);
 
     // Reads the first row of a puf_state result into the state values and the current record.
     // NULL reads as 0; a missing column raises an error after the values read before it are
@@ -47,9 +66,25 @@ public:
     vk::TDateTime CurrentRecordMoment() const;
 
 private:
+    enum class TLoop { NotStarted, Running, EndedByItself, Stopped };
+    // Opens the connection with the parameters handed over last, noting their number in `taken`.
+    bool OpenWithHandedParams(uint64_t& taken);
+    // Whether parameters were handed over after those numbered `taken`.
+    bool HandedOverSince(uint64_t taken) const { return paramsNumber_.load() != taken; }
+    // Ends the loop by itself, unless parameters were handed over after those numbered `taken`
+    // (then false: the loop goes on with them).
+    bool EndByItself(uint64_t taken);
+
     mutable std::mutex stateLock_;
     TStateValues stateValues_;
     TMinuteRecord currentRecord_;
+
+    // The hand-over: the parameters, their number (counting every hand-over) and the loop's state,
+    // changed together under one lock.
+    std::mutex paramsLock_;
+    std::vector<std::string> params_;
+    std::atomic<uint64_t> paramsNumber_{0};
+    TLoop loop_ = TLoop::NotStarted;
 };
 
 }  // namespace vk::client

@@ -35,10 +35,13 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "foundation/Config.h"
+#include "foundation/PasswordVault.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "windows/FormMnemo.h"
+#include "windows/FormSetupMain.h"
 #include "windows/client/FormControlSet.h"
 #include "windows/client/FormMain.h"
 
@@ -795,6 +798,98 @@ TEST_F(ClientMain, RefusedThreadConnectionEndsTheThreadWithItsEvent) {
     ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }, 20s));
     EXPECT_EQ(form->PollCycleCount.load(), 0);
     EXPECT_TRUE(Contains(DrainEventTexts(), "Поток приема: Не могу подключиться к SQL серверу."));
+}
+
+// A client started with settings the server refuses shows "Сбой связи" and zeros: its
+// receiving thread's connection was refused and the thread ended. The engineer mends the
+// settings in "Общие", applies the page and connects: the receiving thread runs again with the
+// mended parameters, the lamp turns green and the mimic shows the state row, without a restart.
+TEST_F(ClientMain, TheMimicComesBackOnceMendedSettingsConnect) {
+    struct Case {
+        const char* name;
+        std::string host;      // in the settings file at start
+        const char* password;  // stored at start
+        std::function<void(TFormSetupMain&)> mend;
+    } cases[] = {
+        {"a wrong password", vktest::TestDbHostSetting(), "wrong",
+         [](TFormSetupMain& d) { QTest::keyClicks(d.EditMySQL_Password, "right"); }},
+        {"a server that did not answer", vktest::RefusingHost(), "right",
+         [](TFormSetupMain& d) { d.EditMySQL_Host->SetText(vktest::TestDbHostSetting()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::ResetTestDb();
+        DrainEventTexts();
+        ASSERT_TRUE(vktest::AdminExec("ALTER USER 'fnvr_llxcqk'@'127.0.0.1' IDENTIFIED BY 'right'"));
+        ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment=NOW(), PLF1=318, RVF1=412, "
+                                      "TRRS2=29, F1AR=1"));
+        Settings(c.host, false, 5, true);
+        {
+            vk::TIniFile ini(dir.file("Velskar.INI"));
+            ini.WriteBool("MySQL", "SavePassword", true);
+            ini.WriteString("MySQL", "Password", ProtectPassword(c.password));
+        }
+        Make();
+        ASSERT_FALSE(form->SQLConnection1.Connected());
+        // The windows the program makes at start that this needs: the mimic and "Общие".
+        FormMnemo = new TFormMnemo(form.get(), form->ValuesSource(), form->LinkAliveSource());
+        FormMnemo->TimerUpdate->SetEnabled(false);  // the test ticks it
+        FormSetupMain = new TFormSetupMain(form.get(), form->SettingsSource());
+        auto* plf = FormMnemo->Find<TOutField>("OutFieldPLF1");
+        auto* trrs = FormMnemo->Find<TOutField>("OutFieldTRRS2");
+        ASSERT_NE(plf, nullptr);
+        ASSERT_NE(trrs, nullptr);
+
+        // The first tick starts the receiving thread; the server refuses it and it ends.
+        form->TimerGetLog->SetEnabled(false);
+        AppRunning = 1;
+        form->TimerGetLog->Fire();
+        ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }, 20s));
+        EXPECT_TRUE(Contains(DrainEventTexts(), "Поток приема: Не могу подключиться к SQL серверу."));
+        form->TimerUpdateState->Fire();
+        EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clRed);
+        FormMnemo->TimerUpdateTimer();
+        EXPECT_FALSE(FormMnemo->PanelLinkError->isHidden());
+        EXPECT_FLOAT_EQ(plf->OutValue(), 0.0f);
+
+        // "Общие": the database page mended and applied, then "Подключиться к серверу".
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            c.mend(*FormSetupMain);
+            FormSetupMain->ButApplyMySQLPage->click();
+            FormSetupMain->ButSetup->click();
+        });
+        form->ActionSetupMain->Execute();
+        ASSERT_TRUE(ran);
+        form->ActionTryToConnect->Execute();
+        ASSERT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
+        ASSERT_TRUE(form->SQLConnection1.Connected());
+        EXPECT_EQ(form->ConnectResultText, "Соединение установлено успешно.");
+
+        ASSERT_TRUE(vktest::PumpUntil([this] { return form->CurrentRecordMoment() != 0; }, 30s));
+        EXPECT_TRUE(form->PollRunning);
+        EXPECT_EQ(form->SQLConnectionWork.ParamValue("Password"), "right");
+        EXPECT_EQ(form->SQLConnectionWork.ParamValue("HostName"), vktest::TestDbHostSetting());
+        form->TimerUpdateState->Fire();
+        EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clGreen);
+        FormMnemo->TimerUpdateTimer();
+        EXPECT_TRUE(FormMnemo->PanelLinkError->isHidden());
+        EXPECT_FLOAT_EQ(plf->OutValue(), 318.0f);
+        EXPECT_FLOAT_EQ(trrs->OutValue(), 29.0f);
+        EXPECT_EQ(FormMnemo->Find<TOutField>("OutField_P_mode1")->OutFormat(), "АВТОМАТ");
+        FormMnemo->SetClientSize(1280, 820);
+        FormMnemo->Show();
+        vktest::SaveShot(FormMnemo->grab().toImage(), "client_mimic_after_mended_settings.png");
+
+        // The thread keeps its start and stop rule: no second one while it runs, and it stops.
+        EXPECT_FALSE(form->StartPolling());
+        EXPECT_TRUE(form->StopPolling());
+        EXPECT_FALSE(form->PollRunning);
+        form.reset();
+        AppRunning = 0;
+        AppConfig.Password.clear();
+    }
 }
 
 // --- link lamp ------------------------------------------------------------------------------------

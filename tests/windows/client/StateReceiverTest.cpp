@@ -30,11 +30,11 @@ protected:
         vktest::ResetTestDb();
         vktest::DrainEventTexts();
     }
-    std::vector<std::string> Params(const std::string& host) {
+    std::vector<std::string> Params(const std::string& host, const std::string& password = "") {
         vk::windows::TDbConnection c;
         vk::windows::SetConnectionParam("HostName", host, c);
         vk::windows::SetConnectionParam("User_Name", "fnvr_llxcqk", c);
-        vk::windows::SetConnectionParam("Password", "", c);
+        vk::windows::SetConnectionParam("Password", password, c);
         return c.Params();
     }
     bool Start(const std::string& host) {
@@ -84,6 +84,75 @@ TEST_F(StateReceiverTest, RefusedConnectionEndsTheLoopWithItsEvent) {
     EXPECT_EQ(cycles.load(), 0);
     const auto events = vktest::DrainEventTexts();
     EXPECT_NE(std::find(events.begin(), events.end(), "Поток приема: Не могу подключиться к SQL серверу."), events.end());
+}
+
+// What a hand-over of parameters finds: no loop before any start and after a stop, the running
+// loop while it runs, and a loop that ended by itself (its connection refused, an empty table).
+TEST_F(StateReceiverTest, AHandOverTellsWhetherTheLoopUsesTheParameters) {
+    using H = vk::client::TStateReceiver::THandOver;
+    const auto good = Params(vktest::TestDbHostSetting());
+    EXPECT_EQ(receiver.HandOverParams(good), H::NoLoop);
+    struct Case {
+        const char* name;
+        std::string host;
+        const char* stateTable;  // what puf_state holds
+    } ended[] = {{"connection refused", vktest::RefusingHost(), ""},
+                 {"empty table", vktest::TestDbHostSetting(), "DELETE FROM velskar.puf_state"}};
+    for (const Case& c : ended) {
+        SCOPED_TRACE(c.name);
+        if (*c.stateTable != 0) {
+            ASSERT_TRUE(vktest::AdminExec(c.stateTable));
+        }
+        ASSERT_TRUE(Start(c.host));
+        ASSERT_TRUE(WaitFor([&] { return !running; }, 20s));
+        EXPECT_EQ(receiver.HandOverParams(good), H::LoopEnded);
+        EXPECT_TRUE(worker.Stop(2000ms));
+        EXPECT_EQ(receiver.HandOverParams(good), H::LoopEnded);  // ended by itself, not stopped
+        vktest::ResetTestDb();
+    }
+    cycles = 0;
+    ASSERT_TRUE(Start(vktest::TestDbHostSetting()));
+    ASSERT_TRUE(WaitFor([&] { return cycles.load() >= 1; }, 20s));
+    EXPECT_EQ(receiver.HandOverParams(good), H::Taken);
+    EXPECT_TRUE(worker.Stop(2000ms));
+    EXPECT_EQ(receiver.HandOverParams(good), H::NoLoop);
+}
+
+// The server dropped the loop's connection and now takes only a new password: the loop's own
+// tries with the parameters it began with are refused, and the parameters handed over once the
+// main window connected with the mended password bring the row back.
+TEST_F(StateReceiverTest, HandedParametersOpenALostConnectionAgain) {
+    vktest::TSilentServer server(vktest::TestDbPort());
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment='2026-03-04 05:06:07', PLF2=33"));
+    ASSERT_TRUE(Start(server.HostSetting()));
+    ASSERT_TRUE(WaitFor([&] { return receiver.GetStateValues().PLF(1) == 33.0f; }, 20s));
+    ASSERT_TRUE(vktest::AdminExec("ALTER USER 'fnvr_llxcqk'@'127.0.0.1' IDENTIFIED BY 'right'; "
+                                  "UPDATE velskar.puf_state SET PLF2=55"));
+    server.DropConnections();
+    ASSERT_TRUE(WaitFor([&] { return server.Accepted() >= 2; }, 30s));  // its own try, refused
+    EXPECT_EQ(receiver.HandOverParams(Params(server.HostSetting(), "right")),
+              vk::client::TStateReceiver::THandOver::Taken);
+    EXPECT_TRUE(WaitFor([&] { return receiver.GetStateValues().PLF(1) == 55.0f; }, 30s));
+    EXPECT_TRUE(running.load());
+    EXPECT_EQ(receiver.Connection.ParamValue("Password"), "right");
+    EXPECT_TRUE(worker.Stop(2000ms));
+}
+
+// The loop's first connection is still being tried (the server says nothing) when the main
+// window connects: once that try fails, the loop tries the parameters handed over instead of
+// ending, and follows the row.
+TEST_F(StateReceiverTest, AFirstConnectionThatFailsWhileParametersComeIsTriedWithThem) {
+    vktest::TSilentServer silent;  // accepts and never answers
+    ASSERT_TRUE(vktest::AdminExec("UPDATE velskar.puf_state SET RecMoment='2026-03-04 05:06:07', PLF2=33"));
+    ASSERT_TRUE(Start(silent.HostSetting()));
+    ASSERT_TRUE(WaitFor([&] { return silent.Accepted() >= 1; }, 20s));
+    EXPECT_EQ(receiver.HandOverParams(Params(vktest::TestDbHostSetting())),
+              vk::client::TStateReceiver::THandOver::Taken);
+    EXPECT_TRUE(WaitFor([&] { return receiver.GetStateValues().PLF(1) == 33.0f; }, 60s));
+    EXPECT_TRUE(running.load());
+    const auto events = vktest::DrainEventTexts();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "Поток приема: Не могу подключиться к SQL серверу."), events.end());
+    EXPECT_TRUE(worker.Stop(2000ms));
 }
 
 // The receiving thread raises itself above normal where the system lets it; refused, it runs on
