@@ -203,7 +203,9 @@ void TCustomControl::KeyUp(int& key, TShiftState shift) {
 }
 
 void TCustomControl::keyPressEvent(QKeyEvent* e) {
-    if (vk::ui::PassKey(e, [this](int& k, TShiftState s) { KeyDown(k, s); })) e->ignore();
+    const bool left = vk::ui::PassKey(e, [this](int& k, TShiftState s) { KeyDown(k, s); });
+    const bool dialogKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape;
+    if (left && !(wantAllKeys_ && dialogKey)) e->ignore();
     else e->accept();
 }
 

@@ -20,7 +20,8 @@
 // DblClick of every control (TControlT); a TCustomControl also takes the keyboard focus on a
 // click and hands key presses to KeyDown and KeyUp with the platform's virtual-key codes (37
 // left arrow, 39 right arrow, ...), arrows included. A key an element leaves non-zero goes on
-// to the form (Enter and Escape for its buttons).
+// to the form (Enter and Escape for its buttons), unless the element takes all keys
+// (SetWantAllKeys): then Enter and Escape stay with it, whatever its KeyDown does with them.
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -117,6 +118,8 @@ protected:
     // Key handling: by default the handlers (OnKeyDown, OnKeyUp).
     virtual void KeyDown(int& key, TShiftState shift);
     virtual void KeyUp(int& key, TShiftState shift);
+    // The dialog code "all keys": Enter and Escape never go on to the form's buttons.
+    void SetWantAllKeys(bool on) { wantAllKeys_ = on; }
     // Called from Paint: this paint copies nothing to the screen (what the control showed
     // stays) and the mark stays set, so the next paint draws again.
     void LeaveScreenAsItWas() { leaveScreen_ = true; }
@@ -131,6 +134,7 @@ private:
     vk::TBitmap picture_;
     bool redraw_ = true;
     bool leaveScreen_ = false;
+    bool wantAllKeys_ = false;
     std::string caption_;
     TAlignment alignment_ = taCenter;
 };
