@@ -96,9 +96,19 @@ public:
     vk::TCanvas& Canvas() { return *picture_.Canvas(); }
 
     // Transparent: the picture starts clear at each redraw and shows the parent's area
-    // wherever Paint leaves it untouched (no background of its own).
-    bool TransparentPicture() const { return picture_.AlphaChannel(); }
+    // wherever Paint leaves it untouched (no background of its own). SetTransparentPicture
+    // redraws the new way at once; StoreTransparentPicture only stores it: the control keeps
+    // showing what it shows until its next redraw, which is the first drawn the new way.
+    bool TransparentPicture() const { return transparent_; }
     void SetTransparentPicture(bool on);
+    void StoreTransparentPicture(bool on) { transparent_ = on; }
+
+    // The panel's colour, for Paint to use. Qt never fills the control with it: the picture
+    // covers the control, and a transparent one shows the parent through.
+    void SetColor(TColor c) {
+        TControlT<QWidget>::SetColor(c);
+        setAutoFillBackground(false);
+    }
 
     // The panel's text and its alignment (stored; the element's Paint draws what it wants).
     std::string Caption() const { return caption_; }
@@ -131,10 +141,14 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+    // The picture and the paints follow transparent_.
+    void TakeTransparency();
+
     vk::TBitmap picture_;
     bool redraw_ = true;
     bool leaveScreen_ = false;
     bool wantAllKeys_ = false;
+    bool transparent_ = false;  // the picture takes it at a redraw (at once through the setter)
     std::string caption_;
     TAlignment alignment_ = taCenter;
 };
