@@ -38,7 +38,8 @@ public:
     TColor WaterColor() const { return waterColor_; }
     void SetWaterColor(TColor c) { Set(waterColor_, c); }
     bool Transparent() const { return TransparentPicture(); }
-    void SetTransparent(bool on) { SetTransparentPicture(on); }
+    // Stored only: the next redraw (a step, a changed look) is the first without background.
+    void SetTransparent(bool on) { StoreTransparentPicture(on); }
     bool ShowClosedLoop() const { return showClosedLoop_; }
     void SetShowClosedLoop(bool on) { Set(showClosedLoop_, on); }
     TColor BackWallColor() const { return backWallColor_; }

@@ -25,6 +25,8 @@ TSpectr::TSpectr(QWidget* owner) : TWindowedElement(owner) {
              &scaleYFont_, &scaleXFont_, &leftLimitPen_, &rightLimitPen_})
         OwnStyle(*o);
     setFocusPolicy(Qt::ClickFocus);
+    // Arrows, characters and all keys: Enter and Escape on a focused spectrum are its own.
+    SetWantAllKeys(true);
     SetBounds(0, 0, 210, 100);
     InitArrays();
 }

@@ -4,7 +4,8 @@
 // displayed channels (LeftViewLimit .. RightViewLimit), a cursor channel, two limit lines, picks
 // (peak regions) given as lines "left[centre]right", and automatic Y limits recomputed at every
 // StyleChanged. The left mouse button (and the right one with MoveOnRightClick) and the arrow
-// keys move the cursor.
+// keys move the cursor; a focused spectrum keeps Enter and Escape too (its OnKeyDown sees them,
+// a dialog's buttons do not).
 //
 // Channel-valued settings are held inside the channels: the cursor is clamped to them, a new
 // Size re-checks the view window and the cursor before anything reads with them, and the
@@ -183,6 +184,7 @@ public:
     double SpYToScreen(double v) const;
     double ScreenToIndex(double x) const;
     double ScreenToSpY(double y) const;
+    // The first channel whose energy exceeds e, the table rising or not; Size - 1 when none does.
     double EnergyToIndex(double e) const;
     static double CalcStartNetPoint(double v, double step);
     int PlotLeft = 0, PlotRight = 0, PlotBottom = 0, PlotTop = 0;
@@ -231,6 +233,8 @@ private:
     // span per pixel column and strokes its outline; false, having drawn nothing, when the
     // shape or the canvas's tools do not allow it.
     bool ColumnFill(vk::TCanvas& c, const std::vector<vk::TPoint>& shape);
+    // The first channel from `from` on whose energy exceeds e; Size - 1 when none does.
+    int FirstChannelAbove(double e, int from) const;
     // Clamps a channel to the store.
     int Channel(int c) const { return c < 0 ? 0 : (c >= size_ ? size_ - 1 : c); }
     TColor Black(TColor c) const { return printMode_ ? vk::clBlack : c; }

@@ -67,9 +67,16 @@ double TSpectr::ScreenToSpY(double y) const {
     return v < 0 ? 0 : v;
 }
 
-double TSpectr::EnergyToIndex(double e) const {
-    const auto it = std::upper_bound(EnergyData.begin(), EnergyData.end(), e);
-    return it == EnergyData.end() ? size_ - 1 : static_cast<double>(it - EnergyData.begin());
+double TSpectr::EnergyToIndex(double e) const { return FirstChannelAbove(e, 0); }
+
+// The owner may write any energies, rising or not, so the walk looks at each channel in turn:
+// O(Size). The first channel above e never lies before the first channel above a smaller e,
+// so a caller stepping e upwards may start each walk where the last one ended.
+int TSpectr::FirstChannelAbove(double e, int from) const {
+    const int n = std::min(size_, static_cast<int>(EnergyData.size()));
+    for (int i = std::max(from, 0); i < n; ++i)
+        if (EnergyData[i] > e) return i;
+    return size_ - 1;
 }
 
 double TSpectr::CalcStartNetPoint(double v, double step) {
@@ -125,10 +132,13 @@ void TSpectr::PaintNet(TCanvas& c) {
     const double eFirst = EnergyData[Channel(leftViewLimit_)];
     const double eLast = EnergyData[Channel(rightViewLimit_ - 1)];
     const double e0 = CalcStartNetPoint(eFirst, scaleXStep_);
+    // e rises line by line, so the channel walks go on from one another: O(Size + lines).
+    int channel = 0;
     for (int n = 0; n < MaxNetLines; ++n) {
         const double e = e0 + n * scaleXStep_;
         if (!(e < eLast)) break;
-        const double x = IndexToScreen(EnergyToIndex(e));
+        channel = FirstChannelAbove(e, channel);
+        const double x = IndexToScreen(channel);
         if (showNet_) {
             c.MoveTo(TruncPixel(x), PlotBottom);
             c.LineTo(TruncPixel(x), PlotTop);

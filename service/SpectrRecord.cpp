@@ -58,12 +58,10 @@ void TSpectrRecord::SetMaxExpoTime(vk::TDateTime span) {
     if (span == MaxExpoTime || !std::isfinite(span) || span <= 0) return;
     MaxExpoTime = span;
     if (MaxExpoTime < ExpoTime) {
-        // The shorter window keeps its share of the counts, and the interval follows it.
+        // The counts shrink to the shorter window's share; the interval they cover stays.
         const double factor = MaxExpoTime / ExpoTime;
         for (double& c : channels_) c *= factor;
         RecalcSum();
-        StartTime = StopTime - MaxExpoTime;
-        CheckInterval();
     }
     if (TrendMode) InitSpTrend();
 }

@@ -32,6 +32,8 @@ public:
     double GetSpSum() const { return SpSum; }
     void SetSpSum(double);  // any value: recomputed from the channels
     vk::TDateTime GetMaxExpoTime() const { return MaxExpoTime; }
+    // 0 or less, or no number: ignored. Shorter than ExpoTime: the channels are scaled by
+    // MaxExpoTime / ExpoTime and the interval stays. In TrendMode the exact window starts over.
     void SetMaxExpoTime(vk::TDateTime span);
     bool GetTrendMode() const { return TrendMode; }
     void SetTrendMode(bool on);

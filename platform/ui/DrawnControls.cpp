@@ -152,10 +152,15 @@ void TCustomControl::PropertyChanged() {
 }
 
 void TCustomControl::SetTransparentPicture(bool on) {
-    if (on == picture_.AlphaChannel()) return;
-    picture_.SetAlphaChannel(on);
-    setAttribute(Qt::WA_OpaquePaintEvent, !on);
+    if (on == transparent_) return;
+    transparent_ = on;
+    TakeTransparency();
     PropertyChanged();
+}
+
+void TCustomControl::TakeTransparency() {
+    picture_.SetAlphaChannel(transparent_);
+    setAttribute(Qt::WA_OpaquePaintEvent, !transparent_);
 }
 
 void TCustomControl::SetCaption(const std::string& c) {
@@ -177,6 +182,13 @@ void TCustomControl::paintEvent(QPaintEvent* e) {
         redraw_ = true;
     }
     if (picture_.Empty()) return;
+    if (redraw_ && picture_.AlphaChannel() != transparent_) {
+        // A stored change of transparency: this paint was prepared the old way (an opaque
+        // control has nothing painted below it), so the redraw waits for the next one.
+        TakeTransparency();
+        update();
+        return;
+    }
     if (redraw_) {
         if (picture_.AlphaChannel()) picture_.Clear();
         leaveScreen_ = false;
@@ -203,7 +215,9 @@ void TCustomControl::KeyUp(int& key, TShiftState shift) {
 }
 
 void TCustomControl::keyPressEvent(QKeyEvent* e) {
-    if (vk::ui::PassKey(e, [this](int& k, TShiftState s) { KeyDown(k, s); })) e->ignore();
+    const bool left = vk::ui::PassKey(e, [this](int& k, TShiftState s) { KeyDown(k, s); });
+    const bool dialogKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape;
+    if (left && !(wantAllKeys_ && dialogKey)) e->ignore();
     else e->accept();
 }
 

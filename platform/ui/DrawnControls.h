@@ -20,7 +20,8 @@
 // DblClick of every control (TControlT); a TCustomControl also takes the keyboard focus on a
 // click and hands key presses to KeyDown and KeyUp with the platform's virtual-key codes (37
 // left arrow, 39 right arrow, ...), arrows included. A key an element leaves non-zero goes on
-// to the form (Enter and Escape for its buttons).
+// to the form (Enter and Escape for its buttons), unless the element takes all keys
+// (SetWantAllKeys): then Enter and Escape stay with it, whatever its KeyDown does with them.
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -95,9 +96,19 @@ public:
     vk::TCanvas& Canvas() { return *picture_.Canvas(); }
 
     // Transparent: the picture starts clear at each redraw and shows the parent's area
-    // wherever Paint leaves it untouched (no background of its own).
-    bool TransparentPicture() const { return picture_.AlphaChannel(); }
+    // wherever Paint leaves it untouched (no background of its own). SetTransparentPicture
+    // redraws the new way at once; StoreTransparentPicture only stores it: the control keeps
+    // showing what it shows until its next redraw, which is the first drawn the new way.
+    bool TransparentPicture() const { return transparent_; }
     void SetTransparentPicture(bool on);
+    void StoreTransparentPicture(bool on) { transparent_ = on; }
+
+    // The panel's colour, for Paint to use. Qt never fills the control with it: the picture
+    // covers the control, and a transparent one shows the parent through.
+    void SetColor(TColor c) {
+        TControlT<QWidget>::SetColor(c);
+        setAutoFillBackground(false);
+    }
 
     // The panel's text and its alignment (stored; the element's Paint draws what it wants).
     std::string Caption() const { return caption_; }
@@ -117,6 +128,8 @@ protected:
     // Key handling: by default the handlers (OnKeyDown, OnKeyUp).
     virtual void KeyDown(int& key, TShiftState shift);
     virtual void KeyUp(int& key, TShiftState shift);
+    // The dialog code "all keys": Enter and Escape never go on to the form's buttons.
+    void SetWantAllKeys(bool on) { wantAllKeys_ = on; }
     // Called from Paint: this paint copies nothing to the screen (what the control showed
     // stays) and the mark stays set, so the next paint draws again.
     void LeaveScreenAsItWas() { leaveScreen_ = true; }
@@ -128,9 +141,14 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+    // The picture and the paints follow transparent_.
+    void TakeTransparency();
+
     vk::TBitmap picture_;
     bool redraw_ = true;
     bool leaveScreen_ = false;
+    bool wantAllKeys_ = false;
+    bool transparent_ = false;  // the picture takes it at a redraw (at once through the setter)
     std::string caption_;
     TAlignment alignment_ = taCenter;
 };

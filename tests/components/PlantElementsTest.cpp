@@ -34,23 +34,15 @@ std::vector<vk::TPoint> PolygonOf(PaintProbe<E>& e) {
 TEST(Skat, CornersAndParabolaWithinTheControl) {
     PaintProbe<TSkat> s;
     EXPECT_EQ(s.PointCount(), 13);  // four corners and nine parabola points
-    const auto points = PolygonOf(s);
-    ASSERT_EQ(points.size(), 13u);
-    EXPECT_EQ(points[0], vk::Point(30, 0));   // the left end of the flat top
-    EXPECT_EQ(points[1], vk::Point(99, 0));   // top right, held inside by the pen
-    EXPECT_EQ(points[2], vk::Point(99, 99));  // bottom right
-    EXPECT_EQ(points[3], vk::Point(0, 99));   // bottom left
-    for (size_t i = 4; i < points.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_GT(points[i].X, points[i - 1].X == 0 ? -1 : points[i - 1].X);  // rising to the right
-        EXPECT_LT(points[i].X, 30);
-        EXPECT_LE(points[i].Y, points[i - 1].Y);
-    }
+    // The left end of the flat top, top right and bottom right (held inside by the pen), bottom
+    // left; then the parabola y = 100 (x / 30)^2 at x = 3, 6, .. 27, which a straight slope
+    // from (0, 99) to (30, 0) would miss: at x = 15 the slope is at 50, the parabola at 75.
+    EXPECT_EQ(PolygonOf(s), (std::vector<vk::TPoint>{{30, 0}, {99, 0}, {99, 99}, {0, 99}, {3, 99}, {6, 96}, {9, 91},
+                                                     {12, 84}, {15, 75}, {18, 64}, {21, 51}, {24, 36}, {27, 19}}));
 
-    s.SetXFlip(true);
-    const auto flipped = PolygonOf(s);
-    EXPECT_EQ(flipped[0], vk::Point(70, 0));
-    EXPECT_EQ(flipped[3], vk::Point(99, 99));  // the parabola now rises from the bottom right
+    s.SetXFlip(true);  // the parabola now rises from the bottom right
+    EXPECT_EQ(PolygonOf(s), (std::vector<vk::TPoint>{{70, 0}, {0, 0}, {0, 99}, {99, 99}, {97, 99}, {94, 96}, {91, 91},
+                                                     {88, 84}, {85, 75}, {82, 64}, {79, 51}, {76, 36}, {73, 19}}));
 
     s.SetXFlip(false);
     s.SetDetLevel(1);
@@ -62,7 +54,10 @@ TEST(Skat, CornersAndParabolaWithinTheControl) {
     EXPECT_EQ(s.TopWidth(), 99);
     EXPECT_GT(s.PointCount(), 4);
     s.SetTopWidth(0);
-    EXPECT_EQ(PolygonOf(s)[0], vk::Point(99, 0));  // no flat top: the parabola reaches the top right
+    s.SetDetLevel(10);
+    // No flat top: the parabola y = 100 (x / 100)^2 spans the whole width to the top right.
+    EXPECT_EQ(PolygonOf(s), (std::vector<vk::TPoint>{{99, 0}, {99, 0}, {99, 99}, {0, 99}, {10, 99}, {20, 96}, {30, 91},
+                                                     {40, 84}, {50, 75}, {60, 64}, {70, 50}, {80, 36}, {90, 19}}));
 }
 
 TEST(Skat, NoOutlineDrawsNothingAndStoredOnlyValuesChangeNothing) {
@@ -221,6 +216,42 @@ TEST(WaterMEO, HorizontalAndVerticalBars) {
     expected.insert(expected.end(), ticks.begin(), ticks.end());
     expected.insert(expected.end(), {"MoveTo(2,16)", "LineTo(35,16)", "Polygon(39,16,35,13,35,18)"});
     EXPECT_EQ(DrawnLog(m), expected);
+}
+
+// InvertScale moves the ticks to the top (or left) edge and points the arrow at it: ticks from
+// the pen's width to ScaleH (12 here: on the plain side a tick would end at 28 or 27), the
+// shaft from the far edge to EdgeLength, the tip at 1.
+TEST(WaterMEO, InvertedScaleAndArrowAtTheOtherEdge) {
+    struct Case {
+        const char* name;
+        bool vertical;
+        int width, height;
+        std::vector<std::string> log;
+    };
+    std::vector<std::string> horizontal{"Rectangle(16,0,80,40)", "Rectangle(0,0,16,40)"};
+    std::vector<std::string> vertical{"FillRect(0,16,40,80)", "FillRect(0,0,40,16)", "FrameRect(0,0,40,80)"};
+    for (int at = 8; at <= 72; at += 8) {
+        const std::string a = std::to_string(at);
+        horizontal.insert(horizontal.end(), {"MoveTo(" + a + ",1)", "LineTo(" + a + ",12)"});
+        vertical.insert(vertical.end(), {"MoveTo(1," + a + ")", "LineTo(12," + a + ")"});
+    }
+    // The head: half-width tan(30 degrees) * 5 = 2.89 either side of the shaft, base at 5.
+    horizontal.insert(horizontal.end(), {"MoveTo(16,38)", "LineTo(16,5)", "Polygon(16,1,13,5,18,5)"});
+    vertical.insert(vertical.end(), {"MoveTo(38,16)", "LineTo(5,16)", "Polygon(1,16,5,13,5,18)"});
+    const Case cases[] = {
+        {"horizontal: ticks and tip at the top", false, 80, 40, horizontal},
+        {"vertical: ticks and tip at the left", true, 40, 80, vertical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintProbe<TWaterMEO> m;
+        m.SetVerticalFlag(c.vertical);
+        m.SetBounds(0, 0, c.width, c.height);
+        m.SetScaleH(12);
+        m.SetInvertScale(true);
+        EXPECT_TRUE(m.InvertScale());
+        EXPECT_EQ(DrawnLog(m), c.log);
+    }
 }
 
 TEST(WaterMEO, ScaleStepsThatCouldNeverEndAreRefusedOrBounded) {

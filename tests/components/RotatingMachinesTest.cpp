@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "support/ElementTestSupport.h"
 #include "components/BladeWheel.h"
@@ -40,14 +39,29 @@ std::vector<int> LineHeights(PaintProbe<TBladeWheel>& b) {
 
 }  // namespace
 
+// Twenty line positions 18 degrees apart; those between a quarter and three quarters of a
+// turn face away and are not drawn. Heights 25 - 25 sin(a), cut toward zero, in drawing order.
 TEST(BladeWheel, PerspectiveShowsOnlyTheBladesFacingTheViewer) {
-    PaintProbe<TBladeWheel> b;
-    b.SetBounds(0, 0, 100, 50);
-    const std::vector<int> ys = LineHeights(b);
-    const std::set<int> drawn(ys.begin(), ys.end());
-    for (const int y : {25, 17, 10, 4, 1, 48, 45, 39, 32}) EXPECT_TRUE(drawn.count(y)) << y;
-    for (const int y : {30, 35, 40, 42}) EXPECT_FALSE(drawn.count(y)) << y;  // faces away or no blade there
-    EXPECT_LE(ys.size(), 11u);
+    struct Case {
+        const char* name;
+        int alpha;
+        std::vector<int> heights;
+    };
+    const Case cases[] = {
+        // 0 .. 90 degrees, then 288 .. 342. The blade at 90 degrees stands edge-on at the top
+        // edge (its cosine comes out a hair above 0, so it counts as facing); the one at 270
+        // degrees comes out a hair below 0 and is not drawn.
+        {"turned 0", 0, {25, 17, 10, 4, 1, 0, 48, 45, 39, 32}},
+        // 9 .. 81 degrees, then 279 .. 351: no blade edge-on.
+        {"turned 9", 9, {21, 13, 7, 2, 0, 49, 47, 42, 36, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintProbe<TBladeWheel> b;
+        b.SetBounds(0, 0, 100, 50);
+        b.SetAlpha(c.alpha);
+        EXPECT_EQ(LineHeights(b), c.heights);
+    }
 }
 
 TEST(BladeWheel, StripModeMovesEvenlyAndWrapsAtAFullTurn) {
@@ -87,6 +101,39 @@ TEST(Mixer, VesselLiquidAndImpeller) {
     }
     EXPECT_TRUE(surface);
     EXPECT_TRUE(spoke);
+}
+
+// A level above the vessel: the surface line lies above the top edge, and the fill, starting
+// at mid-height between it and the bottom, fills the vessel up to the top edge.
+TEST(Mixer, ALevelAboveTheVesselFillsItToTheTopEdge) {
+    PaintProbe<TMixer> m;
+    m.SetBounds(0, 0, 100, 100);
+    m.SetWaterLevel(150);
+    const auto rc = Drawn(m);
+    const auto fills = rc.OpsNamed("FloodFill");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].Args[0], 50);
+    EXPECT_EQ(fills[0].Args[1], 25);  // (100 + (100 - 150)) / 2
+    bool surface = false;
+    for (const auto& l : rc.OpsNamed("LineTo"))
+        if (l.From == vk::Point(0, -50) && l.Args == std::vector<int>{100, -50}) surface = true;
+    EXPECT_TRUE(surface);
+
+    vktest::GreenHost host(120, 120);
+    auto* shown = new TMixer(&host.parent);
+    shown->SetBounds(10, 10, 100, 100);
+    shown->SetWaterLevel(150);
+    host.Show();
+    const QImage img = host.Shot();
+    vktest::SaveShot(img, "elements_mixer_overfull.png");
+    // Between the walls (x 0 and 100) from the top row down to the bottom corners, apart from
+    // the impeller (hub at (50, 70), blades to radius 25), everything is liquid.
+    for (const vk::TPoint p : {vk::Point(1, 0), vk::Point(50, 0), vk::Point(98, 0), vk::Point(20, 30), vk::Point(80, 50),
+                               vk::Point(10, 95), vk::Point(50, 98)}) {
+        SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+        EXPECT_EQ(vktest::Rgb(img, 10 + p.X, 10 + p.Y), 0x00FFFFu);
+    }
+    EXPECT_EQ(vktest::CountColour(img, 10 + 1, 10, 10 + 99, 10 + 40, 0xFFFFFFu), 0) << "nothing left white up there";
 }
 
 TEST(EBM, StatorAndRotorMirrored) {

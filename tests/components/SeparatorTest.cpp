@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "support/ElementTestSupport.h"
@@ -260,6 +261,56 @@ TEST(Separator, BathPercentagesAreTakenAsTheyAre) {
     const auto polys = rc.OpsNamed("Polygon");
     ASSERT_EQ(polys.size(), 2u);
     EXPECT_EQ(polys[0].Args, (std::vector<int>{0, 0, 0, -5, 0, -5, 0, -5, 0, -5, 0, 20, 0, 100, 100, 100, 100, 0}));
+}
+
+// Transparent: no background of its own, and the setter only stores it, so the control shows
+// what it showed until its next redraw (a step here).
+TEST(Separator, TransparentDrawsNoBackgroundFromItsNextRedrawOn) {
+    PaintProbe<TSeparator> probe;
+    probe.SetBounds(0, 0, 100, 100);
+    const auto opaque = vktest::DrawnLog(probe);
+    ASSERT_EQ(opaque.front(), "FillRect(0,0,100,100)");
+    probe.SetTransparent(true);
+    EXPECT_TRUE(probe.Transparent());
+    EXPECT_EQ(vktest::DrawnLog(probe), std::vector<std::string>(opaque.begin() + 1, opaque.end()));
+
+    // Below the bath (left of its width, under its bottom at 75%) nothing but the background
+    // is drawn: the panel's black, or the parent's green through a transparent separator.
+    vktest::GreenHost host(220, 140);
+    auto* s = new TSeparator(&host.parent);
+    s->SetBounds(10, 10, 200, 120);
+    host.Show();
+    const auto underTheBath = [&] { return vktest::Rgb(host.Shot(), 10 + 40, 10 + 110); };
+    const auto water = [&] { return vktest::Rgb(host.Shot(), 10 + 100, 10 + 60); };
+    ASSERT_EQ(underTheBath(), 0x000000u);
+    ASSERT_FALSE(s->RedrawMark());
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+        bool marks;  // sets the redraw mark
+        QRgb under;
+    };
+    const Step steps[] = {
+        {"switched on: stored only", [&] { s->SetTransparent(true); }, false, 0x000000u},
+        {"covered and uncovered: the same picture", [&] { s->repaint(); }, false, 0x000000u},
+        {"the next step draws without background", [&] { s->NextStep(); }, true, 0x00FF00u},
+        {"switched off: stored only", [&] { s->SetTransparent(false); }, false, 0x00FF00u},
+        {"the next step fills the background again", [&] { s->NextStep(); }, true, 0x000000u},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        EXPECT_EQ(s->RedrawMark(), step.marks);
+        QApplication::processEvents();
+        EXPECT_EQ(underTheBath(), step.under);
+        EXPECT_EQ(water(), 0x0000FFu);
+    }
+    s->SetTransparent(true);
+    TRockBall rock = Ball(30, 40, 1, 0, 0, 5);
+    s->AddBall(&rock);
+    s->UpdateChanges();
+    QApplication::processEvents();
+    vktest::SaveShot(host.Shot(), "elements_separator_transparent.png");
 }
 
 TEST(Separator, OnScreen) {

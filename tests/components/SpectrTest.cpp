@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -13,6 +15,8 @@
 #include "components/Spectr.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/RecordingCanvas.h"
 
 namespace {
@@ -260,6 +264,109 @@ TEST(Spectr, MouseKeysAndWheel) {
     QApplication::sendEvent(&s, &up);
     EXPECT_EQ(s.WheelCounter(), 240);
     EXPECT_EQ(wheels, 3);
+}
+
+// Enter and Escape on a focused spectrum are the spectrum's own (its handler sees them); the
+// dialog around it neither accepts nor closes. The same Escape typed into the dialog's edit
+// closes it, so the dialog does answer its keys.
+TEST(Spectr, AFocusedSpectrumInADialogKeepsEnterAndEscape) {
+    TForm form;
+    form.SetClientSize(300, 200);
+    auto* s = new TSpectr(form.Client());
+    s->SetBounds(8, 8, 210, 100);
+    auto* edit = new TEdit(form.Client());
+    edit->SetBounds(8, 120, 120, 21);
+    auto* ok = new TButton(form.Client());
+    ok->SetBounds(8, 160, 75, 25);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = new TButton(form.Client());
+    cancel->SetBounds(90, 160, 75, 25);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    int okClicks = 0, cancelClicks = 0;
+    ok->OnClick = [&] { ++okClicks; };
+    cancel->OnClick = [&] { ++cancelClicks; };
+    std::vector<int> seen;
+    s->OnKeyDown = [&](int& key, TShiftState) { seen.push_back(key); };
+
+    bool stillOpen = false, pressed = false;
+    QTimer::singleShot(0, [&] {
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form)) return;
+        s->setFocus();
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != s) return;
+        QTest::keyClick(s, Qt::Key_Return);
+        QTest::keyClick(s, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(s, Qt::Key_Escape);
+        QApplication::processEvents();
+        stillOpen = form.Visible() && form.ModalResult() == mrNone;
+        edit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        pressed = true;
+    });
+    QTimer::singleShot(5000, [&] { form.SetModalResult(mrAbort); });  // the guard
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(stillOpen) << "a key on the spectrum ended the dialog";
+    EXPECT_EQ(seen, (std::vector<int>{13, 13, 27}));
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_EQ(cancelClicks, 1);  // the edit's Escape only
+}
+
+// EnergyToIndex is the first channel whose energy exceeds e, whatever order the owner wrote
+// the energies in; Size - 1 when none does.
+TEST(Spectr, EnergyToIndexIsTheFirstChannelAbove) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<double> energies;
+        double e;
+        double channel;
+    };
+    const Case cases[] = {
+        {"rising, e = 0", {0, 0.5, 1, 1.5, 2, 2.5}, 0, 1},
+        {"rising, between two channels", {0, 0.5, 1, 1.5, 2, 2.5}, 1.2, 3},
+        {"rising, equal to a channel's energy", {0, 0.5, 1, 1.5, 2, 2.5}, 1.5, 4},
+        {"falling: the first channel already exceeds", {3, 2, 1, 0.5, 0.2, 0.1}, 1, 0},
+        {"falling, above every channel", {3, 2, 1, 0.5, 0.2, 0.1}, 3, 5},
+        {"a dip after a peak", {0, 1, 2, 0.5, 0.6, 3}, 0.55, 1},
+        {"a dip, above the peak", {0, 1, 2, 0.5, 0.6, 3}, 2, 5},
+        {"a flat stretch", {0, 1, 1, 1, 2, 2}, 1, 4},
+        {"a channel that is no number is passed over", {nan, 0, 2, 1, 3, 4}, 1.5, 2},
+        {"none exceeds: the last channel", {0, 4, 0, 0, 0, 0}, 4, 5},
+        {"all equal, e below them", {2, 2, 2, 2, 2, 2}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe s;
+        s.SetSize(6);
+        s.EnergyData = c.energies;
+        EXPECT_EQ(s.EnergyToIndex(c.e), c.channel);
+    }
+}
+
+// The energy net snaps each line to the first channel above its energy, on a table that does
+// not rise too.
+TEST(Spectr, EnergyNetOnATableThatDoesNotRise) {
+    vk::SetDecimalSeparator('.');
+    Probe s;
+    s.SetBounds(0, 0, 210, 100);  // plot 50 .. 180 x 10 .. 70
+    s.SetSize(13);
+    s.SetRightViewLimit(12);  // 12 channels over 130 pixels
+    s.SetShowScaleX(false);
+    s.SetShowScaleY(false);
+    s.EnergyData = {0, 0.2, 2.0, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 2.5, 3.0};
+    vk::TRecordingCanvas rc(210, 100);
+    s.PaintOn(rc);
+    // Energies 0, 0.5, 1, 1.5, 2 below channel 11's 2.5: the first channels above them are
+    // 1, 2, 2, 2 and 11, at 50 + channel * 130 / 12.
+    std::vector<int> xs;
+    for (const auto& l : rc.OpsNamed("LineTo"))
+        if (l.From.X == l.Args[0] && l.From.Y == 70 && l.Args[1] == 10) xs.push_back(l.Args[0]);
+    EXPECT_EQ(xs, (std::vector<int>{60, 71, 71, 71, 169}));
 }
 
 TEST(Spectr, DrawingGeometry) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -168,5 +170,65 @@ TEST(SpectrRecord, FlyInTrendModeGrowsTheWindowBySeconds) {
         EXPECT_EQ(r.GetExpoSecondCount(), expectSeconds[k]);
         EXPECT_DOUBLE_EQ(r.GetStopTime(), Day + (k + 1) * Second);
         EXPECT_DOUBLE_EQ(r.Channels()[0], expectSeconds[k]);
+    }
+}
+
+// A shorter window scales the counts to its share and leaves the interval as it is.
+TEST(SpectrRecord, MaxExpoTimeKeepsTheInterval) {
+    TSpectrRecord r;
+    Fill(r, 10, Day, Day + 60 * Second);
+    r.SetMaxExpoTime(30 * Second);
+    EXPECT_DOUBLE_EQ(r.GetMaxExpoTime(), 30 * Second);
+    EXPECT_DOUBLE_EQ(r.GetStartTime(), Day);
+    EXPECT_DOUBLE_EQ(r.GetStopTime(), Day + 60 * Second);
+    EXPECT_EQ(r.GetExpoSecondCount(), 60);
+    EXPECT_NEAR(r.Channels()[7], 5, 1e-6);  // moments carry ~1e-11 day of rounding
+    EXPECT_NEAR(r.GetSpSum(), 5 * 512, 512e-6);
+
+    // A window longer than the span changes neither the counts nor the interval.
+    r.SetMaxExpoTime(90 * Second);
+    EXPECT_NEAR(r.Channels()[7], 5, 1e-6);
+    EXPECT_DOUBLE_EQ(r.GetStartTime(), Day);
+    EXPECT_EQ(r.GetExpoSecondCount(), 60);
+}
+
+// What the record refuses leaves it as it was: adding or flying itself, a negative span, and
+// times or windows that are no finite number.
+TEST(SpectrRecord, RefusedValuesAndItselfLeaveTheRecordAsItWas) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<bool(TSpectrRecord&)> apply;  // the result of a call that has one, else true
+        bool result;
+    };
+    const Case cases[] = {
+        {"adding itself", [](TSpectrRecord& r) { return r.AddSpectrRecord(&r); }, false},
+        {"flying itself", [](TSpectrRecord& r) { return r.FlySpectrRecord(&r); }, false},
+        {"a negative ExpoTime", [](TSpectrRecord& r) { r.SetExpoTime(-5 * Second); return true; }, true},
+        {"an ExpoTime that is no number", [](TSpectrRecord& r) { r.SetExpoTime(nan); return true; }, true},
+        {"an infinite ExpoTime", [](TSpectrRecord& r) { r.SetExpoTime(inf); return true; }, true},
+        {"a StartTime that is no number", [](TSpectrRecord& r) { r.SetStartTime(nan); return true; }, true},
+        {"an infinite StartTime", [](TSpectrRecord& r) { r.SetStartTime(-inf); return true; }, true},
+        {"a StopTime that is no number", [](TSpectrRecord& r) { r.SetStopTime(nan); return true; }, true},
+        {"an infinite StopTime", [](TSpectrRecord& r) { r.SetStopTime(inf); return true; }, true},
+        {"a MaxExpoTime that is no number", [](TSpectrRecord& r) { r.SetMaxExpoTime(nan); return true; }, true},
+        {"an infinite MaxExpoTime", [](TSpectrRecord& r) { r.SetMaxExpoTime(inf); return true; }, true},
+        {"a MaxExpoTime of 0", [](TSpectrRecord& r) { r.SetMaxExpoTime(0); return true; }, true},
+        {"a negative MaxExpoTime", [](TSpectrRecord& r) { r.SetMaxExpoTime(-Second); return true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpectrRecord r;
+        r.SetMaxExpoTime(120 * Second);
+        Fill(r, 3, Day, Day + 60 * Second);
+        EXPECT_EQ(c.apply(r), c.result);
+        EXPECT_DOUBLE_EQ(r.GetStartTime(), Day);
+        EXPECT_DOUBLE_EQ(r.GetStopTime(), Day + 60 * Second);
+        EXPECT_DOUBLE_EQ(r.GetExpoTime(), r.GetStopTime() - r.GetStartTime());
+        EXPECT_EQ(r.GetExpoSecondCount(), 60);
+        EXPECT_DOUBLE_EQ(r.GetMaxExpoTime(), 120 * Second);
+        EXPECT_EQ(r.Channels(), Filled(512, 3));
+        EXPECT_DOUBLE_EQ(r.GetSpSum(), 3 * 512);
     }
 }
