@@ -27,6 +27,7 @@
 #include "platform/core/Worker.h"
 
 class TICPLink;
+struct TControlItem;
 class TWinSockServer;
 class TFlyAverage;
 namespace vk {
@@ -194,8 +195,9 @@ private:
     bool SignalUsable(const TSignalSet* s, const char* kind, int slots, int channels);
     bool InputSignalUsable(const TSignalSet* s);
     bool OutputSignalUsable(const TSignalSet* s);
-    std::string SetPointCommand(const std::string& command, const std::string& data, int kind, int j);
-    std::string ModeCommand(const std::string& command, const std::string& data, int group, int j);
+    // The set commands of the link, for the item the command names.
+    std::string SetPointCommand(const TControlItem& item, const std::string& data);
+    std::string ModeCommand(const TControlItem& item, const std::string& data);
 
     // A port and its speed, read under ConfigLock when a worker opens its link.
     std::pair<std::string, int32_t> PortSetting(std::string TConfig::*port, int32_t TConfig::*speed) const;

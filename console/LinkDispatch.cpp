@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "console/ConsoleEngine.h"
+#include "foundation/ControlItems.h"
 #include "foundation/StateText.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
@@ -9,48 +10,26 @@
 
 namespace {
 
-struct SetPointEntry {
-    const char* name;  // command without the section digit
-    int kind;
-    const char* logText;
+// The control-log texts of the link's set commands, by TSetKind and by TModeGroup; the line
+// goes on with the section digit and the value.
+const char* const SetPointLogTexts[6] = {
+    "Новое задание c ЦСБ: текущий расход собирателя ",
+    "Новое задание c ЦСБ: текущий расход пенообразователя ",
+    "Новое задание c ЦСБ: текущий расход флокулянта ",
+    "Новое задание c ЦСБ: удельный расход собирателя ",
+    "Новое задание c ЦСБ: удельный расход пенообразователя ",
+    "Новое задание c ЦСБ: удельный расход флокулянта ",
 };
-
-// In the order the dispatcher tries them.
-const SetPointEntry SetPointCommands[] = {
-    {"SetZRRS", KindZRRS, "Новое задание c ЦСБ: удельный расход собирателя "},
-    {"SetZRRP", KindZRRP, "Новое задание c ЦСБ: удельный расход пенообразователя "},
-    {"SetZRFL", KindZRFL, "Новое задание c ЦСБ: удельный расход флокулянта "},
-    {"SetTRRS", KindTRRS, "Новое задание c ЦСБ: текущий расход собирателя "},
-    {"SetTRRP", KindTRRP, "Новое задание c ЦСБ: текущий расход пенообразователя "},
-    {"SetTRFL", KindTRFL, "Новое задание c ЦСБ: текущий расход флокулянта "},
+const char* const ModeLogTexts[2] = {
+    "Новое задание c ЦСБ: режим управления дозатором реагента секции №",
+    "Новое задание c ЦСБ: режим управления дозатором флокулянта секции №",
 };
-
-struct ModeEntry {
-    const char* name;
-    int group;
-    const char* logText;
-};
-
-const ModeEntry ModeCommands[] = {
-    {"SetModeR", GroupReagent, "Новое задание c ЦСБ: режим управления дозатором реагента секции №"},
-    {"SetModeFL", GroupFlocculant, "Новое задание c ЦСБ: режим управления дозатором флокулянта секции №"},
-};
-
-// "<name>1" or "<name>2": the section index, or -1.
-int SectionOfCommand(const std::string& command, const char* name)
-{
-    const std::string n(name);
-    if (command.size() != n.size() + 1 || command.compare(0, n.size(), n) != 0) return -1;
-    const char d = command.back();
-    if (d == '1') return 0;
-    if (d == '2') return 1;
-    return -1;
-}
 
 }  // namespace
 
-std::string TConsoleEngine::SetPointCommand(const std::string& name, const std::string& data, int kind, int j)
+std::string TConsoleEngine::SetPointCommand(const TControlItem& item, const std::string& data)
 {
+    const std::string name = item.Answer;
     if (data.empty()) {
         ++LinkErrors;
         return name + "_Error:no data";
@@ -62,16 +41,14 @@ std::string TConsoleEngine::SetPointCommand(const std::string& name, const std::
         return name + "_Error:bad data";
     }
     const float stored = static_cast<float>(number);
-    LastSet[LastSetIndex(kind, j)] = stored;
-    const char* logText = "";
-    for (const auto& e : SetPointCommands)
-        if (e.kind == kind) logText = e.logText;
-    AddLogLine(std::string(logText) + char('1' + j) + " = " + vk::FloatToStr(static_cast<double>(stored)));
+    LastSet[LastSetIndex(item.Kind, item.Section)] = stored;
+    AddLogLine(std::string(SetPointLogTexts[item.Kind]) + char('1' + item.Section) + " = " + vk::FloatToStr(static_cast<double>(stored)));
     return name + "_OK:";
 }
 
-std::string TConsoleEngine::ModeCommand(const std::string& name, const std::string& data, int group, int j)
+std::string TConsoleEngine::ModeCommand(const TControlItem& item, const std::string& data)
 {
+    const std::string name = item.Answer;
     if (data.empty()) {
         ++LinkErrors;
         return name + "_Error:no data";
@@ -84,11 +61,8 @@ std::string TConsoleEngine::ModeCommand(const std::string& name, const std::stri
     const int32_t m = TruncateMode(number);
     uint8_t automatic = 0, manual = 0;
     DecodeMode(m, automatic, manual);
-    SetModeFlags(group, j, automatic != 0, manual != 0);
-    const char* logText = "";
-    for (const auto& e : ModeCommands)
-        if (e.group == group) logText = e.logText;
-    AddLogLine(std::string(logText) + char('1' + j) + " = " + vk::IntToStr(m));
+    SetModeFlags(item.Kind, item.Section, automatic != 0, manual != 0);
+    AddLogLine(std::string(ModeLogTexts[item.Kind]) + char('1' + item.Section) + " = " + vk::IntToStr(m));
     return name + "_OK:";
 }
 
@@ -159,14 +133,8 @@ std::string TConsoleEngine::DispatchCommand(const std::string& command, const st
         return "DeleteLogRec_OK:0";
     }
 
-    for (const auto& e : SetPointCommands) {
-        const int j = SectionOfCommand(command, e.name);
-        if (j >= 0) return SetPointCommand(e.name, data, e.kind, j);
-    }
-    for (const auto& e : ModeCommands) {
-        const int j = SectionOfCommand(command, e.name);
-        if (j >= 0) return ModeCommand(e.name, data, e.group, j);
-    }
+    if (const TControlItem* item = FindControlCommand(command))
+        return item->IsMode() ? ModeCommand(*item, data) : SetPointCommand(*item, data);
     return ":)\r\n";
 }
 

@@ -52,7 +52,8 @@ ALTER TABLE puf_log DROP INDEX IF EXISTS ix_puf_log_RecMoment;
 ALTER TABLE puf_log ADD INDEX IF NOT EXISTS ix_puf_log_order (RecMoment, RecId);
 
 -- Operators' set-point requests: NULL means unchanged. Every column but RecMoment and UserName
--- has a name of 5 to 7 characters, and every such column is forwarded to the console.
+-- is one item of the programs' table of set-point items (foundation/ControlItems), and the
+-- reception service forwards every such column to the console.
 CREATE TABLE IF NOT EXISTS control_vector (
   RecMoment DATETIME NOT NULL,
   UserName VARCHAR(384) CHARACTER SET utf8mb4 NULL,

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/ControlItems.h"
+
 uint8_t& TStateValues::AutoFlag(int group, int j)
 {
     if (group == GroupReagent) return j == 0 ? F1AR : F2AR;
@@ -94,7 +96,8 @@ const char* SetKindName(int kind)
 }
 
 namespace {
-std::string LastSetKey(int kind, int section) { return std::string(SetKindName(kind)) + char('1' + section); }
+// The keys are the items' names ("TRRS1").
+std::string LastSetKey(int kind, int section) { return SetPointItem(kind, section).Column; }
 }  // namespace
 
 void DefaultLastSet(float values[LastSetCount])

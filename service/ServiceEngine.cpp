@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "foundation/ControlItems.h"
 #include "foundation/Eventlog.h"
 #include "foundation/LinkFrame.h"
 #include "foundation/Utils.h"
@@ -58,18 +59,18 @@ void TCommandQueue::Clear() {
 }
 
 const TManualCommand ManualCommands[12] = {
-    {"Текущий расход собирателя секции №1", "TRRS1"},
-    {"Текущий расход пенообразователя секции №1", "TRRP1"},
-    {"Удельный расход собирателя секции №1", "ZRRS1"},
-    {"Удельный расход пенообразователя секции №1", "ZRRP1"},
-    {"Текущий расход собирателя секции №2", "TRRS2"},
-    {"Текущий расход пенообразователя секции №2", "TRRP2"},
-    {"Удельный расход собирателя секции №2", "ZRRS2"},
-    {"Удельный расход пенообразователя секции №2", "ZRRP2"},
-    {"Режим дозатора реагента-собирателя секции №1", "ModeR1"},
-    {"Режим дозатора реагента-собирателя секции №2", "ModeR2"},
-    {"Режим дозатора реагента-флокулянта секции №1", "ModeFL1"},
-    {"Режим дозатора реагента-флокулянта секции №2", "ModeFL2"},
+    {"Текущий расход собирателя секции №1", SetPointItem(KindTRRS, 0).Column},
+    {"Текущий расход пенообразователя секции №1", SetPointItem(KindTRRP, 0).Column},
+    {"Удельный расход собирателя секции №1", SetPointItem(KindZRRS, 0).Column},
+    {"Удельный расход пенообразователя секции №1", SetPointItem(KindZRRP, 0).Column},
+    {"Текущий расход собирателя секции №2", SetPointItem(KindTRRS, 1).Column},
+    {"Текущий расход пенообразователя секции №2", SetPointItem(KindTRRP, 1).Column},
+    {"Удельный расход собирателя секции №2", SetPointItem(KindZRRS, 1).Column},
+    {"Удельный расход пенообразователя секции №2", SetPointItem(KindZRRP, 1).Column},
+    {"Режим дозатора реагента-собирателя секции №1", ModeItem(GroupReagent, 0).Column},
+    {"Режим дозатора реагента-собирателя секции №2", ModeItem(GroupReagent, 1).Column},
+    {"Режим дозатора реагента-флокулянта секции №1", ModeItem(GroupFlocculant, 0).Column},
+    {"Режим дозатора реагента-флокулянта секции №2", ModeItem(GroupFlocculant, 1).Column},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -114,18 +115,23 @@ std::string TServiceEngine::LastMessage() const {
     return lastMessage_;
 }
 
-std::string TServiceEngine::MakeSetCommand(const std::string& name, double value) {
-    return "Set" + name + ":" + FloatToStrDot(value);
+std::string TServiceEngine::MakeSetCommand(const TControlItem& item, double value) {
+    return std::string(item.Command) + ":" + FloatToStrDot(value);
 }
 
 bool TServiceEngine::QueueSetCommand(const std::string& name, double value) {
+    const TControlItem* item = FindControlColumn(name);
+    return item != nullptr && QueueSetCommand(*item, value);
+}
+
+bool TServiceEngine::QueueSetCommand(const TControlItem& item, double value) {
     if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
         char text[40];
         std::snprintf(text, sizeof text, "%.15g", value);
-        EventPost("Задание " + name + " = " + text + " вне допустимого диапазона и не отправлено на ПУФ.", 1);
+        EventPost(std::string("Задание ") + item.Column + " = " + text + " вне допустимого диапазона и не отправлено на ПУФ.", 1);
         return false;
     }
-    CommandQueue.Add(MakeSetCommand(name, value));
+    CommandQueue.Add(MakeSetCommand(item, value));
     return true;
 }
 
@@ -218,12 +224,13 @@ void TServiceEngine::CheckNewSetPoints() {
     // the next check reads the row again instead of skipping an operator's set point.
     LastSetMoment = maxMoment;
     if (r.Empty()) return;
+    // In the row's column order; RecMoment and UserName are no item's column.
     for (size_t c = 0; c < r.Columns().size(); ++c) {
-        const std::string& name = r.Columns()[c];
-        if (name.size() < 5 || name.size() > 7) continue;
+        const TControlItem* item = FindControlColumn(r.Columns()[c]);
+        if (item == nullptr) continue;
         const TSqlValue& v = r.Cell(0, c);
         if (v.IsNull()) continue;
-        QueueSetCommand(name, v.AsDouble(NAN));
+        QueueSetCommand(*item, v.AsDouble(NAN));
     }
 }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/ControlItems.h"
 #include "foundation/ICPLink.h"
 #include "foundation/StateText.h"
 #include "platform/core/DateTime.h"
@@ -47,7 +48,8 @@ private:
     std::deque<std::string> items_;
 };
 
-// The manual command list of the service window, by position: item text and column name.
+// The manual command list of the service window, by position: item text and the item's
+// control_vector column (foundation/ControlItems.h).
 struct TManualCommand {
     const char* text;
     const char* name;
@@ -90,11 +92,14 @@ public:
     // nothing on the first 15 such ticks, then CheckNewSetPoints inside a guard (a failure
     // beeps and posts "Ошибка проверки нового задания.").
     void CheckNewSetTimerTick();
-    // "Set" + name + ":" + the value with '.' as decimal separator.
-    static std::string MakeSetCommand(const std::string& name, double value);
-    // Appends the set command for `name` when the console can take the value (finite and within
+    // The item's link command + ":" + the value with '.' as decimal separator.
+    static std::string MakeSetCommand(const TControlItem& item, double value);
+    // Appends the set command for `item` when the console can take the value (finite and within
     // its 32-bit float range); otherwise one event naming the column and value, and false. A
     // value the console refuses would otherwise stay first in the queue for ever.
+    bool QueueSetCommand(const TControlItem& item, double value);
+    // The same for the item of the control_vector column `name`; false, queueing nothing, when
+    // no item has that column.
     bool QueueSetCommand(const std::string& name, double value);
     // The refused answer of the last queued command, for the window's status line.
     std::string LastMessage() const;

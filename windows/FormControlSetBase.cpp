@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "foundation/ControlItems.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 
@@ -110,7 +111,7 @@ void TFormControlSetBase::BuildSection(int j, const std::string& sectionMark) {
     };
 
     PanelFlot[j] = makePanel("PanelFlot" + n, 6, 236, "Ф Л О Т А Ц И Я   С Е К Ц И Я   " + sectionMark + n, HeadingFlot[j]);
-    BuildModeRow(PanelFlot[j], j == 0 ? GroupFlot1 : GroupFlot2, j, "F");
+    BuildModeRow(PanelFlot[j], DialogModeGroup(GroupReagent, j));
     MakeLabel(PanelFlot[j], "Реагент-собиратель:", 12, 74, true);
     BuildEditRow(PanelFlot[j], KindZRRS, j, 94, "- удельный расход:", "мл/т");
     BuildEditRow(PanelFlot[j], KindTRRS, j, 120, "- текущий расход:", "л/час");
@@ -119,16 +120,16 @@ void TFormControlSetBase::BuildSection(int j, const std::string& sectionMark) {
     BuildEditRow(PanelFlot[j], KindTRRP, j, 198, "- текущий расход:", "л/час");
 
     PanelFloc[j] = makePanel("PanelFloc" + n, 248, 136, "Ф Л О К У Л Я Ц И Я   С Е К Ц И Я   " + sectionMark + n, HeadingFloc[j]);
-    BuildModeRow(PanelFloc[j], j == 0 ? GroupFloc1 : GroupFloc2, j, "FL");
+    BuildModeRow(PanelFloc[j], DialogModeGroup(GroupFlocculant, j));
     BuildEditRow(PanelFloc[j], KindZRFL, j, 74, "- удельный расход:", "мл/т");
     BuildEditRow(PanelFloc[j], KindTRFL, j, 100, "- текущий расход:", "л/час");
 }
 
-void TFormControlSetBase::BuildModeRow(QWidget* panel, int group, int j, const std::string& letters) {
+void TFormControlSetBase::BuildModeRow(QWidget* panel, int group) {
     static const int lefts[3] = {160, 250, 336};
     for (int b = 0; b < 3; ++b) {
         auto* box = new TCheckBox(panel);
-        box->SetName("CheckBoxControl" + letters + std::to_string(j + 1) + kBoxLetters[b]);
+        box->SetName(ModeItem(GroupKind(group), GroupSection(group)).DialogControl + std::string(kBoxLetters[b]));
         box->SetCaption(kBoxCaptions[b]);
         box->SetFontColor(kNavyText);
         box->SetBounds(lefts[b], 42, b == 2 ? 100 : 86, 20);
@@ -141,7 +142,7 @@ TEdit* TFormControlSetBase::BuildEditRow(QWidget* panel, int kind, int j, int to
                                          const std::string& unit) {
     MakeLabel(panel, caption, 28, top + 3);
     auto* e = new TEdit(panel);
-    e->SetName(std::string("Edit") + SetKindName(kind) + std::to_string(j + 1));
+    e->SetName(SetPointItem(kind, j).DialogControl);
     e->SetBounds(190, top, 96, 22);
     e->SetFontColor(kNavyText);
     MakeLabel(panel, unit, 294, top + 3);

@@ -21,6 +21,8 @@ namespace vk::windows {
 // Mode groups of the dialog: flotation section 1 and 2, flocculant section 1 and 2.
 enum : int { GroupFlot1 = 0, GroupFlot2 = 1, GroupFloc1 = 2, GroupFloc2 = 3 };
 constexpr int ModeGroupCount = 4;
+// The dialog's group of a doser's mode (TModeGroup) in section j.
+constexpr int DialogModeGroup(int modeGroup, int j) { return modeGroup * 2 + j; }
 // The boxes of a group.
 enum : int { BoxAuto = 0, BoxManual = 1, BoxOff = 2 };
 
@@ -92,7 +94,7 @@ public:
 
 private:
     void BuildSection(int j, const std::string& sectionMark);
-    void BuildModeRow(QWidget* panel, int group, int j, const std::string& letters);
+    void BuildModeRow(QWidget* panel, int group);
     TEdit* BuildEditRow(QWidget* panel, int kind, int j, int top, const std::string& caption, const std::string& unit);
 };
 

@@ -1,5 +1,7 @@
 #include "console/ui/FormControlSet.h"
 
+#include "foundation/ControlItems.h"
+
 namespace vk::console {
 
 QPointer<TFormControlSet> FormControlSet;
@@ -29,8 +31,8 @@ std::string TFormControlSet::ChangeList() const {
     for (int j = 0; j < SectionCount; ++j)
         for (int kind : kLogEditOrder) {
             const TEdit* e = Edits[kind][j];
-            // The edit's name without "Edit", and the text as the operator typed it.
-            if (e->Modified()) add(e->Name().substr(4) + " = " + e->Text());
+            // The item's name, and the text as the operator typed it.
+            if (e->Modified()) add(std::string(SetPointItem(kind, j).Column) + " = " + e->Text());
         }
     for (int j = 0; j < SectionCount; ++j) {
         const std::string n = std::to_string(j + 1);

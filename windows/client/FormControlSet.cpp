@@ -1,5 +1,7 @@
 #include "windows/client/FormControlSet.h"
 
+#include "foundation/ControlItems.h"
+
 namespace vk::client {
 
 QPointer<TFormControlSet> FormControlSet;
@@ -32,17 +34,15 @@ void TFormControlSet::ButSetClick() {
         if (ModeBoxes[group][BoxOff]->Checked()) v = 0;
         return v;
     };
-    for (int j = 0; j < SectionCount; ++j) {
-        const std::string n = std::to_string(j + 1);
-        const int flot = j == 0 ? GroupFlot1 : GroupFlot2;
-        const int floc = j == 0 ? GroupFloc1 : GroupFloc2;
-        if (Touched[flot]) add("ModeR" + n, modeValue(flot));
-        if (Touched[floc]) add("ModeFL" + n, modeValue(floc));
-        for (int kind : DialogKindOrder) {
-            TEdit* e = Edits[kind][j];
-            if (!e->Modified()) continue;
-            add(std::string(SetKindName(kind)) + n, DialogStrToFloat(e->Text()));
+    // The table's order is the insert's: per section the touched modes, then the modified edits.
+    for (const TControlItem& item : ControlItems) {
+        if (item.IsMode()) {
+            const int group = DialogModeGroup(item.Kind, item.Section);
+            if (Touched[group]) add(item.Column, modeValue(group));
+            continue;
         }
+        const TEdit* e = Edits[item.Kind][item.Section];
+        if (e->Modified()) add(item.Column, DialogStrToFloat(e->Text()));
     }
     SetPointSql = SetPointInsertSql(SetPointItems);
 }
