@@ -38,8 +38,10 @@ endfunction()
 #          it picks itself, no window manager) through Qt's xcb platform: for what a window
 #          manager would otherwise do, which offscreen does by itself. One such test at a time
 #          (the keyboard focus and the screen saver are the server's).
+#   X11WM - the same on a second private X server with a window manager (fixture velskar_xwm:
+#          openbox), for what the programs must leave to one.
 function(vk_test name)
-  cmake_parse_arguments(A "DB;TSAN;GUI;X11" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "DB;TSAN;GUI;X11;X11WM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vk_test_support GTest::gtest GTest::gtest_main)
   set(labels ${A_LABELS})
@@ -59,6 +61,12 @@ function(vk_test name)
     set(command bash ${PROJECT_SOURCE_DIR}/scripts/xvfb.sh exec ${VK_TEST_X_DIR} $<TARGET_FILE:${name}>)
     list(APPEND fixtures velskar_x)
     list(APPEND locks velskar_x)
+  endif()
+  if(A_X11WM)
+    list(APPEND labels x11)
+    set(command bash ${PROJECT_SOURCE_DIR}/scripts/xvfb.sh exec ${VK_TEST_XWM_DIR} $<TARGET_FILE:${name}>)
+    list(APPEND fixtures velskar_xwm)
+    list(APPEND locks velskar_xwm)
   endif()
   if(A_DB)
     list(APPEND labels db)

@@ -110,6 +110,13 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
 // window instead (an alarm put away with the mouse over the client leaves the client the F-keys),
 // and never to a window of ours that lies under it.
 class TFocusReturn : public QObject {
+    // How the keyboard came to the window that has it.
+    struct TArrival {
+        QPointer<QWidget> window;       // ours, which took it
+        bool fromOtherProgram = false;  // no window of ours had it then
+        unsigned long holder = 0;       // the other program's X window that had it, when known
+    };
+
 public:
     explicit TFocusReturn(QObject* parent) : QObject(parent) { WatchPresses(); }
 
@@ -125,10 +132,10 @@ public:
             return;
         }
         lastActive_ = nullptr;
-        const unsigned long holder = clickedFrom_.window == w ? clickedFrom_.holder : 0;
-        clickedFrom_ = {};
+        const TArrival arrival = arrival_.window == w ? arrival_ : TArrival{};
+        arrival_ = {};
         // After the hide has reached the window system: the window is gone from the screen.
-        QTimer::singleShot(0, this, [this, holder, p = QPointer<QWidget>(w)] { GiveBack(holder, p); });
+        QTimer::singleShot(0, this, [this, arrival, p = QPointer<QWidget>(w)] { GiveBack(arrival, p); });
     }
 
 protected:
@@ -152,15 +159,16 @@ protected:
             PutAway(w);
             return false;
         }
+        // Where the keyboard came from: a window of ours, or another program (whose window is
+        // known when a click here took it there and no window manager was quicker).
+        const TPress press = LastPress();
+        ForgetPress();
+        const unsigned long holder =
+            press.window != 0 && press.window == w->internalWinId() ? press.keyboardHolder : 0;
+        arrival_ = {w, lastActive_ == nullptr || holder != 0, holder};
         Forget(w);
         history_.prepend(w);
         lastActive_ = w;
-        // The click that gave it the keyboard, when one did and another program had it.
-        const TPress press = LastPress();
-        ForgetPress();
-        clickedFrom_ = {};
-        if (press.window != 0 && press.window == w->internalWinId() && press.keyboardHolder != 0)
-            clickedFrom_ = {w, press.keyboardHolder};
         // The keyboard arrived at a window already put away: it goes back now.
         const bool away = !w->isVisible() || awayBeforeActive_ == w;
         awayBeforeActive_ = nullptr;
@@ -172,13 +180,13 @@ private:
     void Forget(QWidget* w) {
         history_.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
     }
-    void GiveBack(unsigned long holder, QWidget* from) {
-        if (holder != 0) {
+    void GiveBack(const TArrival& arrival, QWidget* from) {
+        if (arrival.fromOtherProgram) {
             // A window manager gives the keyboard of a window that goes back itself, to the
-            // window it had it before; a window that only went behind the others keeps it.
+            // window that had it before; a window that only went behind the others keeps it.
             const bool hidden = from == nullptr || !from->isVisible();
             if (hidden && WindowManagerRuns()) return;
-            if (WindowViewable(holder) && SetInputFocus(holder)) return;
+            if (arrival.holder != 0 && WindowViewable(arrival.holder) && SetInputFocus(arrival.holder)) return;
         }
         ActivatePrevious(from);
     }
@@ -191,13 +199,9 @@ private:
             return;
         }
     }
-    struct TClickedFrom {
-        QPointer<QWidget> window;  // ours, which took the keyboard by a click
-        unsigned long holder = 0;  // the other program's X window that had it
-    };
     QList<QPointer<QWidget>> history_;
     QPointer<QWidget> lastActive_;
-    TClickedFrom clickedFrom_;
+    TArrival arrival_;
     QPointer<QWidget> awayBeforeActive_;
 };
 
