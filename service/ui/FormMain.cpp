@@ -333,9 +333,8 @@ void TFormMain::HideToTray() {
 }
 
 void TFormMain::ShowAtStart() {
-    // A service that is to live hidden, started (or started again after a fault) while the
-    // client is on screen, stays out of the operator's way from the start where it cannot go to
-    // the tray: the first tick would only put it behind the others once it had taken the keyboard.
+    // With AutoHide and no tray to go to, the window keeps out of the operator's way from the
+    // start: the service may start, or start again after a fault, while the client is on screen.
     if (Settings.AutoHide && !TTrayIcon::Available())
         ShowBehind();
     else
