@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config git
       qt6-base-dev libmariadb-dev mariadb-server mariadb-client libsodium-dev
       fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth
+      xvfb xauth xdotool openbox
       clang libclang-rt-14-dev)
 if [ "${1:-}" = run ]; then pkgs+=(locales); fi
 missing=()

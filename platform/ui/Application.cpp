@@ -26,6 +26,7 @@
 
 #include "platform/core/Hooks.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/XDisplay.h"
 
 namespace vk::ui {
 namespace {
@@ -105,9 +106,37 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
 // leave the focus on its root window and the operator's keys would reach nothing. Every top-level
 // window the programs show (forms, dialogs, message boxes) passes here; each activation is kept,
 // latest first, and hiding the latest activates the one before it that is still on screen.
+// A window that took the keyboard from another program by a click gives it back to that program's
+// window instead (an alarm put away with the mouse over the client leaves the client the F-keys),
+// and never to a window of ours that lies under it.
 class TFocusReturn : public QObject {
+    // How the keyboard came to the window that has it.
+    struct TArrival {
+        QPointer<QWidget> window;       // ours, which took it
+        bool fromOtherProgram = false;  // no window of ours had it then
+        unsigned long holder = 0;       // the other program's X window that had it, when known
+    };
+
 public:
-    using QObject::QObject;
+    explicit TFocusReturn(QObject* parent) : QObject(parent) { WatchPresses(); }
+
+    // `w` leaves the operator's way: hidden, or sent behind the others.
+    void PutAway(QWidget* w) {
+        if (w == nullptr) return;
+        Forget(w);
+        if (lastActive_ != w) {
+            // Put away by the very click that is giving it the keyboard (a quick click): the
+            // server's word that the keyboard arrived comes after, and it goes back then.
+            const WId id = w->internalWinId();
+            if (id != 0 && LastPress().window == id) awayBeforeActive_ = w;
+            return;
+        }
+        lastActive_ = nullptr;
+        const TArrival arrival = arrival_.window == w ? arrival_ : TArrival{};
+        arrival_ = {};
+        // After the hide has reached the window system: the window is gone from the screen.
+        QTimer::singleShot(0, this, [this, arrival, p = QPointer<QWidget>(w)] { GiveBack(arrival, p); });
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -126,15 +155,24 @@ protected:
             });
             return false;
         }
-        Forget(w);
-        if (t == QEvent::WindowActivate) {
-            history_.prepend(w);
-        } else if (lastActive_ == w) {
-            // After the hide has reached the window system: the window is gone from the screen.
-            QTimer::singleShot(0, this, [this] { ActivatePrevious(); });
+        if (t == QEvent::Hide) {
+            PutAway(w);
+            return false;
         }
-        if (t == QEvent::WindowActivate) lastActive_ = w;
-        else if (lastActive_ == w) lastActive_ = nullptr;
+        // Where the keyboard came from: a window of ours, or another program (whose window is
+        // known when a click here took it there and no window manager was quicker).
+        const TPress press = LastPress();
+        ForgetPress();
+        const unsigned long holder =
+            press.window != 0 && press.window == w->internalWinId() ? press.keyboardHolder : 0;
+        arrival_ = {w, lastActive_ == nullptr || holder != 0, holder};
+        Forget(w);
+        history_.prepend(w);
+        lastActive_ = w;
+        // The keyboard arrived at a window already put away: it goes back now.
+        const bool away = !w->isVisible() || awayBeforeActive_ == w;
+        awayBeforeActive_ = nullptr;
+        if (away) PutAway(w);
         return false;
     }
 
@@ -142,24 +180,42 @@ private:
     void Forget(QWidget* w) {
         history_.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
     }
-    void ActivatePrevious() {
+    void GiveBack(const TArrival& arrival, QWidget* from) {
+        if (arrival.fromOtherProgram) {
+            // A window manager gives the keyboard of a window that goes back itself, to the
+            // window that had it before; a window that only went behind the others keeps it.
+            const bool hidden = from == nullptr || !from->isVisible();
+            if (hidden && WindowManagerRuns()) return;
+            if (arrival.holder != 0 && WindowViewable(arrival.holder) && SetInputFocus(arrival.holder)) return;
+        }
+        ActivatePrevious(from);
+    }
+    void ActivatePrevious(QWidget* from) {
         QWidget* active = QApplication::activeWindow();
-        if (active != nullptr && active->isVisible()) return;  // someone has it already
+        if (active != nullptr && active != from && active->isVisible()) return;  // someone has it already
         for (const QPointer<QWidget>& p : history_) {
-            if (p.isNull() || !p->isVisible() || p->isMinimized()) continue;
+            if (p.isNull() || p == from || !p->isVisible() || p->isMinimized()) continue;
             p->activateWindow();
             return;
         }
     }
     QList<QPointer<QWidget>> history_;
     QPointer<QWidget> lastActive_;
+    TArrival arrival_;
+    QPointer<QWidget> awayBeforeActive_;
 };
+
+QPointer<TFocusReturn> g_focusReturn;
 
 void GuiBeep() {
     if (qApp != nullptr) QApplication::beep();
 }
 
 }  // namespace
+
+void PutWindowAway(QWidget* window) {
+    if (g_focusReturn != nullptr) g_focusReturn->PutAway(window);
+}
 
 bool IsGuiThread() {
     return qApp != nullptr && QThread::currentThread() == qApp->thread();
@@ -181,7 +237,8 @@ QApplication* InitApplication(int& argc, char** argv) {
         return ShowMessageBox(text, caption, flags);
     });
     InstallSignalHandling();
-    app->installEventFilter(new TFocusReturn(app));
+    g_focusReturn = new TFocusReturn(app);
+    app->installEventFilter(g_focusReturn);
     LoadStandardTranslations();
     return app;
 }

@@ -41,6 +41,10 @@ void RequestSessionEnd();
 
 bool IsGuiThread();
 
+// `window` stays on screen but leaves the operator's way (sent behind the other windows): the
+// keyboard, when it has it, goes where it would go if the window hid.
+void PutWindowAway(QWidget* window);
+
 // A message box with caption, icon and buttons (vk::MB_* flags); returns vk::IDOK etc.
 // On the GUI thread it is modal and returns the button pressed. From any other thread it is
 // queued to the GUI thread and the call returns vk::IDOK at once: a worker never blocks on an

@@ -305,13 +305,22 @@ void TForm::Show() {
     activateWindow();
 }
 
-void TForm::ShowWithoutActivating() {
+void TForm::ShowWithoutActivating() { ShowInactive(true); }
+
+void TForm::ShowBehind() { ShowInactive(false); }
+
+void TForm::ShowInactive(bool onTop) {
     const bool was = testAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     PlaceOnFirstShow();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!onTop) {
+        // Lowered before it is mapped: it never shows over the others, not even for a moment.
+        winId();
+        lower();
+    }
     show();
-    raise();
+    if (onTop) raise();
     setAttribute(Qt::WA_ShowWithoutActivating, was);
 }
 
@@ -358,6 +367,15 @@ void TForm::BringToFront() {
     }
     raise();
     activateWindow();
+}
+
+void TForm::SendToBack() {
+    if (subWindow_ != nullptr) {
+        subWindow_->lower();
+        return;
+    }
+    lower();
+    vk::ui::PutWindowAway(this);
 }
 
 TForm* TForm::ActiveMDIChild() const {

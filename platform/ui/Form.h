@@ -79,6 +79,9 @@ public:
     // Shown and lifted on top like Show, but the keyboard stays where it is: for a window a
     // program puts up while another program has the keyboard.
     void ShowWithoutActivating();
+    // Shown below every other window on screen, the keyboard left where it is: for a window that
+    // must not come up over the program the operator works in.
+    void ShowBehind();
     void Hide();
     // Asks the form to close: OnCloseQuery, then OnClose decides what closing does.
     void Close();
@@ -87,6 +90,9 @@ public:
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int r);
     void BringToFront();
+    // Puts the form below every other window on screen; the keyboard, when it has it, goes back
+    // as when the form hides.
+    void SendToBack();
 
     // The MDI frame's area (null unless fsMDIForm) and its active child.
     QMdiArea* MdiArea() const { return mdiArea_; }
@@ -123,6 +129,8 @@ private:
     // frame's client area as the class library's does.
     void ApplySizeRule();
     void PlaceOnFirstShow();
+    // Shown without taking the keyboard, on top of the other windows or below them all.
+    void ShowInactive(bool onTop);
     QWidget* Frame() const;  // the window that carries the geometry (subwindow for MDI children)
 
     QWidget* client_ = nullptr;

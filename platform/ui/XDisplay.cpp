@@ -1,10 +1,15 @@
 #include "platform/ui/XDisplay.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace vk::ui {
@@ -40,8 +45,63 @@ struct TWindowAttributesReply {
     uint16_t do_not_propagate_mask;
     uint8_t pad0[2];
 };
+struct TQueryTreeReply {  // the children's ids follow it
+    uint8_t response_type, pad0;
+    uint16_t sequence;
+    uint32_t length, root, parent;
+    uint16_t children_len;
+    uint8_t pad1[14];
+};
+struct TInternAtomReply {
+    uint8_t response_type, pad0;
+    uint16_t sequence;
+    uint32_t length, atom;
+};
+struct TGetPropertyReply {  // the value follows it
+    uint8_t response_type, format;
+    uint16_t sequence;
+    uint32_t length, type, bytes_after, value_len;
+    uint8_t pad0[12];
+};
+struct TScreenIterator {
+    const uint32_t* data;  // the screen, whose first field is its root window
+    int rem, index;
+};
+// An extension's request: the library fills in the extension's major code, the request's own
+// code and its length; a request to an extension the server lacks would close the connection.
+struct TExtension {
+    const char* name;
+    int global_id;
+};
+struct TQueryExtensionReply {
+    uint8_t response_type, pad0;
+    uint16_t sequence;
+    uint32_t length;
+    uint8_t present, major_opcode, first_event, first_error;
+};
+struct TProtocolRequest {
+    size_t count;
+    TExtension* ext;
+    uint8_t opcode, isvoid;
+};
+struct TSaverInfoRequest {
+    uint8_t major, minor;
+    uint16_t length;
+    uint32_t drawable;
+};
+struct TSaverInfoReply {
+    uint8_t response_type, state;
+    uint16_t sequence;
+    uint32_t length, saver_window, ms_until_server, ms_since_user_input, event_mask;
+    uint8_t kind, pad0[7];
+};
 constexpr uint8_t kScreenSaverReset = 0;
+constexpr uint8_t kScreenSaverActive = 1;
+constexpr uint8_t kSaverInfoRequest = 1;
+constexpr uint8_t kSaverStateOn = 1;
 constexpr uint8_t kMapStateViewable = 2;
+constexpr uint32_t kAtomWindow = 33;
+constexpr int kRequestChecked = 1;
 
 struct TXcb {
     TCookie (*force_screen_saver)(xcb_connection_t*, uint8_t) = nullptr;
@@ -53,6 +113,17 @@ struct TXcb {
     TInputFocusReply* (*get_input_focus_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     TCookie (*get_window_attributes)(xcb_connection_t*, uint32_t) = nullptr;
     TWindowAttributesReply* (*get_window_attributes_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
+    TCookie (*query_tree)(xcb_connection_t*, uint32_t) = nullptr;
+    TQueryTreeReply* (*query_tree_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
+    TCookie (*intern_atom)(xcb_connection_t*, uint8_t, uint16_t, const char*) = nullptr;
+    TInternAtomReply* (*intern_atom_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
+    TCookie (*get_property)(xcb_connection_t*, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
+    TGetPropertyReply* (*get_property_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
+    const void* (*get_setup)(xcb_connection_t*) = nullptr;
+    TScreenIterator (*setup_roots_iterator)(const void*) = nullptr;
+    const TQueryExtensionReply* (*get_extension_data)(xcb_connection_t*, TExtension*) = nullptr;
+    unsigned int (*send_request)(xcb_connection_t*, int, iovec*, const TProtocolRequest*) = nullptr;
+    void* (*wait_for_reply)(xcb_connection_t*, unsigned int, void**) = nullptr;
     int (*flush)(xcb_connection_t*) = nullptr;
     bool ok = false;
 };
@@ -78,7 +149,16 @@ const TXcb& Xcb() {
                Bind(lib, "xcb_get_input_focus_reply", x.get_input_focus_reply) &&
                Bind(lib, "xcb_get_window_attributes", x.get_window_attributes) &&
                Bind(lib, "xcb_get_window_attributes_reply", x.get_window_attributes_reply) &&
-               Bind(lib, "xcb_flush", x.flush);
+               Bind(lib, "xcb_query_tree", x.query_tree) && Bind(lib, "xcb_query_tree_reply", x.query_tree_reply) &&
+               Bind(lib, "xcb_intern_atom", x.intern_atom) &&
+               Bind(lib, "xcb_intern_atom_reply", x.intern_atom_reply) &&
+               Bind(lib, "xcb_get_property", x.get_property) &&
+               Bind(lib, "xcb_get_property_reply", x.get_property_reply) &&
+               Bind(lib, "xcb_get_setup", x.get_setup) &&
+               Bind(lib, "xcb_setup_roots_iterator", x.setup_roots_iterator) &&
+               Bind(lib, "xcb_get_extension_data", x.get_extension_data) &&
+               Bind(lib, "xcb_send_request", x.send_request) &&
+               Bind(lib, "xcb_wait_for_reply", x.wait_for_reply) && Bind(lib, "xcb_flush", x.flush);
         return x;
     }();
     return xcb;
@@ -91,14 +171,127 @@ xcb_connection_t* Connection() {
     return x11->connection();
 }
 
-// The saver's settings, or false without a server or an answer.
-bool ReadScreenSaver(xcb_connection_t* c, TScreenSaverReply& out) {
-    TScreenSaverReply* r = Xcb().get_screen_saver_reply(c, Xcb().get_screen_saver(c), nullptr);
-    if (r == nullptr) return false;
-    out = *r;
-    std::free(r);
+// The reply to a request (freed here), or false without one.
+template <typename R>
+bool Answer(R* reply, R& out) {
+    if (reply == nullptr) return false;
+    out = *reply;
+    std::free(reply);
     return true;
 }
+
+// The saver's settings, or false without a server or an answer.
+bool ReadScreenSaver(xcb_connection_t* c, TScreenSaverReply& out) {
+    return Answer(Xcb().get_screen_saver_reply(c, Xcb().get_screen_saver(c), nullptr), out);
+}
+
+// The root window of the first screen (the one the programs use).
+uint32_t Root(xcb_connection_t* c) {
+    const TScreenIterator it = Xcb().setup_roots_iterator(Xcb().get_setup(c));
+    return it.data != nullptr ? it.data[0] : 0;
+}
+
+uint32_t Atom(xcb_connection_t* c, const char* name) {
+    TInternAtomReply r{};
+    const auto length = static_cast<uint16_t>(std::strlen(name));
+    return Answer(Xcb().intern_atom_reply(c, Xcb().intern_atom(c, 1, length, name), nullptr), r) ? r.atom : 0;
+}
+
+// The window a window property names (0 when it names none).
+uint32_t WindowProperty(xcb_connection_t* c, uint32_t window, uint32_t property) {
+    TGetPropertyReply* r =
+        Xcb().get_property_reply(c, Xcb().get_property(c, 0, window, property, kAtomWindow, 0, 1), nullptr);
+    if (r == nullptr) return 0;
+    uint32_t value = 0;
+    if (r->format == 32 && r->value_len == 1) std::memcpy(&value, r + 1, sizeof value);
+    std::free(r);
+    return value;
+}
+
+// The root window's child that holds `id` (itself when it is one); 0 when it is none.
+uint32_t TopLevel(xcb_connection_t* c, uint32_t id) {
+    for (int depth = 0; depth < 64 && id != 0; ++depth) {
+        TQueryTreeReply r{};
+        if (!Answer(Xcb().query_tree_reply(c, Xcb().query_tree(c, id), nullptr), r)) return 0;
+        if (r.parent == r.root) return id;
+        id = r.parent;
+    }
+    return 0;
+}
+
+// ---- presses
+
+TPress g_press;
+
+// A press as the server reports it: the core event, or the input extension's (which Qt asks for
+// where the server has it). Each gives the pressed window; wheel steps are not presses.
+struct TReportedPress {
+    uint32_t window = 0;
+    bool found = false;
+};
+constexpr uint8_t kButtonPress = 4;
+constexpr uint8_t kGenericEvent = 35;
+constexpr uint16_t kInputButtonPress = 4;
+
+bool IsWheel(uint32_t button) { return button >= 4 && button <= 7; }
+
+TReportedPress PressIn(const uint8_t* ev, uint8_t inputMajor) {
+    TReportedPress p;
+    uint32_t button = 0;
+    const uint8_t type = ev[0] & 0x7f;
+    if (type == kButtonPress) {
+        button = ev[1];
+        std::memcpy(&p.window, ev + 12, sizeof p.window);
+    } else if (type == kGenericEvent && inputMajor != 0 && ev[1] == inputMajor) {
+        uint16_t kind = 0;
+        std::memcpy(&kind, ev + 8, sizeof kind);
+        if (kind != kInputButtonPress) return p;
+        std::memcpy(&button, ev + 16, sizeof button);
+        std::memcpy(&p.window, ev + 24, sizeof p.window);
+    } else {
+        return p;
+    }
+    p.found = !IsWheel(button);
+    return p;
+}
+
+bool IsOurWindow(unsigned long id) {
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle() != nullptr && w->winId() == id) return true;
+    }
+    return false;
+}
+
+class TPressWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (message == nullptr || type != "xcb_generic_event_t") return false;
+        xcb_connection_t* c = Connection();
+        if (c == nullptr) return false;
+        const TReportedPress press = PressIn(static_cast<const uint8_t*>(message), InputMajor(c));
+        if (!press.found) return false;
+        // Seen before Qt acts on the press: the keyboard is still where the operator left it.
+        const unsigned long focus = InputFocusWindow();
+        const unsigned long holder = focus > 1 && focus != Root(c) && !IsOurWindow(focus) ? focus : 0;
+        // A press reported twice (core and extension) keeps what the first report found.
+        if (g_press.window == press.window && holder == 0 && g_press.keyboardHolder != 0) return false;
+        g_press = {press.window, holder};
+        return false;
+    }
+
+private:
+    uint8_t InputMajor(xcb_connection_t* c) {
+        if (!inputAsked_) {
+            inputAsked_ = true;
+            static TExtension input{"XInputExtension", 0};
+            const TQueryExtensionReply* r = Xcb().get_extension_data(c, &input);
+            inputMajor_ = r != nullptr && r->present ? r->major_opcode : 0;
+        }
+        return inputMajor_;
+    }
+    bool inputAsked_ = false;
+    uint8_t inputMajor_ = 0;
+};
 
 }  // namespace
 
@@ -133,14 +326,49 @@ bool SetScreenSaverTimeout(int seconds) {
     return ReadScreenSaver(c, s);
 }
 
+bool ActivateScreenSaver() {
+    xcb_connection_t* c = Connection();
+    TScreenSaverReply s{};
+    if (c == nullptr) return false;
+    Xcb().force_screen_saver(c, kScreenSaverActive);
+    return ReadScreenSaver(c, s);
+}
+
+bool ScreenSaverOn() {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    static TExtension saver{"MIT-SCREEN-SAVER", 0};
+    const TQueryExtensionReply* ext = Xcb().get_extension_data(c, &saver);
+    if (ext == nullptr || !ext->present) return false;
+    TSaverInfoRequest request{0, 0, 0, Root(c)};
+    iovec parts[4] = {};  // the first two are the library's own
+    parts[2] = {&request, sizeof request};
+    parts[3] = {nullptr, 0};
+    const TProtocolRequest info{2, &saver, kSaverInfoRequest, 0};
+    const unsigned int sequence = Xcb().send_request(c, kRequestChecked, parts + 2, &info);
+    void* error = nullptr;
+    TSaverInfoReply r{};
+    const bool answered = Answer(static_cast<TSaverInfoReply*>(Xcb().wait_for_reply(c, sequence, &error)), r);
+    std::free(error);
+    return answered && r.state == kSaverStateOn;
+}
+
+bool WindowManagerRuns() {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    const uint32_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == 0) return false;
+    // The check window names itself too; a name left behind by a window manager that has ended
+    // names a window that is gone or does not.
+    const uint32_t w = WindowProperty(c, Root(c), check);
+    return w != 0 && WindowProperty(c, w, check) == w;
+}
+
 unsigned long InputFocusWindow() {
     xcb_connection_t* c = Connection();
-    if (c == nullptr) return 0;
-    TInputFocusReply* r = Xcb().get_input_focus_reply(c, Xcb().get_input_focus(c), nullptr);
-    if (r == nullptr) return 0;
-    const unsigned long focus = r->focus;
-    std::free(r);
-    return focus;
+    TInputFocusReply r{};
+    if (c == nullptr || !Answer(Xcb().get_input_focus_reply(c, Xcb().get_input_focus(c), nullptr), r)) return 0;
+    return r.focus;
 }
 
 bool SetInputFocus(unsigned long id) {
@@ -154,13 +382,41 @@ bool SetInputFocus(unsigned long id) {
 
 bool WindowViewable(unsigned long id) {
     xcb_connection_t* c = Connection();
-    if (c == nullptr) return false;
-    TWindowAttributesReply* r =
-        Xcb().get_window_attributes_reply(c, Xcb().get_window_attributes(c, static_cast<uint32_t>(id)), nullptr);
-    if (r == nullptr) return false;
-    const bool viewable = r->map_state == kMapStateViewable;
-    std::free(r);
-    return viewable;
+    TWindowAttributesReply r{};
+    if (c == nullptr ||
+        !Answer(Xcb().get_window_attributes_reply(c, Xcb().get_window_attributes(c, static_cast<uint32_t>(id)), nullptr),
+                r))
+        return false;
+    return r.map_state == kMapStateViewable;
 }
+
+bool StackedAbove(unsigned long upper, unsigned long lower) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    const uint32_t a = TopLevel(c, static_cast<uint32_t>(upper));
+    const uint32_t b = TopLevel(c, static_cast<uint32_t>(lower));
+    TQueryTreeReply* r = Xcb().query_tree_reply(c, Xcb().query_tree(c, Root(c)), nullptr);
+    if (r == nullptr) return false;
+    // The root's children, bottom first.
+    const auto* children = reinterpret_cast<const uint32_t*>(r + 1);
+    int ia = -1, ib = -1;
+    for (int i = 0; i < r->children_len; ++i) {
+        if (children[i] == a) ia = i;
+        if (children[i] == b) ib = i;
+    }
+    std::free(r);
+    return a != 0 && b != 0 && ia > ib && ib >= 0;
+}
+
+void WatchPresses() {
+    static TPressWatch* watch = nullptr;
+    if (watch != nullptr || qGuiApp == nullptr) return;
+    watch = new TPressWatch;
+    qGuiApp->installNativeEventFilter(watch);
+}
+
+TPress LastPress() { return g_press; }
+
+void ForgetPress() { g_press = {}; }
 
 }  // namespace vk::ui

@@ -321,12 +321,24 @@ void TFormMain::TimerGetLogTimer() {
 
 void TFormMain::HideToTray() {
     // Only the tray icon brings a hidden window back. Without a notification area the window
-    // stays on screen as it is: minimised, it could not come back either where no window manager
-    // runs (the programs' own X session).
-    if (!TTrayIcon::Available()) return;
+    // stays on screen, behind the other windows, and gives the keyboard back: minimised, it
+    // could not come back either where no window manager runs (the programs' own X session).
+    if (!TTrayIcon::Available()) {
+        SendToBack();
+        return;
+    }
     SetWindowState(wsMinimized);
     Hide();
     hiddenToTray_ = true;
+}
+
+void TFormMain::ShowAtStart() {
+    // With AutoHide and no tray to go to, the window keeps out of the operator's way from the
+    // start: the service may start, or start again after a fault, while the client is on screen.
+    if (Settings.AutoHide && !TTrayIcon::Available())
+        ShowBehind();
+    else
+        Show();
 }
 
 void TFormMain::TimerUpdateTimer() {
@@ -523,7 +535,7 @@ int WinMain(int argc, char** argv) {
         TForm::SetMainForm(form);
         CreateShowErrorForm(nullptr);
         FormsReady = true;
-        form->Show();
+        form->ShowAtStart();
     };
     start.LoopRunning = [](bool running) { FormsReady = running; };
     // The main window's destroy handler saves the settings and the engine waits for its thread.

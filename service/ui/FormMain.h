@@ -38,6 +38,10 @@ public:
     TServiceSettings Settings;
     const std::string& SettingsFileName() const { return settingsFile_; }
 
+    // Shows the window as the program starts: with [main] AutoHide and no notification area,
+    // below the windows on screen and without the keyboard; otherwise on top with it.
+    void ShowAtStart();
+
     bool LoadConfig();
     bool SaveConfig();
     void SettingsToControls();

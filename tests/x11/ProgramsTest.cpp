@@ -5,8 +5,15 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
+#include "OtherProgram.h"
 #include "support/GuiEnvironment.h"
 #include "support/GuiWait.h"
 #include "support/Screenshot.h"
@@ -17,6 +24,8 @@
 #include "platform/ui/XDisplay.h"
 #include "service/ui/FormMain.h"
 #include "windows/client/FormMain.h"
+
+extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -32,16 +41,20 @@ protected:
 };
 
 // With AutoHide and no notification area to bring it back from, the service's window stays on
-// the screen: a minimised window without a window manager could never be restored.
-TEST_F(ProgramsWithoutWindowManager, ServiceWindowHiddenAtStartStaysOnScreenWithoutATray) {
+// the screen (a minimised window without a window manager could never be restored), but out of
+// the way: started while the client is on screen, it opens below the client without taking the
+// keyboard, and "Скрыть" puts it back there once an engineer has brought it up and clicked in it.
+TEST_F(ProgramsWithoutWindowManager, ServiceWindowHiddenAtStartStaysBehindTheClientWithoutATray) {
     using namespace vk::service;
     vk::SetProgramPathForTests(dir.file("Velskar_service"));
     vk::TIniFile(dir.file("Velskar_service.INI")).WriteBool("main", "AutoHide", true);
+    vktest::TOtherProgram client;
+    ASSERT_NE(client.Window(), 0u);
     TFormMain form(nullptr, dir.file("Velskar_service.INI"));
     form.TimerGetLog->SetEnabled(false);
     form.TimerUpdate->SetEnabled(false);
     form.TimerCheckNewSet->SetEnabled(false);
-    form.Show();
+    form.ShowAtStart();
     ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::WindowViewable(form.winId()); }, 5s));
     FormsReady = true;
     form.TimerUpdateTimer();
@@ -50,12 +63,67 @@ TEST_F(ProgramsWithoutWindowManager, ServiceWindowHiddenAtStartStaysOnScreenWith
     EXPECT_TRUE(vk::ui::WindowViewable(form.winId()));
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(form.WindowState(), wsNormal);
+    EXPECT_TRUE(vk::ui::StackedAbove(client.Window(), form.winId()));
+    EXPECT_EQ(vk::ui::InputFocusWindow(), client.Window());
+
+    // An engineer brings it up and clicks "Скрыть": that click gives it the keyboard, and
+    // "Скрыть" sends it back below the client with the keyboard, where the next key lands.
+    form.raise();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::StackedAbove(form.winId(), client.Window()); }, 5s));
+    vktest::PumpUntil([] { return false; }, 300ms);  // painted, for the picture
     vktest::SaveShot(form.screen()->grabWindow(0), "x11_service_window.png");
-    // The hide button does the same.
-    form.ButHide->Click();
+    const QPoint at = form.ButHide->mapToGlobal(form.ButHide->rect().center());
+    ASSERT_TRUE(vktest::ClickAt(at.x(), at.y()));
+    EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::StackedAbove(client.Window(), form.winId()); }, 5s));
+    EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == client.Window(); }, 5s))
+        << "focus on X window " << vk::ui::InputFocusWindow();
     vktest::PumpUntil([] { return false; }, 300ms);
     EXPECT_TRUE(vk::ui::WindowViewable(form.winId()));
     EXPECT_EQ(form.WindowState(), wsNormal);
+    EXPECT_EQ(vk::ui::InputFocusWindow(), client.Window());
+    EXPECT_TRUE(vktest::TypeKey("F3"));
+    EXPECT_TRUE(client.Reports("key F3"));
+}
+
+// The service started (or started again after a fault) while the client is on screen, in the
+// programs' own X session: with AutoHide its window opens below the client, and the operator's
+// keys keep reaching the client.
+TEST_F(ProgramsWithoutWindowManager, AServiceStartedOverTheClientOpensBelowItWithoutTheKeyboard) {
+    vktest::TOtherProgram client;
+    ASSERT_NE(client.Window(), 0u);
+    // A copy of the program in a folder of its own, under a name of its own (a service running
+    // on the machine does not make it refuse to start as a second copy).
+    const std::string exe = dir.file("Velskar_service_x11_" + std::to_string(getpid()));
+    std::filesystem::copy_file(VK_SERVICE_PATH, exe);
+    {
+        vk::TIniFile seed(exe + ".INI");
+        seed.WriteBool("main", "AutoHide", true);
+        seed.WriteBool("main", "SaveLogFlag", false);
+        seed.WriteString("MySQL", "HostName", "127.0.0.1:1");  // refused at once
+    }
+    pid_t pid = 0;
+    char arg0[] = "Velskar_service";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    unsigned long service = 0;
+    EXPECT_TRUE(vktest::PumpUntil(
+        [&] { return (service = vktest::ShownWindowOf(pid, "Служба приема Velskar")) != 0; }, 30s));
+    vktest::PumpUntil([] { return false; }, 1500ms);  // its first ticks
+    if (service != 0) {
+        EXPECT_TRUE(vk::ui::WindowViewable(service));
+        EXPECT_TRUE(vk::ui::StackedAbove(client.Window(), service));
+    }
+    EXPECT_EQ(vk::ui::InputFocusWindow(), client.Window());
+    EXPECT_TRUE(vktest::TypeKey("F2"));
+    EXPECT_TRUE(client.Reports("key F2"));
+    vktest::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0), "x11_service_started_over_client.png");
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!vktest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10s)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "still running 10 s after SIGTERM";
+    }
 }
 
 std::string Text(const QRect& r) {

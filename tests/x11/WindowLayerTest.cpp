@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+#include "OtherProgram.h"
 #include "support/GuiEnvironment.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -119,9 +121,9 @@ TEST_F(NoWindowManager, AClosedWindowGivesTheKeyboardBack) {
     }
 }
 
-// The event window comes back to the front every 10 s while it is up; the keyboard stays in the
-// window the operator went back to, so the next F-key or Enter is that window's, not the
-// alarm's "Закрыть".
+// The event window comes back to the front every 10 s while it is up, over this program's
+// windows and another program's alike; the keyboard stays in the window the operator went back
+// to, so the next F-key or Enter is that window's, not the alarm's "Закрыть".
 TEST_F(NoWindowManager, TheEventWindowComesForwardWithoutTakingTheKeyboard) {
     TForm main;
     main.SetBounds(0, 0, 400, 300);
@@ -129,13 +131,86 @@ TEST_F(NoWindowManager, TheEventWindowComesForwardWithoutTakingTheKeyboard) {
     ASSERT_TRUE(FocusArrives(&main));
     ShowEvent(CreateShowErrorForm(&main), "Нет связи с ПУФ", vk::Now(), 1);
     ASSERT_TRUE(FocusArrives(ShowErrorForm));
-    main.activateWindow();  // the operator clicks the main window and goes on working
+    const unsigned long alarm = ShowErrorForm->winId();
+    // The operator goes back to the main window, which comes over the alarm.
+    main.activateWindow();
+    main.raise();
     ASSERT_TRUE(FocusArrives(&main));
+    ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::StackedAbove(main.winId(), alarm); }, 5s));
     ShowErrorForm->Timer1Timer();
     vktest::PumpUntil([] { return false; }, 300ms);  // whatever the server does with it
     EXPECT_TRUE(HasFocus(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
-    EXPECT_TRUE(vk::ui::WindowViewable(ShowErrorForm->winId()));
+    EXPECT_TRUE(vk::ui::StackedAbove(alarm, main.winId()));
+
+    // Another program comes up over everything with the keyboard; the alarm comes over it and
+    // leaves it the keyboard.
+    vktest::TOtherProgram other;
+    ASSERT_NE(other.Window(), 0u);
+    ASSERT_TRUE(vk::ui::StackedAbove(other.Window(), alarm));
+    ShowErrorForm->Timer1Timer();
+    vktest::PumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(vk::ui::StackedAbove(alarm, other.Window()));
+    EXPECT_EQ(vk::ui::InputFocusWindow(), other.Window());
+    EXPECT_TRUE(vktest::TypeKey("F2"));
+    EXPECT_TRUE(other.Reports("key F2"));
+    vktest::SaveShot(main.screen()->grabWindow(0), "x11_alarm_over_other_program.png");
     delete ShowErrorForm;
+}
+
+// The service puts up an alarm over the client the operator types in (without taking the
+// keyboard); he puts it away with the mouse, which gives the alarm the keyboard for that click.
+// The keyboard goes back to the client, not to the service's main window under it nor to no
+// window, and his next key reaches the client; so too when the release comes before the X server
+// has told the service that the press gave it the keyboard (a quick click). Where the client's
+// window is gone by then, the keyboard goes to the window of this program that had it before.
+TEST_F(NoWindowManager, AnAlarmClosedWithTheMouseGivesTheKeyboardBackToTheOtherProgram) {
+    TForm main;  // the service's main window: it had the keyboard once, at its start
+    main.SetBounds(0, 0, 400, 300);
+    main.Show();
+    ASSERT_TRUE(FocusArrives(&main));
+    struct Case {
+        const char* name;
+        bool slowClick;
+        bool otherStays;
+    };
+    const Case cases[] = {
+        {"slow click, the client on screen", true, true},
+        {"quick click, the client on screen", false, true},
+        {"quick click, the client gone", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto other = std::make_unique<vktest::TOtherProgram>();
+        ASSERT_NE(other->Window(), 0u);
+        ASSERT_TRUE(vktest::PumpUntil([] { return QApplication::activeWindow() == nullptr; }, 5s));
+        ShowEvent(CreateShowErrorForm(nullptr), "Нет связи с сервером базы данных", vk::Now(), 1);
+        ASSERT_TRUE(vktest::PumpUntil([] { return vk::ui::WindowViewable(ShowErrorForm->winId()); }, 5s));
+        vktest::PumpUntil([] { return false; }, 300ms);  // painted, for the picture
+        ASSERT_EQ(vk::ui::InputFocusWindow(), other->Window());
+        vktest::SaveShot(main.screen()->grabWindow(0), "x11_alarm_over_client.png");
+        if (!c.otherStays) other.reset();  // its window goes while the alarm is up
+        TBitBtn* button = ShowErrorForm->ButHide;
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        if (c.slowClick) {
+            ASSERT_TRUE(vktest::PressAt(at.x(), at.y()));
+            EXPECT_TRUE(FocusArrives(ShowErrorForm));
+            ASSERT_TRUE(vktest::ReleaseButton());
+        } else {
+            ASSERT_TRUE(vktest::ClickAt(at.x(), at.y()));
+        }
+        ASSERT_TRUE(vktest::PumpUntil([] { return !ShowErrorForm->Visible(); }, 5s));
+        if (c.otherStays) {
+            EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == other->Window(); }, 5s))
+                << "focus on X window " << vk::ui::InputFocusWindow();
+            vktest::PumpUntil([] { return false; }, 300ms);  // nothing of ours takes it afterwards
+            EXPECT_EQ(vk::ui::InputFocusWindow(), other->Window());
+            EXPECT_TRUE(vktest::TypeKey("F2"));
+            EXPECT_TRUE(other->Reports("key F2"));
+        } else {
+            EXPECT_TRUE(FocusArrives(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
+        }
+        delete ShowErrorForm;
+    }
 }
 
 // Another program has the keyboard (the operator types in the client while the service puts up
@@ -176,26 +251,34 @@ TEST_F(NoWindowManager, AnotherProgramKeepsTheKeyboard) {
     delete ShowErrorForm;
 }
 
-// An event shown while screen saving is on wakes the screen and keeps it awake: the time-out is
-// 0 afterwards, and stays so. Screen saving already off is left as it is.
+// An event shown while screen saving is on wakes the screen (a saver that runs stops) and keeps
+// it awake: the time-out is 0 afterwards, and stays so. Screen saving already off is left as it
+// is.
 TEST_F(NoWindowManager, AShownEventSwitchesScreenSavingOff) {
     struct Case {
         const char* name;
         int timeoutBefore;
+        bool saverRunning;
         int flags;
         int timeoutAfter;
     };
     const Case cases[] = {
-        {"shown event, saver on", 600, 1, 0},
-        {"red event, saver on", 5, 129, 0},
-        {"shown event, saver off", 0, 1, 0},
+        {"shown event, saver running", 600, true, 1, 0},
+        {"red event, saver running", 5, true, 129, 0},
+        {"shown event, saver on, not running", 600, false, 1, 0},
+        {"shown event, saver off", 0, false, 1, 0},
     };
     TForm main;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(vk::ui::SetScreenSaverTimeout(c.timeoutBefore));
         ASSERT_EQ(vk::ui::ScreenSaverTimeout(), c.timeoutBefore);
+        if (c.saverRunning) {
+            ASSERT_TRUE(vk::ui::ActivateScreenSaver());
+        }
+        ASSERT_EQ(vk::ui::ScreenSaverOn(), c.saverRunning);
         ShowDrainedEvent(TEventFIFO_Rec{"Нет связи с ПУФ", vk::Now(), 0, c.flags}, &main);
+        EXPECT_FALSE(vk::ui::ScreenSaverOn());
         EXPECT_EQ(vk::ui::ScreenSaverTimeout(), c.timeoutAfter);
         EXPECT_TRUE(ShowErrorForm->Visible());
         delete ShowErrorForm;

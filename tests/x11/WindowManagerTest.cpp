@@ -1,0 +1,80 @@
+// The window layer under a window manager (openbox on a private X server): the window manager
+// moves the keyboard between programs itself, and the programs must leave that to it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+
+#include "OtherProgram.h"
+#include "foundation/ui/ShowErr.h"
+#include "platform/core/DateTime.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/XDisplay.h"
+#include "support/GuiEnvironment.h"
+#include "support/GuiWait.h"
+#include "support/Screenshot.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class UnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(vk::ui::OnXDisplay()) << "not on an X server";
+        ASSERT_TRUE(vktest::PumpUntil([] { return vk::ui::WindowManagerRuns(); }, 10s)) << "no window manager";
+    }
+};
+
+// The service's alarm over the client the operator types in, put away with the mouse (slowly,
+// or quickly): the keyboard goes back to the client, and the service's main window, which had
+// the keyboard once, stays under the client.
+TEST_F(UnderAWindowManager, AnAlarmClosedWithTheMouseLeavesTheKeyboardToTheOtherProgram) {
+    TForm main;
+    main.SetCaption("Служба");
+    main.SetBounds(100, 100, 400, 300);
+    main.Show();
+    // The operator works in it for a while (a click there gives it the keyboard, whatever the
+    // window manager made of a window that came up by itself).
+    ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::WindowViewable(main.winId()); }, 5s));
+    vktest::PumpUntil([] { return false; }, 300ms);
+    const QPoint inside = main.mapToGlobal(main.rect().center());
+    ASSERT_TRUE(vktest::ClickAt(inside.x(), inside.y()));
+    ASSERT_TRUE(vktest::PumpUntil([&] { return QApplication::activeWindow() == &main; }, 5s));
+    for (const bool slowClick : {true, false}) {
+        SCOPED_TRACE(slowClick ? "slow click" : "quick click");
+        vktest::TOtherProgram other;
+        ASSERT_NE(other.Window(), 0u);
+        ASSERT_TRUE(vktest::PumpUntil(
+            [&] { return vk::ui::InputFocusWindow() == other.Window() && QApplication::activeWindow() == nullptr; },
+            5s));
+        ASSERT_TRUE(vk::ui::StackedAbove(other.Window(), main.winId()));
+        ShowEvent(CreateShowErrorForm(nullptr), "Нет связи с сервером базы данных", vk::Now(), 1);
+        const unsigned long alarm = ShowErrorForm->winId();
+        ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::StackedAbove(alarm, other.Window()); }, 5s));
+        vktest::PumpUntil([] { return false; }, 300ms);  // painted, for the picture
+        ASSERT_EQ(vk::ui::InputFocusWindow(), other.Window());
+        vktest::SaveShot(main.screen()->grabWindow(0), "x11wm_alarm_over_client.png");
+        TBitBtn* button = ShowErrorForm->ButHide;
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        if (slowClick) {
+            ASSERT_TRUE(vktest::PressAt(at.x(), at.y()));
+            EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == alarm; }, 5s));
+            ASSERT_TRUE(vktest::ReleaseButton());
+        } else {
+            ASSERT_TRUE(vktest::ClickAt(at.x(), at.y()));
+        }
+        ASSERT_TRUE(vktest::PumpUntil([] { return !ShowErrorForm->Visible(); }, 5s));
+        EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == other.Window(); }, 5s))
+            << "focus on X window " << vk::ui::InputFocusWindow();
+        vktest::PumpUntil([] { return false; }, 500ms);  // nothing of ours takes it afterwards
+        EXPECT_EQ(vk::ui::InputFocusWindow(), other.Window());
+        EXPECT_TRUE(vk::ui::StackedAbove(other.Window(), main.winId()));
+        EXPECT_TRUE(vktest::TypeKey("F2"));
+        EXPECT_TRUE(other.Reports("key F2"));
+        vktest::SaveShot(main.screen()->grabWindow(0), "x11wm_alarm_closed.png");
+        delete ShowErrorForm;
+    }
+}
+
+}  // namespace
