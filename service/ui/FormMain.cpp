@@ -510,7 +510,7 @@ void TFormMain::FormDestroy() {
 
 // ---- program entry
 
-int WinMain(int argc, char** argv) {
+vk::ui::TProgramStart ProgramStart() {
     SetDailyLogNaming(TLogNaming::DayFirst);
     vk::ui::TProgramStart start;
     start.Title = "Служба приема Velskar";
@@ -532,7 +532,9 @@ int WinMain(int argc, char** argv) {
         delete ShowErrorForm;
         delete FormMain;
     };
-    return vk::ui::RunProgram(argc, argv, start);
+    return start;
 }
+
+int WinMain(int argc, char** argv) { return vk::ui::RunProgram(argc, argv, ProgramStart()); }
 
 }  // namespace vk::service
