@@ -8,8 +8,8 @@
 // a temporary folder of its own with settings that reach the database (VELSKAR_TEST_DB_HOST, or
 // a private instance started here), so its settings file, logs and single-instance test are the
 // real program's. The console gets module lines that do not exist and no TCP server; the
-// service no console line. A local run (scripts/run.sh) must not be running: its programs would
-// make the copies refuse to start as second copies.
+// service no console line. Nothing else named as one of the programs may run meanwhile (a local
+// run, tests of another build): the copy would be a second copy, and gives no readings then.
 //
 //   VELSKAR_MEMORY_SETTLE_S   seconds to wait before each reading (default 20; the operators'
 //                             figure is taken a minute after the start: 60)
@@ -152,6 +152,16 @@ int RunRole(int argc, char** argv, const std::string& role) {
     const auto found = programs.find(role);
     if (found == programs.end()) return 2;
     vk::ui::TProgramStart start = found->second();
+    // A copy of the program running elsewhere on the machine (a local run, another build's
+    // tests) would stop this one at its warning box: it ends without readings instead.
+    const auto anotherCopyRuns = start.AnotherCopyRuns;
+    start.AnotherCopyRuns = [anotherCopyRuns, role] {
+        if (anotherCopyRuns && anotherCopyRuns()) {
+            std::fprintf(stderr, "another copy of %s runs on this machine\n", role.c_str());
+            std::_Exit(3);
+        }
+        return false;
+    };
     const auto create = start.CreateWindows;
     start.CreateWindows = [create, measure] {
         create();
