@@ -6,6 +6,13 @@
 
 using vk::TDateTime;
 
+namespace {
+
+// What a curve without storage reads as; zero-initialised, so it costs no memory of its own.
+constinit const TLevelSlot EmptyCurve[TLevelStore::MaxSlots] = {};
+
+}  // namespace
+
 void TLevelStore::SetSecondStep(int seconds) {
     secondStep_ = std::max(seconds, 1);
     dataStep_ = secondStep_ / 86400.0;
@@ -51,9 +58,19 @@ const TLevelSlot* TLevelStore::SlotAt(int curve, TDateTime moment) const {
     return curve < 0 || curve >= MaxGraphs ? nullptr : Slot(curve, SlotOf(moment));
 }
 
+const TLevelSlot* TLevelStore::Curve(int curve) const {
+    if (curve < 0 || curve >= MaxGraphs) return nullptr;
+    return curves_[curve] ? curves_[curve].get() : EmptyCurve;
+}
+
 const TLevelSlot* TLevelStore::Slot(int curve, int index) const {
     if (curve < 0 || curve >= MaxGraphs || index < 0 || index >= MaxSlots) return nullptr;
-    return &slots_[curve][index];
+    return &Curve(curve)[index];
+}
+
+TLevelSlot* TLevelStore::WritableCurve(int curve) {
+    if (!curves_[curve]) curves_[curve] = std::make_unique<TLevelSlot[]>(MaxSlots);
+    return curves_[curve].get();
 }
 
 void TLevelStore::AddPoint(int curve, TDateTime moment, double value, bool alarm) {
@@ -61,7 +78,7 @@ void TLevelStore::AddPoint(int curve, TDateTime moment, double value, bool alarm
     if (curve < 0 || curve >= MaxGraphs || !std::isfinite(value)) return;
     const int s = SlotOf(moment);
     if (s >= intervalPointCount_ || s >= MaxSlots) return;
-    TLevelSlot& slot = slots_[curve][s];
+    TLevelSlot& slot = WritableCurve(curve)[s];
     slot.Alarm = slot.Alarm || alarm;
     if (!slot.HasValue) {
         slot.HasValue = 1;
@@ -87,7 +104,8 @@ void TLevelStore::AddPoint(int curve, TDateTime moment, double value, bool alarm
 void TLevelStore::DelPoint(int curve, TDateTime moment) {
     if (curve < 0 || curve >= MaxGraphs) return;
     const int s = SlotOf(moment);
-    if (s < MaxSlots) slots_[curve][s] = TLevelSlot{};
+    // A curve without storage has nothing to empty.
+    if (s < MaxSlots && curves_[curve]) curves_[curve][s] = TLevelSlot{};
 }
 
 double TLevelStore::GetPoint(int curve, TDateTime moment) const {
@@ -105,7 +123,11 @@ bool TLevelStore::HasValue(int curve, TDateTime moment) const {
 
 void TLevelStore::ResetGraph(int curve) {
     if (curve < 0 || curve >= MaxGraphs) return;
-    std::fill(std::begin(slots_[curve]), std::end(slots_[curve]), TLevelSlot{});
+    curves_[curve].reset();
+}
+
+int TLevelStore::HeldCurves() const {
+    return static_cast<int>(std::count_if(std::begin(curves_), std::end(curves_), [](const auto& c) { return c != nullptr; }));
 }
 
 void TLevelStore::ResetData() {

@@ -2,11 +2,14 @@
 // TLevelStore: the sample store of the trend chart TLevelGraph. The time interval
 // [StartTime, StopTime] is cut into slots of SecondStep seconds; each slot of each of the 16
 // curves keeps the smallest and the largest sample that fell into it and an alarm mark.
-// The 16 x 3000 slots live inside the object (about 1.2 MB): feeding never allocates, and no
-// index outside 16 curves x 3000 slots is ever read or written, whatever the interval says.
+// A curve's 3000 slots (about 72 KB) are allocated at its first sample and given back when it
+// is reset, so a chart holds only the curves it draws (a window's sixteen-curve charts built at
+// start cost nothing until fed). A curve without storage reads as empty slots. No index
+// outside 16 curves x 3000 slots is ever read or written, whatever the interval says.
 // A moment's slot is worked out from whole milliseconds, so a sample stamped on a whole minute
 // lands in that minute's slot, never one early. Not thread-safe: the window thread only.
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/DateTime.h"
 
@@ -60,16 +63,21 @@ public:
     double GetPoint(int curve, vk::TDateTime moment) const;
     // Whether the slot of the moment holds a sample: tells a real -1 from "no value".
     bool HasValue(int curve, vk::TDateTime moment) const;
+    // Empties a curve and gives its storage back.
     void ResetGraph(int curve);
     void ResetData();
+    // How many curves hold storage: those fed since their last reset.
+    int HeldCurves() const;
 
     // Slot `index` of `curve`; nullptr outside 16 x 3000.
     const TLevelSlot* Slot(int curve, int index) const;
-    // The MaxSlots slots of a curve; nullptr outside 0..15.
-    const TLevelSlot* Curve(int curve) const { return curve < 0 || curve >= MaxGraphs ? nullptr : slots_[curve]; }
+    // The MaxSlots slots of a curve (empty ones while it holds no storage); nullptr outside 0..15.
+    const TLevelSlot* Curve(int curve) const;
 
 private:
     const TLevelSlot* SlotAt(int curve, vk::TDateTime moment) const;
+    // The curve's slots for writing, allocated (empty) on first use; `curve` is within 0..15.
+    TLevelSlot* WritableCurve(int curve);
 
     vk::TDateTime startTime_ = 0;
     vk::TDateTime stopTime_ = 0;
@@ -77,5 +85,5 @@ private:
     vk::TDateTime dataStep_ = 60.0 / 86400.0;
     int intervalSize_ = 0;
     int intervalPointCount_ = 0;
-    TLevelSlot slots_[MaxGraphs][MaxSlots];
+    std::unique_ptr<TLevelSlot[]> curves_[MaxGraphs];  // null: no sample since the last reset
 };

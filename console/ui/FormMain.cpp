@@ -201,7 +201,7 @@ void TFormMain::FormDestroy() {
     SaveSettingsAndEnd([this](vk::TIniFile& ini) { Engine->SaveLastSet(ini); });
 }
 
-int WinMain(int argc, char** argv) {
+vk::ui::TProgramStart ProgramStart() {
     vk::ui::TProgramStart start;
     start.Title = "Пульт управления флотацией Velskar";
     start.ApplicationName = "Velskar_Local";
@@ -226,7 +226,9 @@ int WinMain(int argc, char** argv) {
     start.DestroyWindows = [] {
         delete FormMain;
     };
-    return vk::ui::RunProgram(argc, argv, start);
+    return start;
 }
+
+int WinMain(int argc, char** argv) { return vk::ui::RunProgram(argc, argv, ProgramStart()); }
 
 }  // namespace vk::console

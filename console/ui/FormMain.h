@@ -14,6 +14,7 @@
 
 #include "console/ConsoleEngine.h"
 #include "platform/core/DbReader.h"
+#include "platform/ui/Program.h"
 #include "platform/ui/WindowThreadPost.h"
 #include "windows/MainFormBase.h"
 
@@ -130,6 +131,8 @@ private:
 
 extern QPointer<TFormMain> FormMain;
 
+// What the program's start runs: the single-instance test and the creation of its windows.
+vk::ui::TProgramStart ProgramStart();
 // The program entry: refuses a second copy, makes the program folder current, creates the
 // windows and runs the message loop.
 int WinMain(int argc, char** argv);

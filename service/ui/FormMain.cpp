@@ -522,7 +522,7 @@ void TFormMain::FormDestroy() {
 
 // ---- program entry
 
-int WinMain(int argc, char** argv) {
+vk::ui::TProgramStart ProgramStart() {
     SetDailyLogNaming(TLogNaming::DayFirst);
     vk::ui::TProgramStart start;
     start.Title = "Служба приема Velskar";
@@ -544,7 +544,9 @@ int WinMain(int argc, char** argv) {
         delete ShowErrorForm;
         delete FormMain;
     };
-    return vk::ui::RunProgram(argc, argv, start);
+    return start;
 }
+
+int WinMain(int argc, char** argv) { return vk::ui::RunProgram(argc, argv, ProgramStart()); }
 
 }  // namespace vk::service

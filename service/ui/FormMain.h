@@ -17,6 +17,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Program.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowThreadPost.h"
@@ -153,6 +154,9 @@ private:
 
 extern QPointer<TFormMain> FormMain;  // null again once the window is gone
 
+// What the program's start runs (the service's daily log naming set first): the single-instance
+// test and the creation of its windows.
+vk::ui::TProgramStart ProgramStart();
 // The program: single-instance test, the windows, the message loop. Returns the exit code.
 int WinMain(int argc, char** argv);
 

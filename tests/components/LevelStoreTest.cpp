@@ -1,6 +1,8 @@
 // The trend chart's store: slots of moments, merging samples, the limits of the store.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "components/LevelStore.h"
@@ -13,7 +15,7 @@ namespace {
 
 class LevelStoreTest : public ::testing::Test {
 protected:
-    // 1.2 MB: on the heap, as the chart lives there.
+    // On the heap, as the chart lives there.
     std::unique_ptr<TLevelStore> store = std::make_unique<TLevelStore>();
     TDateTime day = EncodeDate(2026, 12, 14);
 
@@ -189,6 +191,49 @@ TEST_F(LevelStoreTest, NewIntervalNeedsItsSlotCountBeforeFeeding) {
     store->CalcSlotCount();
     store->AddPoint(0, day, 1, false);
     EXPECT_EQ(store->GetPoint(0, day), 1);
+}
+
+TEST_F(LevelStoreTest, OnlyFedCurvesHoldStorage) {
+    SetInterval(day, day + 1);
+    EXPECT_EQ(store->HeldCurves(), 0);
+    // Nothing that stores no sample takes storage: reads, deletes, refused samples.
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    } idle[] = {
+        {"reads", [&] { (void)store->GetPoint(2, day); (void)store->HasValue(2, day); (void)store->Curve(2); }},
+        {"delete", [&] { store->DelPoint(2, day); }},
+        {"not a number", [&] { store->AddPoint(2, day, std::nan(""), false); }},
+        {"past the interval", [&] { store->AddPoint(2, day + 2, 1, false); }},
+        {"reset", [&] { store->ResetData(); }},
+    };
+    for (const Case& c : idle) {
+        SCOPED_TRACE(c.name);
+        c.step();
+        EXPECT_EQ(store->HeldCurves(), 0);
+    }
+    // A curve without storage reads as empty slots.
+    for (int i = 0; i < TLevelStore::MaxSlots; ++i) {
+        const TLevelSlot& s = SlotAtIndex(7, i);
+        ASSERT_TRUE(s.Minimum == 0 && s.Maximum == 0 && !s.HasValue && !s.HasRange && !s.Alarm) << i;
+    }
+
+    store->AddPoint(2, day, 5, true);
+    store->AddPoint(9, day, 6, false);
+    EXPECT_EQ(store->HeldCurves(), 2);
+    EXPECT_EQ(store->GetPoint(2, day), 5);
+    EXPECT_TRUE(SlotAtIndex(2, 0).Alarm);
+
+    // A reset gives the storage back; the curve starts empty when fed again.
+    store->ResetGraph(2);
+    EXPECT_EQ(store->HeldCurves(), 1);
+    EXPECT_FALSE(store->HasValue(2, day));
+    store->AddPoint(2, day + 1.0 / 1440, 7, false);
+    EXPECT_FALSE(store->HasValue(2, day));
+    EXPECT_FALSE(SlotAtIndex(2, 0).Alarm);
+    EXPECT_EQ(store->GetPoint(2, day + 1.0 / 1440), 7);
+    store->ResetData();
+    EXPECT_EQ(store->HeldCurves(), 0);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ void TFormMain::FormDestroy() {
     SaveSettingsAndEnd([this](vk::TIniFile& ini) { SaveLastSetSection(ini, LastSet); });
 }
 
-int WinMain(int argc, char** argv) {
+vk::ui::TProgramStart ProgramStart() {
     SetDailyLogNaming(TLogNaming::YearFirst);
     vk::ui::TProgramStart start;
     start.Title = "Сетевой клиент Velskar";
@@ -326,7 +326,9 @@ int WinMain(int argc, char** argv) {
         // The other windows are the main window's and go with it.
         delete FormMain;
     };
-    return vk::ui::RunProgram(argc, argv, start);
+    return start;
 }
+
+int WinMain(int argc, char** argv) { return vk::ui::RunProgram(argc, argv, ProgramStart()); }
 
 }  // namespace vk::client

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/DbReader.h"
+#include "platform/ui/Program.h"
 #include "platform/ui/WindowThreadPost.h"
 #include "platform/core/Sql.h"
 #include "windows/MainFormBase.h"
@@ -144,6 +145,9 @@ public:
 
 extern QPointer<TFormMain> FormMain;
 
+// What the program's start runs (the client's daily log naming set first): the single-instance
+// test and the creation of its windows.
+vk::ui::TProgramStart ProgramStart();
 // The program entry of the network client.
 int WinMain(int argc, char** argv);
 
