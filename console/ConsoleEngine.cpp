@@ -184,13 +184,6 @@ size_t TConsoleEngine::MinuteCount() const
     return MinuteList.size();
 }
 
-std::vector<TMinuteRecord> TConsoleEngine::GetMinuteRecordsFrom(size_t from) const
-{
-    std::lock_guard<std::mutex> g(RecordsLock);
-    if (from >= MinuteList.size()) return {};
-    return {MinuteList.begin() + static_cast<std::ptrdiff_t>(from), MinuteList.end()};
-}
-
 bool TConsoleEngine::UpdateStateRecord()
 {
     try {

@@ -188,9 +188,6 @@ public:
     // The worker's body (the client's receiving loop); runs on the worker thread under the
     // worker helper's rule (vk::TWorker): every exception is caught and ends the thread.
     virtual void PollLoop() {}
-    // The thread entry's result: 1 after PollLoop ended normally, 0 after an exception ended
-    // it, -1 before the first end.
-    int PollThreadResult() const;
     // Sets PollStop and waits, without limit, until a worker that outlived StopPolling has
     // ended. A subclass whose PollLoop uses its own members calls this in its destructor.
     void WaitPollThreadEnd();

@@ -113,7 +113,6 @@ public:
     // [LastSet], closes the settings file, and powers the machine off when [System]
     // ShutdownOnExit is set. Runs once.
     void FormDestroy();
-    bool Destroyed() const { return destroyed_; }
 
 protected:
     // The first tick starts the three workers, then the TCP server when [System] LanServer is

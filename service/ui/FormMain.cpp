@@ -326,7 +326,6 @@ void TFormMain::HideToTray() {
     if (!TTrayIcon::Available()) return;
     SetWindowState(wsMinimized);
     Hide();
-    hiddenToTray_ = true;
 }
 
 void TFormMain::TimerUpdateTimer() {
@@ -484,7 +483,6 @@ void TFormMain::ButStopClick() {
 void TFormMain::ButHideClick() { HideToTray(); }
 
 void TFormMain::TrayIcon1Restore() {
-    hiddenToTray_ = false;
     SetWindowState(wsNormal);
     Show();
 }

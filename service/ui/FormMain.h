@@ -36,7 +36,6 @@ public:
 
     // The settings the window loads, saves, edits and hands to the engine.
     TServiceSettings Settings;
-    const std::string& SettingsFileName() const { return settingsFile_; }
 
     bool LoadConfig();
     bool SaveConfig();
@@ -76,7 +75,6 @@ public:
     // Whether a database job of the window (reopen, set-point check, state read, start) runs.
     bool DbBusy() const { return dbReader_.Busy(); }
     int UpdateTickCount() const { return updateTick_; }
-    bool HiddenToTray() const { return hiddenToTray_; }
 
     // Components.
     TPanel* Panel1;
@@ -134,7 +132,6 @@ private:
     int checkSetTick_ = 0;
     uint32_t lastStateShowTick_ = 0;
     bool stateShownOnce_ = false;
-    bool hiddenToTray_ = false;
     bool destroyed_ = false;
     bool userConnected_ = false;
     bool startPending_ = false;
