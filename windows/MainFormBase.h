@@ -108,8 +108,9 @@ public:
     TAction* MakeAction(const std::string& name, const std::string& category, const std::string& caption,
                         const std::string& shortCut, TToolPicture picture, const std::string& hint = "");
 
-    // The MDI child ShowChild showed last (the cursor-value windows read it).
-    TForm* LastShownChild = nullptr;
+    // The MDI child ShowChild showed last (the cursor-value windows read it); null again once
+    // that child is gone.
+    QPointer<TForm> LastShownChild;
 
     // The windows both programs create after their main window, owned by it and stored in their
     // variables, in this order: the mimic, the main menu, the about box, the colour settings,

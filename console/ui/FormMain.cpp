@@ -73,7 +73,6 @@ TFormMain::~TFormMain() {
     // The dialogs read the engine: they go before it.
     for (TForm* dialog : std::initializer_list<TForm*>{FormSetupMain, FormSetupHard, FormHardControl, FormEmul})
         if (dialog != nullptr && dialog->parentWidget() == this) delete dialog;
-    if (FormMain == this) FormMain = nullptr;
 }
 
 void TFormMain::BuildMenu() {

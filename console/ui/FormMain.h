@@ -127,7 +127,7 @@ private:
     vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
 };
 
-extern QPointer<TFormMain> FormMain;
+extern QPointer<TFormMain> FormMain;  // null again once the window is gone
 
 // The program entry: refuses a second copy, makes the program folder current, creates the
 // windows and runs the message loop.

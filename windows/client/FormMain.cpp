@@ -84,7 +84,6 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
 TFormMain::~TFormMain() {
     FormDestroy();
     WaitPollThreadEnd();  // the loop uses this window's connection
-    if (FormMain == this) FormMain = nullptr;
 }
 
 void TFormMain::BuildClientActions() {

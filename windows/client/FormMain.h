@@ -138,7 +138,7 @@ public:
     TSetPointWriter SetPointWriter{vk::ui::WindowThreadPost()};
 };
 
-extern QPointer<TFormMain> FormMain;
+extern QPointer<TFormMain> FormMain;  // null again once the window is gone
 
 // The program entry of the network client.
 int WinMain(int argc, char** argv);
