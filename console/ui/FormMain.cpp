@@ -24,6 +24,9 @@
 
 namespace vk::console {
 
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 QPointer<TFormMain> FormMain;
 QPointer<TFormSetupHard> FormSetupHard;
 QPointer<TFormHardControl> FormHardControl;

@@ -23,9 +23,6 @@ class TFormMnemo;
 
 namespace vk::console {
 
-// The windows the client and the console share are the program's own names here.
-using namespace vk::windows;
-
 class TFormControlSet;
 class TFormSetupHard;
 class TFormHardControl;
@@ -37,7 +34,7 @@ extern QPointer<TFormSetupHard> FormSetupHard;
 extern QPointer<TFormHardControl> FormHardControl;
 extern QPointer<TFormEmul> FormEmul;
 
-class TFormMain : public TMainFormBase {
+class TFormMain : public vk::windows::TMainFormBase {
 public:
     // Loads the settings file <program path>.INI into AppConfig, reads [LastSet] and connects
     // the database (a failure is a control-log line, never a stop).

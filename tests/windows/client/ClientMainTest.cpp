@@ -46,6 +46,7 @@ using vktest::DrainEventTexts;
 using vktest::WaitFor;
 using namespace std::chrono_literals;
 using namespace vk::client;
+using namespace vk::windows;
 
 namespace {
 
