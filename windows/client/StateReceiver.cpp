@@ -72,29 +72,31 @@ void TStateReceiver::Run(const std::vector<std::string>& params, const std::atom
     while (!stop) {
         const uint32_t t0 = vk::GetTickCount();
         ++cycles;
+        bool failed = false;
         try {
-            if (lost) {
-                if (vk::GetTickCount() - lastTryEnd < ReopenSpacingMs) throw std::runtime_error("no connection");
+            if (lost && vk::GetTickCount() - lastTryEnd >= ReopenSpacingMs) {
                 lost = !Connection.Open();
                 lastTryEnd = vk::GetTickCount();
-                if (lost) throw std::runtime_error(Connection.LastErrorText());
             }
             vk::TSqlResult r;
-            if (!Connection.Sql().Query(StateQuerySql, {}, r)) {
+            if (lost) {
+                failed = true;  // no connection, or not yet time to try again
+            } else if (!Connection.Sql().Query(StateQuerySql, {}, r)) {
                 if (Connection.Sql().LastError().kind == vk::TSqlErrorKind::Connection) {
                     lost = true;
                     lastTryEnd = vk::GetTickCount();
                 }
-                throw std::runtime_error(Connection.LastErrorText());
-            }
-            if (r.Empty()) {
+                failed = true;
+            } else if (r.Empty()) {
                 EventPost("Поток приема: таблица puf_state пуста.", 0);
                 break;
+            } else {
+                ReadStateRow(r);
             }
-            ReadStateRow(r);
         } catch (...) {
-            vk::MessageBeep(0xFFFFFFFFu);
+            failed = true;  // a row that cannot be read
         }
+        if (failed) vk::MessageBeep(0xFFFFFFFFu);
         vk::Sleep(50);
         WaitUntil(t0, 980, &stop);
     }
