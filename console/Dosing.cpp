@@ -80,7 +80,7 @@ bool TConsoleEngine::CalcWorks()
         }
         return true;
     } catch (...) {
-        EventPost("Error in CalcWorks()", 0);
+        PostCaughtError("Error in CalcWorks()");
         return false;
     }
 }

@@ -108,7 +108,7 @@ bool TConsoleEngine::TranslateIn()
             const float f = static_cast<float>(v);
             // A table that yields no number (or none a float holds) fails the cycle rather than
             // sending "NAN" or "INF" down the line.
-            if (!std::isfinite(f)) throw std::domain_error("calibration gives no number");
+            if (!std::isfinite(f)) throw std::domain_error("the calibration of " + s->SignalName + " gives no number");
             calibrated[s->Section][s->RecIndex] = f;
             have[s->Section][s->RecIndex] = true;
         }
@@ -119,7 +119,7 @@ bool TConsoleEngine::TranslateIn()
                 if (have[j][k]) InstantValues.In[j][k] = calibrated[j][k];
         return true;
     } catch (...) {
-        EventPost("Error in TranslateIn()", 0);
+        PostCaughtError("Error in TranslateIn()");
         return false;
     }
 }

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "console/ConsoleEngine.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -172,6 +176,47 @@ TEST(DosingSignals, ASignalOutsideTheRowsIsSkipped)
     const TStateValues v = engine.GetStateValues();
     EXPECT_FLOAT_EQ(v.PLF(0), 0);
     EXPECT_FLOAT_EQ(v.RVF(0), 400);
+}
+
+// A failed cycle posts its event as it stands and then, for the daily log, what failed.
+TEST(FailedCycle, PostsItsEventThenWhatFailed)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(TConsoleEngine&)> run;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a device count the calibration takes past what a float holds",
+         [](TConsoleEngine& e) {
+             {
+                 std::lock_guard<std::mutex> g(e.ConfigLock);
+                 e.Config.ADC_signals[5]->CalibrateTable.FVal[1] = 1e300;  // RVF_2
+             }
+             {
+                 std::lock_guard<std::mutex> g(e.ValuesLock);
+                 e.RawValues.In[1][SlotRVF] = 50;
+             }
+             return e.TranslateIn();
+         },
+         {"Error in TranslateIn()", "Error in TranslateIn(): the calibration of RVF_2 gives no number"}},
+        {"an instant value that is no number",
+         [](TConsoleEngine& e) {
+             {
+                 std::lock_guard<std::mutex> g(e.ValuesLock);
+                 e.InstantValues.In[0][SlotPLF] = NAN;
+             }
+             return e.CalcWorks();
+         },
+         {"Error in CalcWorks()", "Error in CalcWorks(): TFlyAverage::Add: not a finite number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TConfig config;
+        TConsoleEngine engine(config);
+        vktest::DrainEventTexts();
+        EXPECT_FALSE(c.run(engine));
+        EXPECT_EQ(vktest::DrainEventTexts(), c.events);
+    }
 }
 
 }  // namespace
