@@ -45,37 +45,26 @@ TEST(SqlHostSetting, HostAndOptionalPort) {
 // leaves nothing to open (it is never handed to the client library as it stands), and the
 // time-outs are the caller's.
 TEST(SqlHostSetting, SettingsConnectParamsRefuseAnUnusableHost) {
-    struct Case {
-        const char* setting;
-        bool ok;
-        const char* host;
-        unsigned port;
-    } cases[] = {
-        {"dbserver:3307", true, "dbserver", 3307},
-        {"dbserver", true, "dbserver", 3306},
-        {"", false, "", 0},
-        {"dbserver:12x", false, "", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+    for (const char* bad : {"", "dbserver:12x"}) {
+        SCOPED_TRACE(bad);
         TSqlConnectParams p;
         p.host = "unchanged";
-        ASSERT_EQ(SettingsConnectParams(c.setting, "user", "secret", p, TSqlTimeouts{3, 30, 40}), c.ok);
-        if (!c.ok) {
-            EXPECT_EQ(p.host, "unchanged");
-            continue;
-        }
-        EXPECT_EQ(p.host, c.host);
-        EXPECT_EQ(p.port, c.port);
-        EXPECT_EQ(p.user, "user");
-        EXPECT_EQ(p.password, "secret");
-        EXPECT_EQ(p.database, "velskar");
-        EXPECT_EQ(p.connectTimeoutSec, 3u);
-        EXPECT_EQ(p.readTimeoutSec, 30u);
-        EXPECT_EQ(p.writeTimeoutSec, 40u);
+        EXPECT_FALSE(SettingsConnectParams(bad, "user", "secret", p));
+        EXPECT_EQ(p.host, "unchanged");
     }
+    TSqlConnectParams p;
+    ASSERT_TRUE(SettingsConnectParams(" dbserver:3307 ", "user", "secret", p, TSqlTimeouts{3, 30, 40}));
+    EXPECT_EQ(p.host, "dbserver");
+    EXPECT_EQ(p.port, 3307u);
+    EXPECT_EQ(p.user, "user");
+    EXPECT_EQ(p.password, "secret");
+    EXPECT_EQ(p.database, "velskar");
+    EXPECT_EQ(p.connectTimeoutSec, 3u);
+    EXPECT_EQ(p.readTimeoutSec, 30u);
+    EXPECT_EQ(p.writeTimeoutSec, 40u);
     TSqlConnectParams byDefault;
     ASSERT_TRUE(SettingsConnectParams("dbserver", "", "", byDefault));
+    EXPECT_EQ(byDefault.port, 3306u);
     EXPECT_EQ(byDefault.readTimeoutSec, TSqlConnectParams{}.readTimeoutSec);
 }
 
