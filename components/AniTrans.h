@@ -7,6 +7,7 @@
 //
 // Pulleys on one centre give the belt no direction: then only the pulleys are drawn. At most
 // MaxBlades spokes and MaxScoops buckets are drawn, whatever the counts say.
+// No window places this element; it is kept as a part of the element library.
 #include <memory>
 
 #include "components/Element.h"

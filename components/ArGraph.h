@@ -11,6 +11,7 @@
 // of them. Only a range that gives no scale (YMax equal to YMin, or no number) fails the paint:
 // it beeps and the screen keeps what it showed. Grid and tick families are drawn whole, once per
 // pixel where they are denser than the pixels (ChartAxes.h).
+// No window places this element; it is kept as a part of the element library.
 #include <vector>
 
 #include "components/ChartAxes.h"

@@ -29,7 +29,7 @@ void TConusBox::Paint(vk::TCanvas& canvas) {
     const double conusH = Percent(conusH_);
     const double wy = h - CalcYVal(waterH);
     const double cy = h - CalcYVal(conusH);
-    const double mx = w / 2;
+    const double mx = static_cast<double>(w / 2);  // whole pixels: the integer half of the width
     const double hd = CalcXVal(Percent(downW_)) * 0.5;
     const double d = 2 * hd;
 

@@ -16,6 +16,7 @@
 // Appearance keys (section = Name): TermoTop, TermoHeight, TermoXSpace, OutTop, TermoCellCount,
 // CellCount, TermoBackColor, OutXSpace, OutHeight, OutMin, OutMax, OutValue, OutFormat,
 // TermoPen*, Pen*, OutFont*, StrCellColors*. OutBrush and OutPen are not stored.
+// No window places this element; it is kept as a part of the element library.
 #include <stdexcept>
 #include <string>
 #include <vector>

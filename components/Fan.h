@@ -3,6 +3,7 @@
 // counter-clockwise). BladeCount is held to 0..32, BladeWidth (per cent of the height) and
 // BladeLength (per cent of half the width) to 1..100, EdgeLength (per cent of the blade's
 // length) to 1..90. The panel's Color is the background.
+// No window places this element; it is kept as a part of the element library.
 #include <algorithm>
 
 #include "components/Element.h"

@@ -13,6 +13,7 @@
 // one second. Net and tick families are drawn whole, once per pixel where they are denser than
 // the pixels (ChartAxes.h); a label family draws at most MaxNetLines labels, however small its
 // step against the range. No appearance file.
+// No window places this element; it is kept as a part of the element library.
 #include <cstdint>
 #include <functional>
 #include <vector>

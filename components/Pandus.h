@@ -3,6 +3,7 @@
 // on an open triangular support whose foot stands L1 from the left edge; XFlip mirrors it. The
 // geometry is in virtual units: the control spans virtW by virtH. A virtW or virtH that is not
 // above 0 gives no scale and draws nothing.
+// No window places this element; it is kept as a part of the element library.
 #include "components/Element.h"
 
 class TPandus : public TGraphicElement {

@@ -2,6 +2,7 @@
 // TPullOut: a circle (the control's width across) standing on a downward-pointing triangle
 // whose top edge is the circle's horizontal diameter and whose apex is the middle of the
 // bottom edge, on a BackGroundBrush background. No appearance file.
+// No window places this element; it is kept as a part of the element library.
 #include "components/Element.h"
 
 class TPullOut : public TWindowedElement {

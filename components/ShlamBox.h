@@ -8,6 +8,7 @@
 // Appearance keys (section = Name): Color, BrushColor, PenWidth, PenColor, PenStyle. With no
 // ConfigName (the start value) there is no file: SaveConfig and LoadConfig do nothing and
 // return false.
+// No window places this element; it is kept as a part of the element library.
 #include <string>
 
 #include "components/Element.h"

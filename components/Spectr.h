@@ -12,6 +12,7 @@
 // drawing clamps limit lines and pick lines to the store. Sizes above MaxSize, steps of zero or
 // less and limits that are not numbers are refused. Each net family draws at most MaxNetLines
 // lines. No appearance file.
+// No window places this element; it is kept as a part of the element library.
 #include <cmath>
 #include <functional>
 #include <string>

@@ -34,7 +34,7 @@ void TTermoScale::Paint(vk::TCanvas& c) {
         c.FillRect({0, 0, w, h});
     }
     if (lines_.size() < 2) return;
-    const double cx = w / 2;
+    const double cx = static_cast<double>(w / 2);  // whole pixels: the integer half of the width
     const double tw = w * textWPercent_ * 0.01;
     const double th = h * textHPercent_ * 0.01;
     const double y0 = th * 0.5;

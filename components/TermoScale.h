@@ -8,6 +8,7 @@
 //
 // Appearance keys (section = Name): TextPen*, SPen*, VPen*, WPen*, BrushColor, TextBrushColor,
 // Font*. Lines, Transparent and the three percentages are not stored.
+// No window places this element; it is kept as a part of the element library.
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // TTransporter: a belt conveyor, a body between two end pulleys (radius half the height) with
 // hubs R1Persent per cent of the pulley's radius. Changing R1Persent alone shows at the next
 // repaint something else causes, an uncover too: every paint draws the conveyor anew.
+// No window places this element; it is kept as a part of the element library.
 #include "components/Element.h"
 
 class TTransporter : public TWindowedElement {

@@ -8,6 +8,7 @@
 //
 // Appearance keys (section = Name): PenWidth, PenColor, PenStyle, BackColor, BorderColor,
 // WaterColor; geometry, level and StepsCount are not stored.
+// No window places this element; it is kept as a part of the element library.
 #include <string>
 
 #include "components/Element.h"

@@ -6,6 +6,7 @@
 //
 // A ScaleStep of 0 or less is refused (the step stays as it was); the scale draws at most
 // MaxTicks ticks, so no step can make the paint run away. XFlip is kept only.
+// No window places this element; it is kept as a part of the element library.
 #include "components/Element.h"
 
 class TWaterMEO : public TGraphicElement {

@@ -19,8 +19,7 @@ TConsoleEngine::TConsoleEngine(TConfig& config)
       ICPLinkRead(std::make_unique<TICPLink>()),
       ICPLinkWrite(std::make_unique<TICPLink>()),
       ICPLinkServer(std::make_unique<TICPLink>()),
-      WinSockServer(std::make_unique<TWinSockServer>())
-{
+      WinSockServer(std::make_unique<TWinSockServer>()) {
     // The links' ports as the console is laid out; each worker sets the configured port and
     // speed before it opens its link.
     ICPLinkRead->SetPortName("COM2");
@@ -36,8 +35,7 @@ TConsoleEngine::TConsoleEngine(TConfig& config)
     });
 }
 
-TConsoleEngine::~TConsoleEngine()
-{
+TConsoleEngine::~TConsoleEngine() {
     // Stop the network side first: its connection threads run the dispatcher on this engine.
     if (WinSockServer) WinSockServer->Stop();
     CSB_LinkStop = true;
@@ -49,41 +47,35 @@ TConsoleEngine::~TConsoleEngine()
     HardReadWorker.Join();
 }
 
-void TConsoleEngine::ChangeConfig(const std::function<void(TConfig&)>& change)
-{
+void TConsoleEngine::ChangeConfig(const std::function<void(TConfig&)>& change) {
     std::lock_guard<std::mutex> g(ConfigLock);
     change(Config);
 }
 
 std::pair<std::string, int32_t> TConsoleEngine::PortSetting(std::string TConfig::*port,
-                                                            int32_t TConfig::*speed) const
-{
+                                                            int32_t TConfig::*speed) const {
     std::lock_guard<std::mutex> g(ConfigLock);
     return {Config.*port, Config.*speed};
 }
 
 // ---------------------------------------------------------------- value blocks and set points
 
-TStateValues TConsoleEngine::GetRawValues() const
-{
+TStateValues TConsoleEngine::GetRawValues() const {
     std::lock_guard<std::mutex> g(ValuesLock);
     return RawValues;
 }
 
-TStateValues TConsoleEngine::GetInstantValues() const
-{
+TStateValues TConsoleEngine::GetInstantValues() const {
     std::lock_guard<std::mutex> g(ValuesLock);
     return InstantValues;
 }
 
-TStateValues TConsoleEngine::GetStateValues() const
-{
+TStateValues TConsoleEngine::GetStateValues() const {
     std::lock_guard<std::mutex> g(ValuesLock);
     return StateValues;
 }
 
-void TConsoleEngine::GetModuleAnswer(int module, vk::TDateTime& moment, std::string& text) const
-{
+void TConsoleEngine::GetModuleAnswer(int module, vk::TDateTime& moment, std::string& text) const {
     moment = 0;
     text.clear();
     if (module < 0 || module > 1) return;
@@ -92,38 +84,33 @@ void TConsoleEngine::GetModuleAnswer(int module, vk::TDateTime& moment, std::str
     text = ModuleAnswer[module];
 }
 
-void TConsoleEngine::ResetLastSet()
-{
+void TConsoleEngine::ResetLastSet() {
     float values[LastSetCount];
     DefaultLastSet(values);
     for (int i = 0; i < LastSetCount; ++i) LastSet[i] = values[i];
 }
 
-void TConsoleEngine::LoadLastSet(vk::TIniFile& ini)
-{
+void TConsoleEngine::LoadLastSet(vk::TIniFile& ini) {
     float values[LastSetCount];
     for (int i = 0; i < LastSetCount; ++i) values[i] = LastSet[i].load();
     LoadLastSetSection(ini, values);
     for (int i = 0; i < LastSetCount; ++i) LastSet[i] = values[i];
 }
 
-void TConsoleEngine::SaveLastSet(vk::TIniFile& ini) const
-{
+void TConsoleEngine::SaveLastSet(vk::TIniFile& ini) const {
     float values[LastSetCount];
     for (int i = 0; i < LastSetCount; ++i) values[i] = LastSet[i].load();
     SaveLastSetSection(ini, values);
 }
 
-void TConsoleEngine::SetModeFlags(int group, int j, bool automatic, bool manual)
-{
+void TConsoleEngine::SetModeFlags(int group, int j, bool automatic, bool manual) {
     if (j < 0 || j >= SectionCount) return;
     std::lock_guard<std::mutex> g(ValuesLock);
     StateValues.AutoFlag(group, j) = automatic ? 1 : 0;
     StateValues.ManualFlag(group, j) = manual ? 1 : 0;
 }
 
-void TConsoleEngine::SetAllModeFlags(const uint8_t f[8])
-{
+void TConsoleEngine::SetAllModeFlags(const uint8_t f[8]) {
     std::lock_guard<std::mutex> g(ValuesLock);
     StateValues.F1AR = f[0] ? 1 : 0;
     StateValues.F2AR = f[1] ? 1 : 0;
@@ -135,8 +122,7 @@ void TConsoleEngine::SetAllModeFlags(const uint8_t f[8])
     StateValues.F2RFL = f[7] ? 1 : 0;
 }
 
-void TConsoleEngine::ApplyEmulation(bool on, const std::string& answer1, const std::string& answer2)
-{
+void TConsoleEngine::ApplyEmulation(bool on, const std::string& answer1, const std::string& answer2) {
     std::lock_guard<std::mutex> g(EmulLock);
     IcpEmulation = on;
     Config.emul_I7017_flag[0] = on;
@@ -145,8 +131,7 @@ void TConsoleEngine::ApplyEmulation(bool on, const std::string& answer1, const s
     Config.emul_I7017_rez[1] = answer2;
 }
 
-bool TConsoleEngine::CreateFlyAverages()
-{
+bool TConsoleEngine::CreateFlyAverages() {
     if (HardReadRunning) return false;
     for (int i = 0; i < MaxSignals; ++i) {
         FlyAverages[i].reset();
@@ -160,39 +145,27 @@ bool TConsoleEngine::CreateFlyAverages()
 
 // ---------------------------------------------------------------- records
 
-TMinuteRecord TConsoleEngine::GetCurrentRecord() const
-{
+TMinuteRecord TConsoleEngine::GetCurrentRecord() const {
     std::lock_guard<std::mutex> g(RecordsLock);
     return CurrentRecord;
 }
 
-vk::TDateTime TConsoleEngine::CurrentRecordMoment() const
-{
+vk::TDateTime TConsoleEngine::CurrentRecordMoment() const {
     std::lock_guard<std::mutex> g(RecordsLock);
     return CurrentRecord.RecMoment;
 }
 
-std::vector<TMinuteRecord> TConsoleEngine::GetMinuteList() const
-{
+std::vector<TMinuteRecord> TConsoleEngine::GetMinuteList() const {
     std::lock_guard<std::mutex> g(RecordsLock);
     return {MinuteList.begin(), MinuteList.end()};
 }
 
-size_t TConsoleEngine::MinuteCount() const
-{
+size_t TConsoleEngine::MinuteCount() const {
     std::lock_guard<std::mutex> g(RecordsLock);
     return MinuteList.size();
 }
 
-std::vector<TMinuteRecord> TConsoleEngine::GetMinuteRecordsFrom(size_t from) const
-{
-    std::lock_guard<std::mutex> g(RecordsLock);
-    if (from >= MinuteList.size()) return {};
-    return {MinuteList.begin() + static_cast<std::ptrdiff_t>(from), MinuteList.end()};
-}
-
-bool TConsoleEngine::UpdateStateRecord()
-{
+bool TConsoleEngine::UpdateStateRecord() {
     try {
         TMinuteRecord rec;
         {
@@ -221,8 +194,7 @@ bool TConsoleEngine::UpdateStateRecord()
 
 // ---------------------------------------------------------------- control log
 
-void TConsoleEngine::AddLogLine(const std::string& text)
-{
+void TConsoleEngine::AddLogLine(const std::string& text) {
     const int32_t tick = static_cast<int32_t>(Tick());
     std::string line = vk::IntToStr(tick);
     line += '\t';
@@ -234,8 +206,7 @@ void TConsoleEngine::AddLogLine(const std::string& text)
     while (LogList.size() > MaxLogLines) LogList.pop_front();
 }
 
-std::vector<std::string> TConsoleEngine::GetLogList() const
-{
+std::vector<std::string> TConsoleEngine::GetLogList() const {
     std::lock_guard<std::mutex> g(LogLock);
     return {LogList.begin(), LogList.end()};
 }
@@ -243,8 +214,7 @@ std::vector<std::string> TConsoleEngine::GetLogList() const
 // ---------------------------------------------------------------- workers
 
 bool TConsoleEngine::StartWorker(vk::TWorker& w, std::atomic<vk::TDateTime>& startMoment,
-                                 void (TConsoleEngine::*loop)())
-{
+                                 void (TConsoleEngine::*loop)()) {
     const bool started = w.Start([this, loop] { (this->*loop)(); }, [this] {
         std::lock_guard<std::mutex> r(ReportedLock);
         ReportedSignals.clear();
@@ -256,23 +226,20 @@ bool TConsoleEngine::StartWorker(vk::TWorker& w, std::atomic<vk::TDateTime>& sta
 
 // Each stop waits at most 1000 ms; a worker still ending is collected by its next start or
 // the destructor.
-bool TConsoleEngine::StartPolling()
-{
+bool TConsoleEngine::StartPolling() {
     return StartWorker(HardReadWorker, HardReadStartMoment, &TConsoleEngine::HardReadLoop);
 }
 bool TConsoleEngine::StopPolling() { return HardReadWorker.Stop(std::chrono::milliseconds(1000)); }
 bool TConsoleEngine::StartDigOut() { return StartWorker(DigOutWorker, DigOutStartMoment, &TConsoleEngine::DigOutLoop); }
 bool TConsoleEngine::StopDigOut() { return DigOutWorker.Stop(std::chrono::milliseconds(1000)); }
-bool TConsoleEngine::StartCSB_Link()
-{
+bool TConsoleEngine::StartCSB_Link() {
     return StartWorker(CSB_LinkWorker, CSB_LinkStartMoment, &TConsoleEngine::CSB_LinkLoop);
 }
 bool TConsoleEngine::StopCSB_Link() { return CSB_LinkWorker.Stop(std::chrono::milliseconds(1000)); }
 
 // ---------------------------------------------------------------- signal places
 
-bool TConsoleEngine::SignalUsable(const TSignalSet* s, const char* kind, int slots, int channels)
-{
+bool TConsoleEngine::SignalUsable(const TSignalSet* s, const char* kind, int slots, int channels) {
     if (!s) return false;
     if (s->Section >= 0 && s->Section < SectionCount && s->RecIndex >= 0 && s->RecIndex < slots &&
         s->Chanel >= 0 && s->Chanel < channels)
@@ -288,12 +255,10 @@ bool TConsoleEngine::SignalUsable(const TSignalSet* s, const char* kind, int slo
     return false;
 }
 
-bool TConsoleEngine::InputSignalUsable(const TSignalSet* s)
-{
+bool TConsoleEngine::InputSignalUsable(const TSignalSet* s) {
     return SignalUsable(s, "in", InputSlots, ModuleChannels);
 }
 
-bool TConsoleEngine::OutputSignalUsable(const TSignalSet* s)
-{
+bool TConsoleEngine::OutputSignalUsable(const TSignalSet* s) {
     return SignalUsable(s, "out", OutputSlots, 5);  // output channels 0..4
 }

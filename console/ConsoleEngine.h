@@ -110,8 +110,6 @@ public:
     vk::TDateTime CurrentRecordMoment() const;
     std::vector<TMinuteRecord> GetMinuteList() const;
     size_t MinuteCount() const;
-    // Copies of the records from index `from` on (the graph windows read what is new).
-    std::vector<TMinuteRecord> GetMinuteRecordsFrom(size_t from) const;
 
     bool UpdateStateRecord();
 

@@ -5,15 +5,13 @@
 #include "foundation/Eventlog.h"
 #include "foundation/FlyAverage.h"
 
-double ClampValue(double x, double low, double high)
-{
+double ClampValue(double x, double low, double high) {
     if (!(x >= low)) return low;  // below, or not comparable
     if (x > high) return high;
     return x;
 }
 
-bool TConsoleEngine::CalcWorks()
-{
+bool TConsoleEngine::CalcWorks() {
     try {
         TStateValues instant, state;
         {
@@ -80,7 +78,7 @@ bool TConsoleEngine::CalcWorks()
         }
         return true;
     } catch (...) {
-        EventPost("Error in CalcWorks()", 0);
+        PostCaughtError("Error in CalcWorks()");
         return false;
     }
 }

@@ -11,8 +11,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
 
-void TConsoleEngine::HardReadLoop()
-{
+void TConsoleEngine::HardReadLoop() {
     TICPLink& link = *ICPLinkRead;
     if (!link.GetActive()) {
         const auto [port, speed] = PortSetting(&TConfig::HardReadPort, &TConfig::ReadPortSpeed);
@@ -41,15 +40,13 @@ void TConsoleEngine::HardReadLoop()
     link.SetActive(false);
 }
 
-bool TConsoleEngine::ReadI7017()
-{
+bool TConsoleEngine::ReadI7017() {
     const bool first = ReadI7017Module(0);
     const bool second = ReadI7017Module(1);
     return first || second;
 }
 
-bool TConsoleEngine::ReadI7017Module(int module)
-{
+bool TConsoleEngine::ReadI7017Module(int module) {
     if (module < 0 || module > 1) return false;
     int address;
     {
@@ -92,8 +89,7 @@ bool TConsoleEngine::ReadI7017Module(int module)
     return true;
 }
 
-bool TConsoleEngine::TranslateIn()
-{
+bool TConsoleEngine::TranslateIn() {
     try {
         const TStateValues raw = GetRawValues();
         float calibrated[SectionCount][InputSlots];
@@ -108,7 +104,7 @@ bool TConsoleEngine::TranslateIn()
             const float f = static_cast<float>(v);
             // A table that yields no number (or none a float holds) fails the cycle rather than
             // sending "NAN" or "INF" down the line.
-            if (!std::isfinite(f)) throw std::domain_error("calibration gives no number");
+            if (!std::isfinite(f)) throw std::domain_error("the calibration of " + s->SignalName + " gives no number");
             calibrated[s->Section][s->RecIndex] = f;
             have[s->Section][s->RecIndex] = true;
         }
@@ -119,7 +115,7 @@ bool TConsoleEngine::TranslateIn()
                 if (have[j][k]) InstantValues.In[j][k] = calibrated[j][k];
         return true;
     } catch (...) {
-        EventPost("Error in TranslateIn()", 0);
+        PostCaughtError("Error in TranslateIn()");
         return false;
     }
 }

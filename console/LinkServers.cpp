@@ -6,8 +6,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
 
-void TConsoleEngine::CSB_LinkLoop()
-{
+void TConsoleEngine::CSB_LinkLoop() {
     TICPLink& link = *ICPLinkServer;
     if (!link.GetActive()) {
         const auto [port, speed] = PortSetting(&TConfig::ServerLinkPort, &TConfig::LinkPortSpeed);
@@ -34,15 +33,13 @@ void TConsoleEngine::CSB_LinkLoop()
     link.SetActive(false);
 }
 
-bool TConsoleEngine::SendLinkAnswer(const std::string& answer)
-{
+bool TConsoleEngine::SendLinkAnswer(const std::string& answer) {
     TICPLink& link = *ICPLinkServer;
     if (!link.GetActive()) return false;
     return link.SendBytes(FrameLinkAnswer(answer));
 }
 
-void TConsoleEngine::WinSockServerQuery(TWinSockServer*, std::string& query, std::string& answer)
-{
+void TConsoleEngine::WinSockServerQuery(TWinSockServer*, std::string& query, std::string& answer) {
     try {
         const TLinkReply reply = HandleRequestLine(query, TLinkTransport::Tcp);
         switch (reply.kind) {
@@ -56,14 +53,12 @@ void TConsoleEngine::WinSockServerQuery(TWinSockServer*, std::string& query, std
     }
 }
 
-bool TConsoleEngine::StartLanServer(int port)
-{
+bool TConsoleEngine::StartLanServer(int port) {
     if (WinSockServer->GetActive()) return true;
     return WinSockServer->Start(port);
 }
 
-void TConsoleEngine::StopLanServer()
-{
+void TConsoleEngine::StopLanServer() {
     if (WinSockServer->GetActive()) WinSockServer->Stop();
 }
 

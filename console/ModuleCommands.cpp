@@ -5,8 +5,7 @@
 
 #include "platform/core/FloatFormat.h"
 
-bool TryHexWordToInt(const std::string& text, bool clipNegative, int16_t& value)
-{
+bool TryHexWordToInt(const std::string& text, bool clipNegative, int16_t& value) {
     uint32_t v = 0;
     for (char c : text) {
         int d;
@@ -22,21 +21,18 @@ bool TryHexWordToInt(const std::string& text, bool clipNegative, int16_t& value)
     return true;
 }
 
-int16_t HexWordToInt(const std::string& text, bool clipNegative)
-{
+int16_t HexWordToInt(const std::string& text, bool clipNegative) {
     int16_t v = 0;
     if (!TryHexWordToInt(text, clipNegative, v))
         throw std::invalid_argument("'" + text + "' is not a hexadecimal number");
     return v;
 }
 
-std::string I7017ReadCommand(int address)
-{
+std::string I7017ReadCommand(int address) {
     return "$" + vk::IntToHex(static_cast<uint64_t>(static_cast<uint32_t>(address)), 2) + "A";
 }
 
-bool ParseI7017Answer(const std::string& answer, double values[ModuleChannels])
-{
+bool ParseI7017Answer(const std::string& answer, double values[ModuleChannels]) {
     // Groups sit at fixed byte positions of the line, whatever its first byte is.
     double parsed[ModuleChannels];
     for (int c = 0; c < ModuleChannels; ++c) {
@@ -50,15 +46,13 @@ bool ParseI7017Answer(const std::string& answer, double values[ModuleChannels])
     return true;
 }
 
-double ClampOutputValue(double value)
-{
+double ClampOutputValue(double value) {
     if (!(value >= 0)) return 0;  // negative or not a number
     if (value > 99.999) return 99.999;
     return value;
 }
 
-std::string I7024WriteCommand(int address, int channel, double value)
-{
+std::string I7024WriteCommand(int address, int channel, double value) {
     std::string v = vk::FormatFloat("+00.000", ClampOutputValue(value));
     if (v.size() > 3) v[3] = '.';  // the module wants a point whatever the locale
     return "#" + vk::IntToHex(static_cast<uint64_t>(static_cast<uint32_t>(address)), 2) + char('0' + channel) + v;

@@ -7,8 +7,7 @@
 #include "platform/core/Hooks.h"
 #include "platform/core/Tick.h"
 
-void TConsoleEngine::DigOutLoop()
-{
+void TConsoleEngine::DigOutLoop() {
     TICPLink& link = *ICPLinkWrite;
     if (!link.GetActive()) {
         const auto [port, speed] = PortSetting(&TConfig::HardWritePort, &TConfig::WritePortSpeed);
@@ -39,8 +38,7 @@ void TConsoleEngine::DigOutLoop()
     link.SetActive(false);
 }
 
-bool TConsoleEngine::TranslateOut()
-{
+bool TConsoleEngine::TranslateOut() {
     std::lock_guard<std::mutex> g(ValuesLock);
     std::lock_guard<std::mutex> c(ConfigLock);
     for (int j = 0; j < SectionCount; ++j) {
@@ -57,8 +55,7 @@ bool TConsoleEngine::TranslateOut()
     return true;
 }
 
-bool TConsoleEngine::WriteI7024()
-{
+bool TConsoleEngine::WriteI7024() {
     const TStateValues raw = GetRawValues();
     // The commands are built under the settings' lock and sent outside it.
     std::vector<std::string> commands;

@@ -9,8 +9,7 @@ namespace {
 
 // Only digits, signs, separators and an exponent mark: this keeps words such as "inf" and
 // "nan" and hexadecimal floats out whatever the number reader underneath would accept.
-bool PlainNumberText(const std::string& s)
-{
+bool PlainNumberText(const std::string& s) {
     for (char c : s) {
         if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == 'e' || c == 'E'))
             return false;
@@ -18,8 +17,7 @@ bool PlainNumberText(const std::string& s)
     return true;
 }
 
-bool Convert(const std::string& s, double& out)
-{
+bool Convert(const std::string& s, double& out) {
     double v = 0;
     if (!PlainNumberText(s) || !vk::TryStrToFloat(s, v) || !std::isfinite(v)) return false;
     out = v;
@@ -28,8 +26,7 @@ bool Convert(const std::string& s, double& out)
 
 }  // namespace
 
-bool ParseNumber(const std::string& text, double& value)
-{
+bool ParseNumber(const std::string& text, double& value) {
     std::string s = TrimLinkLine(text);
     if (s.empty()) return false;
     if (Convert(s, value)) return true;
@@ -44,20 +41,17 @@ bool ParseNumber(const std::string& text, double& value)
     return Convert(s, value);
 }
 
-void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual)
-{
+void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual) {
     automatic = number == 2 ? 1 : 0;
     manual = number == 1 ? 1 : 0;
 }
 
-int32_t TruncateMode(double number)
-{
+int32_t TruncateMode(double number) {
     if (!(number > -2147483649.0 && number < 2147483648.0)) return 0;
     return static_cast<int32_t>(std::trunc(number));
 }
 
-TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix)
-{
+TLinkRequest CheckRequestFrame(std::string_view line, std::string_view prefix) {
     TLinkRequest r;
     if (line.size() < prefix.size() + 10) return r;
     const size_t lt = line.find('<');

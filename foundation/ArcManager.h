@@ -5,6 +5,7 @@
 //
 // Recording one second: set WriteCursor, set WrCh0..WrCh2, set Writed to true. Reading: set
 // ReadCursor and read RdCh0..RdCh2 and RdStatus, or call GetData / GetCalcedData.
+// No program uses this unit; it is kept as a part of the library.
 #include <cstdint>
 
 #include "foundation/ArcStore.h"

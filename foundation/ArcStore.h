@@ -19,6 +19,7 @@
 // (vk::MessageBox) and answer false, -1 or keep the property; nothing throws.
 //
 // Threads: none. An archive and its message boxes belong to the thread that calls it.
+// No program uses this unit; it is kept as a part of the library.
 #include <array>
 #include <cstdint>
 #include <string>

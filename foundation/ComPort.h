@@ -12,6 +12,7 @@
 // Threads: none built in. The busy flags refuse an operation that starts while another runs
 // on the same thread's call chain; callers that share a port between threads serialise the
 // calls themselves.
+// No program uses this unit; it is kept as a part of the library.
 #include <cstdint>
 #include <memory>
 #include <string>

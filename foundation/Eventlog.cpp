@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -63,6 +64,18 @@ bool EventPost(const char* text, int flags) {
     if (EventFIFO.Push(text, flags)) return true;
     vk::MessageBeep(0xFFFFFFFFu);
     return false;
+}
+
+void PostCaughtError(const std::string& event) {
+    EventPost(event, 0);
+    std::string what = "an exception of unknown type";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    EventPost(event + ": " + what, 0);
 }
 
 void RaiseWorkerPriority(vk::TThreadPriority priority, const std::string& threadName) {

@@ -50,6 +50,10 @@ extern TEventFIFO EventFIFO;  // capacity 400
 // Adds an event from any thread. A null text returns false silently; a full ring beeps.
 bool EventPost(const char* text, int flags);
 inline bool EventPost(const std::string& text, int flags) { return EventPost(text.c_str(), flags); }
+// Inside a catch handler only: posts `event` as it stands, then "<event>: <what failed>" (the
+// text of the exception being handled), both with the flags 0, so the event keeps its own text
+// and the daily log also says what failed.
+void PostCaughtError(const std::string& event);
 
 // A worker thread's priority, best effort: raised where the system allows it; where it refuses,
 // the thread goes on at normal priority and "<threadName>: Не могу повысить приоритет потока."

@@ -3,6 +3,7 @@
 // (18-byte records), without calibration. The file, its ring of days, the cache and the write
 // discipline are TArcStore's; WrCh0..WrCh2 are recorded as values 0-2 (3-7 as 0) and RdCh0..RdCh2
 // read values 0-2 sign-extended.
+// No program uses this unit; it is kept as a part of the library.
 #include <cstdint>
 
 #include "foundation/ArcStore.h"

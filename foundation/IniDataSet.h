@@ -15,6 +15,7 @@
 //
 // Activation problems and damaged files show a modal message box (vk::MessageBox); everything
 // else answers with its result. Nothing throws. Threads: one thread uses an instance.
+// No program uses this unit; it is kept as a part of the library.
 #include <cstdint>
 #include <memory>
 #include <string>

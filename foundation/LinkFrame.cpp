@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/core/Cp1251.h"
-
 std::string CommandChecksum(std::string_view bytes) {
     uint16_t sum = 0;
     for (unsigned char c : bytes) sum = static_cast<uint16_t>(sum + c);
@@ -20,25 +18,11 @@ std::string TrimLinkLine(std::string_view line) {
     return std::string(line.substr(b, e - b));
 }
 
-namespace {
-
-std::string JoinFrame(std::string_view prefix, std::string_view text) {
+std::string FrameLinkBytes(std::string_view prefix, std::string_view text) {
     std::string framed;
     framed.reserve(prefix.size() + text.size() + 8);
     framed += prefix;
     framed += ':';
     framed += text;
-    return framed;
-}
-
-}  // namespace
-
-std::string FrameLinkText(std::string_view prefix, std::string_view text) {
-    std::string framed = JoinFrame(prefix, text);
-    return framed + CommandChecksum(vk::Utf8ToCp1251(framed));
-}
-
-std::string FrameLinkBytes(std::string_view prefix, std::string_view text) {
-    std::string framed = JoinFrame(prefix, text);
     return framed + CommandChecksum(framed);
 }

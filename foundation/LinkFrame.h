@@ -13,8 +13,6 @@ std::string CommandChecksum(std::string_view bytes);
 // Removes blanks and control characters (bytes 0..32) at both ends.
 std::string TrimLinkLine(std::string_view line);
 
-// prefix + ":" + text + the check code of those (UTF-8 in and out; the code counts the cp1251
-// bytes that travel). No line end.
-std::string FrameLinkText(std::string_view prefix, std::string_view text);
-// The same on the bytes as they travel (cp1251 in and out).
+// prefix + ":" + text + the check code of those, on the bytes as they travel (cp1251 in and out).
+// No line end.
 std::string FrameLinkBytes(std::string_view prefix, std::string_view text);

@@ -6,13 +6,11 @@
 #include "foundation/StateColumns.h"
 #include "foundation/Utils.h"
 
-std::string MinuteMomentText(vk::TDateTime t)
-{
+std::string MinuteMomentText(vk::TDateTime t) {
     return vk::FormatDateTime("yyyy-mm-dd hh:nn:00", t);
 }
 
-std::string MakeStateText(const TStateRecord& record, bool minuteSeconds)
-{
+std::string MakeStateText(const TStateRecord& record, bool minuteSeconds) {
     const TStateValues& v = record.Values;
     std::string s;
     s.reserve(900);

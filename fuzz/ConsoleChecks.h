@@ -9,8 +9,7 @@ namespace vkfuzz {
 
 // Every number of a value block is finite: nothing else may reach the link, the records or the
 // output commands.
-inline void CheckValues(const TStateValues& v, const char* block)
-{
+inline void CheckValues(const TStateValues& v, const char* block) {
     for (int j = 0; j < SectionCount; ++j) {
         for (float x : v.In[j]) VK_FUZZ_CHECK(std::isfinite(x), block);
         for (float x : v.Out[j]) VK_FUZZ_CHECK(std::isfinite(x), block);

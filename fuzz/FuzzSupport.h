@@ -18,8 +18,7 @@
 namespace vkfuzz {
 
 // A broken invariant ends the run; libFuzzer keeps the input that led here.
-[[noreturn]] inline void Fail(const char* what, std::string_view detail)
-{
+[[noreturn]] inline void Fail(const char* what, std::string_view detail) {
     std::fprintf(stderr, "\nINVARIANT BROKEN: %s\n  detail: [%.*s]\n", what, static_cast<int>(detail.size()),
                  detail.data());
     std::abort();
@@ -33,8 +32,7 @@ namespace vkfuzz {
 inline bool Finite(double v) { return std::isfinite(v); }
 
 // A file of this process in shared memory (parallel jobs each get their own).
-inline const std::string& ScratchFile()
-{
+inline const std::string& ScratchFile() {
     static const std::string path = [] {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         return std::string(dir) + "/velskar-fuzz-" + std::to_string(getpid()) + ".ini";
@@ -43,8 +41,7 @@ inline const std::string& ScratchFile()
 }
 
 // Replaces the scratch file's bytes with the input.
-inline void WriteScratch(const uint8_t* data, size_t size)
-{
+inline void WriteScratch(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(ScratchFile().c_str(), "wb");
     if (!f) Fail("cannot write the scratch file", ScratchFile());
     if (size) std::fwrite(data, 1, size, f);
@@ -52,8 +49,7 @@ inline void WriteScratch(const uint8_t* data, size_t size)
 }
 
 // A refusal's message box answers at once, as if the operator pressed OK (set once per process).
-inline void AnswerMessageBoxesOk()
-{
+inline void AnswerMessageBoxesOk() {
     static const bool once = [] {
         vk::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return vk::IDOK; });
         return true;
@@ -62,8 +58,7 @@ inline void AnswerMessageBoxesOk()
 }
 
 // Events posted while an input ran: taken off the ring so it never fills.
-inline void DrainEventRing()
-{
+inline void DrainEventRing() {
     std::string text;
     vk::TDateTime moment;
     int seconds, flags;
@@ -72,8 +67,7 @@ inline void DrainEventRing()
 }
 
 // The input cut at every `sep` (the separator itself dropped); the last piece may be empty.
-inline std::vector<std::string_view> Split(std::string_view in, char sep)
-{
+inline std::vector<std::string_view> Split(std::string_view in, char sep) {
     std::vector<std::string_view> out;
     size_t from = 0;
     for (;;) {

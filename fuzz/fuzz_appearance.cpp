@@ -11,8 +11,7 @@
 #include "foundation/ui/Senkarutil.h"
 #include "platform/core/IniFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return 0;
     vkfuzz::WriteScratch(data, size);
     vk::TIniFile ini(vkfuzz::ScratchFile());

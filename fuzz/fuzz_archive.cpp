@@ -27,15 +27,13 @@ constexpr int32_t kHeader = TArcStore::HeaderSize;
 constexpr int32_t kMostDays = 4;
 const vk::TDateTime kWritten = vk::EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
 
-const std::string& ArchivePath()
-{
+const std::string& ArchivePath() {
     static const std::string path = vkfuzz::ScratchFile() + ".arc";
     return path;
 }
 
 // The header and first data bytes of the input, in a file of the size its day count asks for.
-std::vector<uint8_t> LayOut(const uint8_t* data, size_t size, int32_t recordSize)
-{
+std::vector<uint8_t> LayOut(const uint8_t* data, size_t size, int32_t recordSize) {
     std::vector<uint8_t> head(data, data + size);
     if (head.size() < static_cast<size_t>(kHeader)) head.resize(kHeader, 0);
     const int32_t asked = head[10] | (head[11] << 8);
@@ -52,16 +50,14 @@ std::vector<uint8_t> LayOut(const uint8_t* data, size_t size, int32_t recordSize
     return head;
 }
 
-std::vector<uint8_t> HeaderOnDisk()
-{
+std::vector<uint8_t> HeaderOnDisk() {
     std::vector<uint8_t> h(kHeader, 0);
     std::ifstream(ArchivePath(), std::ios::binary).read(reinterpret_cast<char*>(h.data()), kHeader);
     return h;
 }
 
 // The moments of the days the header's table lists as used (the table as the input gives it).
-std::vector<vk::TDateTime> ListedDays(const std::vector<uint8_t>& h)
-{
+std::vector<vk::TDateTime> ListedDays(const std::vector<uint8_t>& h) {
     std::vector<vk::TDateTime> days;
     const int32_t count = std::min<int32_t>(h[10] | (h[11] << 8), TArcStore::MaxDays);
     for (int32_t i = 0; i < count; ++i) {
@@ -74,19 +70,16 @@ std::vector<vk::TDateTime> ListedDays(const std::vector<uint8_t>& h)
     return days;
 }
 
-bool Same(const TArcRecord& a, const TArcRecord& b)
-{
+bool Same(const TArcRecord& a, const TArcRecord& b) {
     return std::equal(a.Ch, a.Ch + 3, b.Ch) && a.Status == b.Status;
 }
 
-bool Same(const THimArcRecord& a, const THimArcRecord& b)
-{
+bool Same(const THimArcRecord& a, const THimArcRecord& b) {
     return std::equal(a.Val, a.Val + 8, b.Val) && a.Status == b.Status;
 }
 
 template <typename Manager, typename Record>
-void Exercise(const std::vector<uint8_t>& header, Record written, bool calibrated)
-{
+void Exercise(const std::vector<uint8_t>& header, Record written, bool calibrated) {
     Manager arc;
     arc.SetFileName(ArchivePath());
     arc.SetActive(true);
@@ -122,8 +115,7 @@ void Exercise(const std::vector<uint8_t>& header, Record written, bool calibrate
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vkfuzz::AnswerMessageBoxesOk();
     if (size > 65536) return 0;
     const bool him = size > 9 && data[9] == THimArcManager::RecordSize;

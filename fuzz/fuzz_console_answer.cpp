@@ -20,8 +20,7 @@ namespace {
 const char* const kNames[] = {"GetStateRec", "GetUnsavedRecord", "GetLogRec", "GetLogRecCount",
                               "GetUnsavedCount", "SetSaveFlag", "DeleteLogRec", "SetTRRS"};
 
-void CheckItems(const std::vector<TStateItem>& items, const std::string& text)
-{
+void CheckItems(const std::vector<TStateItem>& items, const std::string& text) {
     for (size_t i = 0; i < items.size(); ++i) {
         const TStateItem& it = items[i];
         VK_FUZZ_CHECK(it.isMoment ? it.column == "RecMoment" : FindStateColumn(it.column) != nullptr, it.column);
@@ -30,8 +29,7 @@ void CheckItems(const std::vector<TStateItem>& items, const std::string& text)
     }
 }
 
-void CheckMoment(const std::string& momentText, vk::TDateTime moment)
-{
+void CheckMoment(const std::string& momentText, vk::TDateTime moment) {
     VK_FUZZ_CHECK(vkfuzz::Finite(moment), momentText);
     // A moment read back is the text it came from.
     vk::TDateTime again = 0;
@@ -40,8 +38,7 @@ void CheckMoment(const std::string& momentText, vk::TDateTime moment)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 8192) return 0;
     const std::string name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
     const bool fixCode = data[0] & 0x80;

@@ -8,8 +8,7 @@
 
 namespace {
 
-bool ValidUtf8(const std::string& s)
-{
+bool ValidUtf8(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         const unsigned char c = s[i];
@@ -24,8 +23,7 @@ bool ValidUtf8(const std::string& s)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     const std::string utf8 = vk::Cp1251ToUtf8(bytes);

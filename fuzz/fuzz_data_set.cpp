@@ -20,8 +20,7 @@ namespace {
 const vk::TDateTime kHour = vk::EncodeDateTime(2024, 3, 15, 10, 0, 0, 0);
 
 // The data set's folder of this process; its day folder holds the input as the hour's file.
-std::string PrepareRoot(const uint8_t* data, size_t size)
-{
+std::string PrepareRoot(const uint8_t* data, size_t size) {
     static const std::string root = vkfuzz::ScratchFile() + ".data";
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -31,16 +30,14 @@ std::string PrepareRoot(const uint8_t* data, size_t size)
     return root;
 }
 
-std::string FileBytes(const std::string& path)
-{
+std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vkfuzz::AnswerMessageBoxesOk();
     if (size > 16384) return 0;
     const std::string root = PrepareRoot(data, size);

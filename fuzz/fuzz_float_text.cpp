@@ -12,8 +12,7 @@
 #include "console/PufLink.h"
 #include "platform/core/FloatFormat.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 9 || size > 512) return 0;
     const char sep = data[0] & 1 ? ',' : '.';
     const bool both = data[0] & 2;

@@ -15,8 +15,7 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::pair<std::string, std::string>, std::string>>;
 
-Pairs ReadAll(const vk::TIniFile& ini)
-{
+Pairs ReadAll(const vk::TIniFile& ini) {
     Pairs all;
     for (const std::string& section : ini.ReadSections()) {
         VK_FUZZ_CHECK(ini.SectionExists(section), section);
@@ -34,8 +33,7 @@ Pairs ReadAll(const vk::TIniFile& ini)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return 0;
     vkfuzz::WriteScratch(data, size);
     const std::string& path = vkfuzz::ScratchFile();

@@ -24,8 +24,7 @@ const std::string kPrefix = "PUF1";
 const std::string kUnknownCommand = ":)\r\n";
 
 // The answer text of a framed reply, as the service will read it.
-void CheckAnswerText(const std::string& text)
-{
+void CheckAnswerText(const std::string& text) {
     if (text.empty() || text == kUnknownCommand) return;
     for (unsigned char c : vk::Utf8ToCp1251(text)) {
         VK_FUZZ_CHECK(c >= 32 || c == '\t', text);  // one line per answer
@@ -61,8 +60,7 @@ void CheckAnswerText(const std::string& text)
     }
 }
 
-void CheckFramed(const TConsoleEngine& engine, const std::string& text)
-{
+void CheckFramed(const TConsoleEngine& engine, const std::string& text) {
     const std::string bytes = engine.FrameLinkAnswer(text);
     VK_FUZZ_CHECK(bytes.rfind(kPrefix + ":", 0) == 0, bytes);
     VK_FUZZ_CHECK(bytes.size() >= kPrefix.size() + 7, bytes);
@@ -71,8 +69,7 @@ void CheckFramed(const TConsoleEngine& engine, const std::string& text)
     CheckAnswerText(text);
 }
 
-void CheckEngine(const TConsoleEngine& engine, size_t lines)
-{
+void CheckEngine(const TConsoleEngine& engine, size_t lines) {
     for (int i = 0; i < LastSetCount; ++i) VK_FUZZ_CHECK(std::isfinite(engine.LastSet[i].load()), "LastSet");
     const TStateValues v = engine.GetStateValues();
     for (uint8_t f : {v.F1AR, v.F2AR, v.F1RR, v.F2RR, v.F1AFL, v.F2AFL, v.F1RFL, v.F2RFL})
@@ -83,8 +80,7 @@ void CheckEngine(const TConsoleEngine& engine, size_t lines)
 }
 
 // A few unsaved minutes, so the record commands have something to find and confirm.
-void PrepareEngine(TConsoleEngine& engine)
-{
+void PrepareEngine(TConsoleEngine& engine) {
     const vk::TDateTime base = vk::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0);
     for (int i = 0; i < 3; ++i) {
         engine.NowSource = [t = base + i / 1440.0] { return t; };
@@ -95,8 +91,7 @@ void PrepareEngine(TConsoleEngine& engine)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
         vk::SetDecimalSeparator(',');
         return true;

@@ -11,8 +11,7 @@
 #include "console/ConsoleEngine.h"
 #include "console/ModuleCommands.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     const std::string_view in(reinterpret_cast<const char*>(data), size);
     const size_t cr = in.find('\r');

@@ -16,8 +16,7 @@
 
 namespace {
 
-void CheckTables(const TConfig& config)
-{
+void CheckTables(const TConfig& config) {
     for (const TSignalSet* const* list : {config.ADC_signals, config.DAC_signals}) {
         for (int i = 0; i < MaxSignals; ++i) {
             if (!list[i]) continue;
@@ -37,8 +36,7 @@ void CheckTables(const TConfig& config)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return 0;
     vkfuzz::WriteScratch(data, size);
     vk::TIniFile ini(vkfuzz::ScratchFile());

@@ -97,17 +97,16 @@ void TServiceEngine::SetSettings(const TServiceSettings& settings) {
     settings_ = settings;
 }
 
-vk::TSqlConnectParams TServiceEngine::DbParams() const {
-    TServiceSettings s = GetSettings();
+bool TServiceEngine::OpenDb(vk::TSqlConnection& db) const {
+    // The service's statements are given 30 s, where the windows' are given 10.
+    constexpr vk::TSqlTimeouts timeouts{5, 30, 30};
+    const TServiceSettings s = GetSettings();
     vk::TSqlConnectParams p;
-    if (!vk::ParseHostSetting(s.HostName, p.host, p.port)) p.host = s.HostName;
-    p.user = s.Login;
-    p.password = s.Password;
-    p.database = "velskar";
-    p.connectTimeoutSec = 5;
-    p.readTimeoutSec = 30;
-    p.writeTimeoutSec = 30;
-    return p;
+    if (!vk::SettingsConnectParams(s.HostName, s.Login, s.Password, p, timeouts)) {
+        db.Close();
+        return false;
+    }
+    return db.Open(p);
 }
 
 std::string TServiceEngine::LastMessage() const {
@@ -140,8 +139,7 @@ bool TServiceEngine::QueueSetCommand(const TControlItem& item, double value) {
 bool TServiceEngine::ConnectSqlServer() {
     controlDb_.Close();
     userDb_.Close();
-    const vk::TSqlConnectParams p = DbParams();
-    if (!controlDb_.Open(p) || !userDb_.Open(p)) {
+    if (!OpenDb(controlDb_) || !OpenDb(userDb_)) {
         EventPost("Не могу подключиться к SQL серверу.", 1);
         windowDbOpened_ |= userDb_.Connected();
         return userDb_.Connected();
@@ -160,10 +158,9 @@ void TServiceEngine::ReopenLostWindowDatabase() {
     if (lastWindowReopenTick_ != 0 && now - lastWindowReopenTick_ < 5000) return;
     // Both meet the same server: what dropped one has dropped the other, and a server that
     // does not answer the first is not asked twice.
-    const vk::TSqlConnectParams p = DbParams();
-    if (!userDb_.Open(p))
+    if (!OpenDb(userDb_))
         NoteSetCheckDb(false, userDb_.LastError());
-    else if (!controlDb_.Open(p))
+    else if (!OpenDb(controlDb_))
         NoteSetCheckDb(false, controlDb_.LastError());
     // Spaced from the end of the try: a try that waited out its time-outs is not followed at once.
     lastWindowReopenTick_ = vk::GetTickCount();
@@ -305,7 +302,7 @@ void TServiceEngine::Pause(uint32_t ms) {
 void TServiceEngine::ReceptionLoop() {
     ErrorCount = 0;
     linkDb_.Close();
-    if (!linkDb_.Open(DbParams())) {
+    if (!OpenDb(linkDb_)) {
         EventPost("Не могу подключиться к серверу базы данных.", 1);
         return;
     }
@@ -370,7 +367,7 @@ void TServiceEngine::ReopenLostDatabase() {
     const uint32_t now = vk::GetTickCount();
     if (lastReopenTick_ != 0 && now - lastReopenTick_ < 5000) return;
     lastReopenTick_ = now;
-    if (linkDb_.Open(DbParams())) keptStreak_ = false;
+    if (OpenDb(linkDb_)) keptStreak_ = false;
 }
 
 bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {

@@ -153,7 +153,9 @@ public:
     std::atomic<int32_t> MinutesKept{0};
 
 private:
-    vk::TSqlConnectParams DbParams() const;
+    // Opens `db` on the settings' server (closing it first); a host setting that names no
+    // usable host opens nothing, as in the windows.
+    bool OpenDb(vk::TSqlConnection& db) const;
     void Pause(uint32_t ms);
 
     bool SwitchLinkOnErrors(const TServiceSettings& s);

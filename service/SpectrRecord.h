@@ -3,6 +3,7 @@
 // It can add another record to itself, keep a moving window of MaxExpoTime, or (TrendMode) keep
 // the exact sum of the last TrendSize one-second spectra. Failures never throw: a refused
 // operation returns false and changes nothing. Not thread-safe: one thread owns an instance.
+// No program uses this unit; it is kept as a part of the library.
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -12,8 +12,7 @@ namespace modsim {
 
 namespace {
 
-void MakeRaw(int fd)
-{
+void MakeRaw(int fd) {
     termios t{};
     if (tcgetattr(fd, &t) != 0) return;
     cfmakeraw(&t);
@@ -24,18 +23,15 @@ void MakeRaw(int fd)
 }  // namespace
 
 TModuleLine::TModuleLine(TPlantModel& model, const TModuleAddresses& addresses)
-    : model_(model), addresses_(addresses)
-{
+    : model_(model), addresses_(addresses) {
 }
 
-TModuleLine::~TModuleLine()
-{
+TModuleLine::~TModuleLine() {
     Stop();
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TModuleLine::CreatePty(std::string& slavePath, std::string& error)
-{
+bool TModuleLine::CreatePty(std::string& slavePath, std::string& error) {
     int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0) {
         error = std::string("pseudo-terminal: ") + std::strerror(errno);
@@ -60,8 +56,7 @@ bool TModuleLine::CreatePty(std::string& slavePath, std::string& error)
     return true;
 }
 
-bool TModuleLine::OpenDevice(const std::string& path, std::string& error)
-{
+bool TModuleLine::OpenDevice(const std::string& path, std::string& error) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = path + ": " + std::strerror(errno);
@@ -72,21 +67,18 @@ bool TModuleLine::OpenDevice(const std::string& path, std::string& error)
     return true;
 }
 
-void TModuleLine::Start()
-{
+void TModuleLine::Start() {
     if (thread_.joinable() || fd_ < 0) return;
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
 }
 
-void TModuleLine::Stop()
-{
+void TModuleLine::Stop() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
 }
 
-void TModuleLine::Run()
-{
+void TModuleLine::Run() {
     std::string line;
     char buf[256];
     while (!stop_) {
@@ -117,8 +109,7 @@ void TModuleLine::Run()
     }
 }
 
-void TModuleLine::Serve(const std::string& line)
-{
+void TModuleLine::Serve(const std::string& line) {
     std::string answer;
     if (!AnswerModuleCommand(model_, addresses_, line, answer)) return;
     answer += '\r';

@@ -10,8 +10,7 @@ namespace {
 
 bool ValidSection(int section) { return section == 0 || section == 1; }
 
-int HexDigit(char c)
-{
+int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -19,8 +18,7 @@ int HexDigit(char c)
 }
 
 // Two hexadecimal digits at line[pos], or -1.
-int HexByte(const std::string& line, size_t pos)
-{
+int HexByte(const std::string& line, size_t pos) {
     if (line.size() < pos + 2) return -1;
     const int hi = HexDigit(line[pos]), lo = HexDigit(line[pos + 1]);
     if (hi < 0 || lo < 0) return -1;
@@ -28,8 +26,7 @@ int HexByte(const std::string& line, size_t pos)
 }
 
 // "+DD.DDD" exactly, read without the process locale.
-bool ParseOutputValue(const std::string& text, double& value)
-{
+bool ParseOutputValue(const std::string& text, double& value) {
     if (text.size() != 7 || (text[0] != '+' && text[0] != '-') || text[3] != '.') return false;
     long thousandths = 0;
     for (size_t i = 1; i < text.size(); ++i) {
@@ -41,8 +38,7 @@ bool ParseOutputValue(const std::string& text, double& value)
     return true;
 }
 
-std::string Count16(double value)
-{
+std::string Count16(double value) {
     double r = std::round(value);
     if (!(r >= -32768)) r = -32768;  // also for a value that is not a number
     if (r > 32767) r = 32767;
@@ -54,15 +50,13 @@ std::string Count16(double value)
 
 }  // namespace
 
-void TPlantModel::SetChannel(int section, int channel, double value)
-{
+void TPlantModel::SetChannel(int section, int channel, double value) {
     if (!ValidSection(section) || channel < 0 || channel >= InputChannels) return;
     std::lock_guard<std::mutex> g(mu_);
     inputs_[section][channel] = value;
 }
 
-double TPlantModel::Channel(int section, int channel) const
-{
+double TPlantModel::Channel(int section, int channel) const {
     if (!ValidSection(section) || channel < 0 || channel >= InputChannels) return 0;
     std::lock_guard<std::mutex> g(mu_);
     const double value = inputs_[section][channel];
@@ -75,8 +69,7 @@ double TPlantModel::Channel(int section, int channel) const
     return value * (1 + variation_ * std::sin(2 * Pi * clock_() / periodSeconds + phase));
 }
 
-void TPlantModel::SetVariation(double relativeAmplitude)
-{
+void TPlantModel::SetVariation(double relativeAmplitude) {
     std::lock_guard<std::mutex> g(mu_);
     variation_ = std::isfinite(relativeAmplitude) ? relativeAmplitude : 0;
     if (!clock_) {
@@ -85,71 +78,61 @@ void TPlantModel::SetVariation(double relativeAmplitude)
     }
 }
 
-void TPlantModel::SetClock(std::function<double()> secondsNow)
-{
+void TPlantModel::SetClock(std::function<double()> secondsNow) {
     std::lock_guard<std::mutex> g(mu_);
     clock_ = std::move(secondsNow);
 }
 
-void TPlantModel::SetSilent(int address, bool silent)
-{
+void TPlantModel::SetSilent(int address, bool silent) {
     std::lock_guard<std::mutex> g(mu_);
     silent_[address] = silent;
 }
 
-bool TPlantModel::Silent(int address) const
-{
+bool TPlantModel::Silent(int address) const {
     std::lock_guard<std::mutex> g(mu_);
     auto it = silent_.find(address);
     return it != silent_.end() && it->second;
 }
 
-void TPlantModel::RecordOutput(int section, int channel, double value)
-{
+void TPlantModel::RecordOutput(int section, int channel, double value) {
     if (!ValidSection(section) || channel < 0 || channel >= OutputChannels) return;
     std::lock_guard<std::mutex> g(mu_);
     outputs_[section][channel] = value;
     ++writes_[section][channel];
 }
 
-bool TPlantModel::LastOutput(int section, int channel, double& value) const
-{
+bool TPlantModel::LastOutput(int section, int channel, double& value) const {
     if (!ValidSection(section) || channel < 0 || channel >= OutputChannels) return false;
     std::lock_guard<std::mutex> g(mu_);
     value = outputs_[section][channel];
     return writes_[section][channel] > 0;
 }
 
-int TPlantModel::OutputWrites(int section, int channel) const
-{
+int TPlantModel::OutputWrites(int section, int channel) const {
     if (!ValidSection(section) || channel < 0 || channel >= OutputChannels) return 0;
     std::lock_guard<std::mutex> g(mu_);
     return writes_[section][channel];
 }
 
-void TPlantModel::RecordCommand(const std::string& command)
-{
+void TPlantModel::RecordCommand(const std::string& command) {
     std::lock_guard<std::mutex> g(mu_);
     if (commands_.size() > 1000000) commands_.clear();  // a long run keeps memory bounded
     if (!commands_.empty()) commands_ += '\n';
     commands_ += command;
 }
 
-std::string TPlantModel::CommandLog() const
-{
+std::string TPlantModel::CommandLog() const {
     std::lock_guard<std::mutex> g(mu_);
     return commands_;
 }
 
-void TPlantModel::ClearCommandLog()
-{
+void TPlantModel::ClearCommandLog() {
     std::lock_guard<std::mutex> g(mu_);
     commands_.clear();
 }
 
 bool AnswerModuleCommand(TPlantModel& model, const TModuleAddresses& addresses, const std::string& line,
-                         std::string& answer)
-{
+                         std::string& answer) {
     if (line.size() == 4 && line[0] == '$' && line[3] == 'A') {
         const int address = HexByte(line, 1);
         for (int section = 0; section < 2; ++section) {

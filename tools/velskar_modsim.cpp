@@ -33,15 +33,13 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-bool ParsePair(const std::string& text, int& a, int& b)
-{
+bool ParsePair(const std::string& text, int& a, int& b) {
     char comma = 0;
     std::istringstream in(text);
     return static_cast<bool>(in >> a >> comma >> b) && comma == ',';
 }
 
-bool ParseSet(const std::string& text, int& section, int& channel, double& value)
-{
+bool ParseSet(const std::string& text, int& section, int& channel, double& value) {
     // S:CH=VALUE
     char colon = 0, eq = 0;
     std::istringstream in(text);
@@ -49,8 +47,7 @@ bool ParseSet(const std::string& text, int& section, int& channel, double& value
     return static_cast<bool>(in >> section >> colon >> channel >> eq >> value) && colon == ':' && eq == '=';
 }
 
-void Show(const modsim::TPlantModel& model)
-{
+void Show(const modsim::TPlantModel& model) {
     for (int s = 0; s < 2; ++s) {
         std::printf("section %d in:", s + 1);
         for (int c = 0; c < modsim::InputChannels; ++c) std::printf(" %g", model.Channel(s, c));
@@ -65,8 +62,7 @@ void Show(const modsim::TPlantModel& model)
     std::fflush(stdout);
 }
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr,
                  "usage: velskar_modsim [--ini FILE] [--in-addr A1,A2] [--out-addr A3,A4]\n"
                  "                      [--pty LINKPATH]... [--device PATH]... [--set S:CH=VALUE]...\n"
@@ -76,8 +72,7 @@ int Usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     modsim::TPlantModel model;
     modsim::TModuleAddresses addresses;
     std::vector<std::string> ptyLinks, devices;

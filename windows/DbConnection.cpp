@@ -47,9 +47,8 @@ std::string TDbConnection::ParamValue(const std::string& name) const {
 
 bool TDbConnection::ConnectParams(vk::TSqlConnectParams& out) const {
     vk::TSqlConnectParams p;
-    if (!vk::ParseHostSetting(ParamValue("HostName"), p.host, p.port)) return false;
-    p.user = ParamValue("User_Name");
-    p.password = ParamValue("Password");
+    if (!vk::SettingsConnectParams(ParamValue("HostName"), ParamValue("User_Name"), ParamValue("Password"), p))
+        return false;
     const std::string db = ParamValue("Database");
     if (!db.empty()) p.database = db;
     out = p;

@@ -321,8 +321,6 @@ bool TMainFormBase::StopPolling() { return pollWorker_.Stop(std::chrono::millise
 
 void TMainFormBase::WaitPollThreadEnd() { pollWorker_.Join(); }
 
-int TMainFormBase::PollThreadResult() const { return pollWorker_.Result(); }
-
 void TMainFormBase::ActionMainMenuExecute() { ShowChild(FormMainMenu); }
 void TMainFormBase::ActionMnemoExecute() { ShowChild(FormMnemo); }
 

@@ -108,8 +108,9 @@ public:
     TAction* MakeAction(const std::string& name, const std::string& category, const std::string& caption,
                         const std::string& shortCut, TToolPicture picture, const std::string& hint = "");
 
-    // The MDI child ShowChild showed last (the cursor-value windows read it).
-    TForm* LastShownChild = nullptr;
+    // The MDI child ShowChild showed last (the cursor-value windows read it); null again once
+    // that child is gone.
+    QPointer<TForm> LastShownChild;
 
     // The windows both programs create after their main window, owned by it and stored in their
     // variables, in this order: the mimic, the main menu, the about box, the colour settings,
@@ -188,9 +189,6 @@ public:
     // The worker's body (the client's receiving loop); runs on the worker thread under the
     // worker helper's rule (vk::TWorker): every exception is caught and ends the thread.
     virtual void PollLoop() {}
-    // The thread entry's result: 1 after PollLoop ended normally, 0 after an exception ended
-    // it, -1 before the first end.
-    int PollThreadResult() const;
     // Sets PollStop and waits, without limit, until a worker that outlived StopPolling has
     // ended. A subclass whose PollLoop uses its own members calls this in its destructor.
     void WaitPollThreadEnd();

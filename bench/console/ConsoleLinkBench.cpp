@@ -14,8 +14,7 @@
 namespace {
 
 struct Engine {
-    Engine() : engine(config)
-    {
+    Engine() : engine(config) {
         engine.SetModeFlags(GroupReagent, 0, true, false);
         engine.UpdateStateRecord();
         engine.CalcWorks();
@@ -25,15 +24,13 @@ struct Engine {
     TConsoleEngine engine;
 };
 
-void BM_DispatchGetStateRec(benchmark::State& state)
-{
+void BM_DispatchGetStateRec(benchmark::State& state) {
     Engine e;
     for (auto _ : state) benchmark::DoNotOptimize(e.engine.DispatchCommand("GetStateRec", ""));
 }
 BENCHMARK(BM_DispatchGetStateRec);
 
-void BM_HandleAndFrameGetStateRec(benchmark::State& state)
-{
+void BM_HandleAndFrameGetStateRec(benchmark::State& state) {
     Engine e;
     std::string q = "PUF1:GetStateRec:<05CB>";
     for (auto _ : state) {
@@ -44,8 +41,7 @@ void BM_HandleAndFrameGetStateRec(benchmark::State& state)
 }
 BENCHMARK(BM_HandleAndFrameGetStateRec);
 
-void BM_TcpExchangeGetStateRec(benchmark::State& state)
-{
+void BM_TcpExchangeGetStateRec(benchmark::State& state) {
     Engine e;
     if (!e.engine.StartLanServer(0)) {
         state.SkipWithError("cannot listen on loopback");

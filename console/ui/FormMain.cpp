@@ -24,6 +24,9 @@
 
 namespace vk::console {
 
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 QPointer<TFormMain> FormMain;
 QPointer<TFormSetupHard> FormSetupHard;
 QPointer<TFormHardControl> FormHardControl;
@@ -73,7 +76,6 @@ TFormMain::~TFormMain() {
     // The dialogs read the engine: they go before it.
     for (TForm* dialog : std::initializer_list<TForm*>{FormSetupMain, FormSetupHard, FormHardControl, FormEmul})
         if (dialog != nullptr && dialog->parentWidget() == this) delete dialog;
-    if (FormMain == this) FormMain = nullptr;
 }
 
 void TFormMain::BuildMenu() {

@@ -24,9 +24,6 @@ class TFormMnemo;
 
 namespace vk::console {
 
-// The windows the client and the console share are the program's own names here.
-using namespace vk::windows;
-
 class TFormControlSet;
 class TFormSetupHard;
 class TFormHardControl;
@@ -38,7 +35,7 @@ extern QPointer<TFormSetupHard> FormSetupHard;
 extern QPointer<TFormHardControl> FormHardControl;
 extern QPointer<TFormEmul> FormEmul;
 
-class TFormMain : public TMainFormBase {
+class TFormMain : public vk::windows::TMainFormBase {
 public:
     // Loads the settings file <program path>.INI into AppConfig, reads [LastSet] and connects
     // the database (a failure is a control-log line, never a stop).
@@ -114,7 +111,6 @@ public:
     // [LastSet], closes the settings file, and powers the machine off when [System]
     // ShutdownOnExit is set. Runs once.
     void FormDestroy();
-    bool Destroyed() const { return destroyed_; }
 
 protected:
     // The first tick starts the three workers, then the TCP server when [System] LanServer is
@@ -129,7 +125,7 @@ private:
     vk::TDbReader connectReader_{vk::ui::WindowThreadPost()};
 };
 
-extern QPointer<TFormMain> FormMain;
+extern QPointer<TFormMain> FormMain;  // null again once the window is gone
 
 // What the program's start runs: the single-instance test and the creation of its windows.
 vk::ui::TProgramStart ProgramStart();

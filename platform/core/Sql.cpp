@@ -68,6 +68,19 @@ bool ParseHostSetting(const std::string& setting, std::string& host, unsigned& p
     return true;
 }
 
+bool SettingsConnectParams(const std::string& hostSetting, const std::string& user, const std::string& password,
+                           TSqlConnectParams& out, const TSqlTimeouts& timeouts) {
+    TSqlConnectParams p;
+    if (!ParseHostSetting(hostSetting, p.host, p.port)) return false;
+    p.user = user;
+    p.password = password;
+    p.connectTimeoutSec = timeouts.connectSec;
+    p.readTimeoutSec = timeouts.readSec;
+    p.writeTimeoutSec = timeouts.writeSec;
+    out = p;
+    return true;
+}
+
 TSqlErrorKind ClassifySqlError(unsigned code) {
     if (code == 0) return TSqlErrorKind::None;
     switch (code) {

@@ -28,6 +28,12 @@ struct st_mysql_stmt;
 
 namespace vk {
 
+struct TSqlTimeouts {
+    unsigned connectSec = 5;
+    unsigned readSec = 10;  // every statement answers within this or fails
+    unsigned writeSec = 10;
+};
+
 struct TSqlConnectParams {
     std::string host = "127.0.0.1";
     unsigned port = 3306;
@@ -35,13 +41,20 @@ struct TSqlConnectParams {
     std::string user;
     std::string password;
     std::string database = "velskar";
-    unsigned connectTimeoutSec = 5;
-    unsigned readTimeoutSec = 10;   // every statement answers within this or fails
-    unsigned writeTimeoutSec = 10;
+    unsigned connectTimeoutSec = TSqlTimeouts{}.connectSec;
+    unsigned readTimeoutSec = TSqlTimeouts{}.readSec;
+    unsigned writeTimeoutSec = TSqlTimeouts{}.writeSec;
 };
 
 // "host" or "host:port" (the settings' HostName); false for an empty host or a bad port.
 bool ParseHostSetting(const std::string& setting, std::string& host, unsigned& port);
+
+// The one prologue of every connect a program makes from its settings: the host setting (as
+// ParseHostSetting reads it), the login and the password, over the default database, with
+// `timeouts`. False, `out` untouched, when the host setting holds no usable host: nothing is
+// opened then.
+bool SettingsConnectParams(const std::string& hostSetting, const std::string& user, const std::string& password,
+                           TSqlConnectParams& out, const TSqlTimeouts& timeouts = {});
 
 enum class TSqlErrorKind {
     None,

@@ -51,8 +51,6 @@ TFormMain::TFormMain(QWidget* owner, const std::string& settingsFile)
 
 TFormMain::~TFormMain() {
     FormDestroy();
-    // Cleared now, not when QObject's end clears it: nothing reaches a window half taken apart.
-    if (FormMain == this) FormMain = nullptr;
     // engine_ goes next: its destructor waits for the reception thread however long the
     // exchange it is inside takes, so the thread never touches freed state.
 }
@@ -329,7 +327,6 @@ void TFormMain::HideToTray() {
     }
     SetWindowState(wsMinimized);
     Hide();
-    hiddenToTray_ = true;
 }
 
 void TFormMain::ShowAtStart() {
@@ -496,7 +493,6 @@ void TFormMain::ButStopClick() {
 void TFormMain::ButHideClick() { HideToTray(); }
 
 void TFormMain::TrayIcon1Restore() {
-    hiddenToTray_ = false;
     SetWindowState(wsNormal);
     Show();
 }

@@ -37,7 +37,6 @@ public:
 
     // The settings the window loads, saves, edits and hands to the engine.
     TServiceSettings Settings;
-    const std::string& SettingsFileName() const { return settingsFile_; }
 
     // Shows the window as the program starts: with [main] AutoHide and no notification area,
     // below the windows on screen and without the keyboard; otherwise on top with it.
@@ -81,7 +80,6 @@ public:
     // Whether a database job of the window (reopen, set-point check, state read, start) runs.
     bool DbBusy() const { return dbReader_.Busy(); }
     int UpdateTickCount() const { return updateTick_; }
-    bool HiddenToTray() const { return hiddenToTray_; }
 
     // Components.
     TPanel* Panel1;
@@ -139,7 +137,6 @@ private:
     int checkSetTick_ = 0;
     uint32_t lastStateShowTick_ = 0;
     bool stateShownOnce_ = false;
-    bool hiddenToTray_ = false;
     bool destroyed_ = false;
     bool userConnected_ = false;
     bool startPending_ = false;

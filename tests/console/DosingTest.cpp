@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "console/ConsoleEngine.h"
+#include "support/Events.h"
 
 namespace {
 
@@ -11,15 +15,13 @@ class DosingTest : public ::testing::Test {
 protected:
     DosingTest() : engine(config) {}
 
-    void Inputs(int j, float plf, float rvf)
-    {
+    void Inputs(int j, float plf, float rvf) {
         std::lock_guard<std::mutex> g(engine.ValuesLock);
         engine.InstantValues.In[j][SlotPLF] = plf;
         engine.InstantValues.In[j][SlotRVF] = rvf;
     }
     void Set(int kind, int j, float v) { engine.LastSet[LastSetIndex(kind, j)] = v; }
-    TStateValues Cycles(int n)
-    {
+    TStateValues Cycles(int n) {
         for (int i = 0; i < n; ++i) EXPECT_TRUE(engine.CalcWorks());
         return engine.GetStateValues();
     }
@@ -28,8 +30,7 @@ protected:
     TConsoleEngine engine;
 };
 
-TEST(ClampValueTest, LimitsAndTreatsNotANumberAsLow)
-{
+TEST(ClampValueTest, LimitsAndTreatsNotANumberAsLow) {
     EXPECT_EQ(ClampValue(5, 0, 10), 5);
     EXPECT_EQ(ClampValue(-1, 0, 10), 0);
     EXPECT_EQ(ClampValue(11, 0, 10), 10);
@@ -38,8 +39,7 @@ TEST(ClampValueTest, LimitsAndTreatsNotANumberAsLow)
     EXPECT_EQ(ClampValue(-INFINITY, 0, 10), 0);
 }
 
-TEST_F(DosingTest, AutomaticFlowFollowsTheLoadFromTheSecondCycle)
-{
+TEST_F(DosingTest, AutomaticFlowFollowsTheLoadFromTheSecondCycle) {
     Inputs(0, 500, 400);
     engine.SetModeFlags(GroupReagent, 0, true, false);
     const TStateValues first = Cycles(1);
@@ -54,8 +54,7 @@ TEST_F(DosingTest, AutomaticFlowFollowsTheLoadFromTheSecondCycle)
     EXPECT_FLOAT_EQ(second.RVF(0), 400);
 }
 
-TEST_F(DosingTest, SpecificConsumptionAndFlowAreLimited)
-{
+TEST_F(DosingTest, SpecificConsumptionAndFlowAreLimited) {
     struct Case {
         float plf, rvf, zrrs;
         float expectZrrs, expectTrrs;
@@ -82,8 +81,7 @@ TEST_F(DosingTest, SpecificConsumptionAndFlowAreLimited)
     }
 }
 
-TEST_F(DosingTest, ManualFlowIsTheSetPointWithinItsLimits)
-{
+TEST_F(DosingTest, ManualFlowIsTheSetPointWithinItsLimits) {
     engine.SetModeFlags(GroupReagent, 1, false, true);
     engine.SetModeFlags(GroupFlocculant, 1, false, true);
     Set(KindTRRS, 1, 12.5f);
@@ -97,8 +95,7 @@ TEST_F(DosingTest, ManualFlowIsTheSetPointWithinItsLimits)
     EXPECT_FLOAT_EQ(v.TRRS[0] + v.TRRP[0] + v.TRFL[0], 0);
 }
 
-TEST_F(DosingTest, OffModeGivesNoFlowWhateverTheSetPoints)
-{
+TEST_F(DosingTest, OffModeGivesNoFlowWhateverTheSetPoints) {
     Inputs(0, 500, 400);
     for (int k = 0; k < 6; ++k) Set(k, 0, 100);
     const TStateValues v = Cycles(3);
@@ -108,8 +105,7 @@ TEST_F(DosingTest, OffModeGivesNoFlowWhateverTheSetPoints)
     EXPECT_FLOAT_EQ(v.ZRRS[0], 100);  // off follows the set point, as automatic does
 }
 
-TEST_F(DosingTest, ManualModeFreezesItsSpecificConsumptions)
-{
+TEST_F(DosingTest, ManualModeFreezesItsSpecificConsumptions) {
     Inputs(0, 500, 400);
     engine.SetModeFlags(GroupReagent, 0, false, true);
     engine.SetModeFlags(GroupFlocculant, 0, true, false);
@@ -127,8 +123,7 @@ TEST_F(DosingTest, ManualModeFreezesItsSpecificConsumptions)
     EXPECT_FLOAT_EQ(v.ZRRS[0], 55);
 }
 
-TEST_F(DosingTest, BothFlagsSetCountsAsAutomatic)
-{
+TEST_F(DosingTest, BothFlagsSetCountsAsAutomatic) {
     Inputs(1, 500, 400);
     engine.SetModeFlags(GroupFlocculant, 1, true, true);
     Set(KindTRFL, 1, 77);
@@ -136,8 +131,7 @@ TEST_F(DosingTest, BothFlagsSetCountsAsAutomatic)
     EXPECT_FLOAT_EQ(v.TRFL[1], 200 * 10 * 0.001f);
 }
 
-TEST(DosingAverages, InputsAreSmoothedOverTheirAverageSize)
-{
+TEST(DosingAverages, InputsAreSmoothedOverTheirAverageSize) {
     TConfig config;
     config.ADC_signals[0]->AverageSize = 3;  // PLF_1
     config.ADC_signals[1]->AverageSize = 0;  // RVF_1: taken as 1
@@ -157,8 +151,7 @@ TEST(DosingAverages, InputsAreSmoothedOverTheirAverageSize)
     }
 }
 
-TEST(DosingSignals, ASignalOutsideTheRowsIsSkipped)
-{
+TEST(DosingSignals, ASignalOutsideTheRowsIsSkipped) {
     TConfig config;
     config.ADC_signals[0]->RecIndex = 9;  // PLF_1 points nowhere
     config.ADC_signals[5]->Section = -1;  // RVF_2 too
@@ -172,6 +165,46 @@ TEST(DosingSignals, ASignalOutsideTheRowsIsSkipped)
     const TStateValues v = engine.GetStateValues();
     EXPECT_FLOAT_EQ(v.PLF(0), 0);
     EXPECT_FLOAT_EQ(v.RVF(0), 400);
+}
+
+// A failed cycle posts its event as it stands and then, for the daily log, what failed.
+TEST(FailedCycle, PostsItsEventThenWhatFailed) {
+    struct Case {
+        const char* what;
+        std::function<bool(TConsoleEngine&)> run;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"a device count the calibration takes past what a float holds",
+         [](TConsoleEngine& e) {
+             {
+                 std::lock_guard<std::mutex> g(e.ConfigLock);
+                 e.Config.ADC_signals[5]->CalibrateTable.FVal[1] = 1e300;  // RVF_2
+             }
+             {
+                 std::lock_guard<std::mutex> g(e.ValuesLock);
+                 e.RawValues.In[1][SlotRVF] = 50;
+             }
+             return e.TranslateIn();
+         },
+         {"Error in TranslateIn()", "Error in TranslateIn(): the calibration of RVF_2 gives no number"}},
+        {"an instant value that is no number",
+         [](TConsoleEngine& e) {
+             {
+                 std::lock_guard<std::mutex> g(e.ValuesLock);
+                 e.InstantValues.In[0][SlotPLF] = NAN;
+             }
+             return e.CalcWorks();
+         },
+         {"Error in CalcWorks()", "Error in CalcWorks(): TFlyAverage::Add: not a finite number"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TConfig config;
+        TConsoleEngine engine(config);
+        vktest::DrainEventTexts();
+        EXPECT_FALSE(c.run(engine));
+        EXPECT_EQ(vktest::DrainEventTexts(), c.events);
+    }
 }
 
 }  // namespace

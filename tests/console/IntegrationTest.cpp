@@ -27,8 +27,7 @@ std::string Frame(const std::string& body) { return body + CommandChecksum(vk::U
 // A TCP peer of the console link on loopback.
 class TcpPeer {
 public:
-    explicit TcpPeer(int port)
-    {
+    explicit TcpPeer(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -40,15 +39,13 @@ public:
     ~TcpPeer() { ::close(fd_); }
     bool Connected() const { return connected_; }
 
-    bool Send(const std::string& request)
-    {
+    bool Send(const std::string& request) {
         const std::string line = request + "\r";
         return ::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
     }
 
     // Sends one request and reads one framed answer (it ends with its check code); cp1251.
-    std::string Ask(const std::string& request)
-    {
+    std::string Ask(const std::string& request) {
         if (!Send(request)) return "";
         std::string got;
         while (!(got.size() >= 6 && got.back() == '>' && got[got.size() - 6] == '<')) {
@@ -59,8 +56,7 @@ public:
         return got;
     }
 
-    std::string ReadBytes(size_t n, int waitMs = 20000)
-    {
+    std::string ReadBytes(size_t n, int waitMs = 20000) {
         std::string out;
         while (out.size() < n) {
             pollfd p{fd_, POLLIN, 0};
@@ -77,8 +73,7 @@ private:
     bool connected_ = false;
 };
 
-std::string Body(const std::string& framed)
-{
+std::string Body(const std::string& framed) {
     // "PUF1:" + answer + "<XXXX>" -> answer, after checking the code.
     if (framed.size() < 11) return "<short>";
     const std::string text = framed.substr(0, framed.size() - 6);
@@ -89,8 +84,7 @@ std::string Body(const std::string& framed)
 
 class ConsoleIntegration : public ::testing::Test {
 protected:
-    ConsoleIntegration() : readLine(model, addresses), writeLine(model, addresses), engine(config)
-    {
+    ConsoleIntegration() : readLine(model, addresses), writeLine(model, addresses), engine(config) {
         std::string readPath, writePath, err;
         EXPECT_TRUE(readLine.CreatePty(readPath, err)) << err;
         EXPECT_TRUE(writeLine.CreatePty(writePath, err)) << err;
@@ -110,16 +104,14 @@ protected:
         engine.NowSource = [this] { return minuteBase + static_cast<double>(minute.load()) / 1440.0; };
         engine.TickSource = [this] { return tick.fetch_add(1) + 1; };
     }
-    ~ConsoleIntegration() override
-    {
+    ~ConsoleIntegration() override {
         engine.StopCSB_Link();
         engine.StopDigOut();
         engine.StopPolling();
     }
 
     // One request on the serial line, its one framed answer back (checked), as UTF-8 text.
-    std::string AskSerial(const std::string& command, const std::string& data = "")
-    {
+    std::string AskSerial(const std::string& command, const std::string& data = "") {
         service.Write("     " + Frame("PUF1:" + command + ":" + data) + "\r");
         std::string line;
         if (!service.ReadLine(line, 20000)) return "<no answer>";
@@ -137,8 +129,7 @@ protected:
     TConsoleEngine engine;
 };
 
-TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
-{
+TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks) {
     model.SetDensity(0, 250);    // 500 g/l after calibration
     model.SetPulpFlow(0, 400);   // m3/h
     model.SetLevel1(1, 63);
@@ -227,8 +218,7 @@ TEST_F(ConsoleIntegration, MeasuredValuesSetPointsRecordsAndLogTravelBothLinks)
     EXPECT_GT(engine.ServedRequests.load(), 0);
 }
 
-TEST_F(ConsoleIntegration, TwoTcpPeersAskingAtOnceEachGetWholeAnswers)
-{
+TEST_F(ConsoleIntegration, TwoTcpPeersAskingAtOnceEachGetWholeAnswers) {
     model.SetDensity(0, 250);
     ASSERT_TRUE(engine.StartPolling());
     ASSERT_TRUE(engine.StartLanServer(0));

@@ -13,8 +13,7 @@ std::string Frame(const std::string& body) { return body + CommandChecksum(body)
 
 class LinkTest : public ::testing::Test {
 protected:
-    LinkTest() : engine(config)
-    {
+    LinkTest() : engine(config) {
         engine.NowSource = [this] { return now; };
         engine.TickSource = [this] { return tick; };
     }
@@ -25,8 +24,7 @@ protected:
     TConsoleEngine engine;
 };
 
-TEST(CommandChecksum, SumsTheBytesInto16Bits)
-{
+TEST(CommandChecksum, SumsTheBytesInto16Bits) {
     EXPECT_EQ(CommandChecksum("PUF1:GetStateRec:"), "<05CB>");
     EXPECT_EQ(CommandChecksum(""), "<0000>");
     EXPECT_EQ(CommandChecksum("PUF1:GetStateRec"), "<0591>");
@@ -36,8 +34,7 @@ TEST(CommandChecksum, SumsTheBytesInto16Bits)
     EXPECT_EQ(CommandChecksum("\xC0"), "<00C0>");  // a cp1251 letter counts as its byte value
 }
 
-TEST(ParseNumberTest, AcceptsBothSeparatorsAndOnlyFiniteNumbers)
-{
+TEST(ParseNumberTest, AcceptsBothSeparatorsAndOnlyFiniteNumbers) {
     struct Case {
         const char* text;
         bool ok;
@@ -62,8 +59,7 @@ TEST(ParseNumberTest, AcceptsBothSeparatorsAndOnlyFiniteNumbers)
     vk::SetDecimalSeparator('.');
 }
 
-TEST(DecodeModeTest, TwoIsAutomaticOneManualAnythingElseOff)
-{
+TEST(DecodeModeTest, TwoIsAutomaticOneManualAnythingElseOff) {
     struct Case {
         double data;
         uint8_t automatic, manual;
@@ -79,8 +75,7 @@ TEST(DecodeModeTest, TwoIsAutomaticOneManualAnythingElseOff)
 
 // Hostile and ordinary request lines on both transports: exactly the answer (or silence) the
 // protocol gives, the counters where it says, and nothing else changed.
-TEST_F(LinkTest, RequestLinesGetExactlyTheirAnswer)
-{
+TEST_F(LinkTest, RequestLinesGetExactlyTheirAnswer) {
     const std::string crcBad = "Error:BAD CRC";  // framed on the serial line, bare on TCP
     const std::string cmdBad = "Error:Cmd";
     struct Case {
@@ -165,8 +160,7 @@ TEST_F(LinkTest, RequestLinesGetExactlyTheirAnswer)
     EXPECT_TRUE(engine.GetLogList().empty());
 }
 
-TEST_F(LinkTest, LeadingBlanksAreIgnoredAndTheStateIsFramed)
-{
+TEST_F(LinkTest, LeadingBlanksAreIgnoredAndTheStateIsFramed) {
     ASSERT_TRUE(engine.UpdateStateRecord());
     const std::string state = "GetStateRec_OK:" + MakeStateText(engine.GetCurrentRecord(), false);
     for (const std::string line : {"PUF1:GetStateRec:<05CB>", "     PUF1:GetStateRec:<05CB>"}) {
@@ -179,8 +173,7 @@ TEST_F(LinkTest, LeadingBlanksAreIgnoredAndTheStateIsFramed)
     }
 }
 
-TEST_F(LinkTest, SetPointsAreStoredAndLoggedWithTheLocaleSeparator)
-{
+TEST_F(LinkTest, SetPointsAreStoredAndLoggedWithTheLocaleSeparator) {
     vk::SetDecimalSeparator(',');
     struct Case {
         const char* command;
@@ -213,8 +206,7 @@ TEST_F(LinkTest, SetPointsAreStoredAndLoggedWithTheLocaleSeparator)
     vk::SetDecimalSeparator('.');
 }
 
-TEST_F(LinkTest, ModesSetTheFlagsOfTheirSectionAndGroupOnly)
-{
+TEST_F(LinkTest, ModesSetTheFlagsOfTheirSectionAndGroupOnly) {
     struct Case {
         const char* command;
         const char* data;
@@ -250,8 +242,7 @@ TEST_F(LinkTest, ModesSetTheFlagsOfTheirSectionAndGroupOnly)
     }
 }
 
-TEST_F(LinkTest, LogLinesGoOutOldestFirstAndAreDeletedByTheirTick)
-{
+TEST_F(LinkTest, LogLinesGoOutOldestFirstAndAreDeletedByTheirTick) {
     tick = 1234;
     engine.AddLogLine("first");
     tick = 123;
@@ -277,8 +268,7 @@ TEST_F(LinkTest, LogLinesGoOutOldestFirstAndAreDeletedByTheirTick)
 
 // Every line begins with the empty text, so a request without a tick would take the oldest line
 // with it; a peer's malformed request loses no record: it deletes none, on either transport.
-TEST_F(LinkTest, DeleteLogRecWithoutATickDeletesNoLine)
-{
+TEST_F(LinkTest, DeleteLogRecWithoutATickDeletesNoLine) {
     engine.AddLogLine("first");
     engine.AddLogLine("second");
     const std::string oldest = engine.DispatchCommand("GetLogRec", "");
@@ -294,8 +284,7 @@ TEST_F(LinkTest, DeleteLogRecWithoutATickDeletesNoLine)
     EXPECT_EQ(engine.DispatchCommand("GetLogRec", ""), oldest);
 }
 
-TEST_F(LinkTest, UnsavedRecordsComeOldestFirstUntilConfirmed)
-{
+TEST_F(LinkTest, UnsavedRecordsComeOldestFirstUntilConfirmed) {
     for (int m : {1, 2, 3}) {
         now = vk::EncodeDateTime(2024, 3, 15, 10, m, 30, 0);
         ASSERT_TRUE(engine.UpdateStateRecord());

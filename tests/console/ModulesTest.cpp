@@ -26,14 +26,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // Empties the event ring; true when `text` was among the events.
-bool EventPosted(const std::string& text)
-{
+bool EventPosted(const std::string& text) {
     const std::vector<std::string> texts = vktest::DrainEventTexts();
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-TEST(HexWordToIntTest, ReadsSixteenBitGroups)
-{
+TEST(HexWordToIntTest, ReadsSixteenBitGroups) {
     struct Case {
         const char* text;
         bool clip;
@@ -46,8 +44,7 @@ TEST(HexWordToIntTest, ReadsSixteenBitGroups)
         EXPECT_THROW(HexWordToInt(bad, true), std::invalid_argument) << bad;
 }
 
-TEST(I7017Answer, GroupsShortLongAndBadAnswers)
-{
+TEST(I7017Answer, GroupsShortLongAndBadAnswers) {
     double v[ModuleChannels];
     ASSERT_TRUE(ParseI7017Answer("!02471111222233334444555566667777", v));
     const double expect[] = {583, 4369, 8738, 13107, 17476, 21845, 26214, 30583};
@@ -68,8 +65,7 @@ TEST(I7017Answer, GroupsShortLongAndBadAnswers)
     }
 }
 
-TEST(I7024Command, FormatsAndLimitsTheValue)
-{
+TEST(I7024Command, FormatsAndLimitsTheValue) {
     struct Case {
         int address, channel;
         double value;
@@ -90,8 +86,7 @@ TEST(I7024Command, FormatsAndLimitsTheValue)
     EXPECT_EQ(I7017ReadCommand(0x2B), "$2BA");
 }
 
-TEST(ModuleEmulation, StoredAnswersGiveTheDeviceCounts)
-{
+TEST(ModuleEmulation, StoredAnswersGiveTheDeviceCounts) {
     TConfig config;
     config.emul_I7017_flag[0] = config.emul_I7017_flag[1] = true;
     TConsoleEngine engine(config);
@@ -122,8 +117,7 @@ TEST(ModuleEmulation, StoredAnswersGiveTheDeviceCounts)
     EXPECT_FALSE(engine.ReadI7017Module(2));
 }
 
-TEST(ModuleEmulation, ASignalOnAMissingChannelIsSkippedWithOneEvent)
-{
+TEST(ModuleEmulation, ASignalOnAMissingChannelIsSkippedWithOneEvent) {
     TConfig config;
     config.emul_I7017_flag[0] = true;
     config.ADC_signals[1]->Chanel = 8;  // RVF_1
@@ -141,8 +135,7 @@ TEST(ModuleEmulation, ASignalOnAMissingChannelIsSkippedWithOneEvent)
 
 class SimulatedModules : public ::testing::Test {
 protected:
-    SimulatedModules() : readLine(model, addresses), writeLine(model, addresses), engine(config)
-    {
+    SimulatedModules() : readLine(model, addresses), writeLine(model, addresses), engine(config) {
         std::string err;
         EXPECT_TRUE(readLine.CreatePty(readPath, err)) << err;
         EXPECT_TRUE(writeLine.CreatePty(writePath, err)) << err;
@@ -151,8 +144,7 @@ protected:
         config.HardReadPort = readPath;
         config.HardWritePort = writePath;
     }
-    bool Open(TICPLink& link, const std::string& path)
-    {
+    bool Open(TICPLink& link, const std::string& path) {
         link.SetPortName(path);
         link.SetSpeed(38400);
         link.SetActive(true);
@@ -160,8 +152,7 @@ protected:
     }
 
     // Collector, frother and flocculant flows 8, 16, 2 l/h in section 1 and 10, 20, 3 in section 2.
-    static void SetFlows(TConsoleEngine& e)
-    {
+    static void SetFlows(TConsoleEngine& e) {
         std::lock_guard<std::mutex> g(e.ValuesLock);
         const float flows[2][3] = {{8, 16, 2}, {10, 20, 3}};
         for (int j = 0; j < 2; ++j) {
@@ -179,8 +170,7 @@ protected:
     TConsoleEngine engine;
 };
 
-TEST_F(SimulatedModules, ASilentModuleKeepsItsSectionsValues)
-{
+TEST_F(SimulatedModules, ASilentModuleKeepsItsSectionsValues) {
     ASSERT_TRUE(Open(*engine.ICPLinkRead, readPath));
     model.SetDensity(0, 500);
     model.SetPulpFlow(1, 420);
@@ -197,8 +187,7 @@ TEST_F(SimulatedModules, ASilentModuleKeepsItsSectionsValues)
     EXPECT_FALSE(engine.ReadI7017());
 }
 
-TEST_F(SimulatedModules, FlowsGoToTheOutputModulesInSignalOrder)
-{
+TEST_F(SimulatedModules, FlowsGoToTheOutputModulesInSignalOrder) {
     ASSERT_TRUE(Open(*engine.ICPLinkWrite, writePath));
     SetFlows(engine);
     ASSERT_TRUE(engine.TranslateOut());
@@ -218,8 +207,7 @@ TEST_F(SimulatedModules, FlowsGoToTheOutputModulesInSignalOrder)
 // An output signal whose place lies outside its row or its module is left out with one event,
 // rather than taken as a place at the edge: that would send its flow to another signal's
 // channel, or another signal's flow to its channel. The other signals go out as ever.
-TEST_F(SimulatedModules, AnOutputSignalWithAPlaceOutsideItsModuleIsSkippedWithItsEvent)
-{
+TEST_F(SimulatedModules, AnOutputSignalWithAPlaceOutsideItsModuleIsSkippedWithItsEvent) {
     struct Case {
         const char* name;
         int signal;
@@ -259,8 +247,7 @@ TEST_F(SimulatedModules, AnOutputSignalWithAPlaceOutsideItsModuleIsSkippedWithIt
     }
 }
 
-TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)
-{
+TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule) {
     struct Case {
         const char* answer;
         bool ok;
@@ -298,8 +285,7 @@ TEST(ModuleAnswers, MalformedAnswersOnTheLineFailTheModule)
 
 // A worker whose port does not open (and no emulation) ends at once and says so in the daily
 // log only (flags 0): each names its own thread and the port, as the operators know the texts.
-TEST(Workers, APortThatDoesNotOpenEndsTheWorkerWithItsOwnText)
-{
+TEST(Workers, APortThatDoesNotOpenEndsTheWorkerWithItsOwnText) {
     struct Case {
         const char* name;
         std::string TConfig::*port;
@@ -333,8 +319,7 @@ TEST(Workers, APortThatDoesNotOpenEndsTheWorkerWithItsOwnText)
     }
 }
 
-TEST(Workers, StartStopAndPortFailures)
-{
+TEST(Workers, StartStopAndPortFailures) {
     TConfig config;
     config.HardReadPort = "/nonexistent/tty";
     config.HardWritePort = "/nonexistent/tty";

@@ -22,8 +22,7 @@ public:
 
     const std::string& SlavePath() const { return pty_.SlavePath(); }
 
-    void Respond(Responder r)
-    {
+    void Respond(Responder r) {
         responder_ = std::move(r);
         thread_ = std::thread([this] {
             std::string line;
@@ -39,13 +38,11 @@ public:
             }
         });
     }
-    void StopResponding()
-    {
+    void StopResponding() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
     }
-    std::vector<std::string> Lines() const
-    {
+    std::vector<std::string> Lines() const {
         std::lock_guard<std::mutex> g(mu_);
         return lines_;
     }
@@ -53,8 +50,7 @@ public:
     void Write(const std::string& bytes) { pty_.Write(bytes); }
 
     // One CR-ended line (without CR) within `waitMs`; false when none came.
-    bool ReadLine(std::string& line, int waitMs)
-    {
+    bool ReadLine(std::string& line, int waitMs) {
         for (int waited = 0; waited <= waitMs;) {
             const size_t cr = buffer_.find('\r');
             if (cr != std::string::npos) {

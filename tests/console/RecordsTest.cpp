@@ -18,8 +18,7 @@ struct Clock {
 
 class RecordsTest : public ::testing::Test {
 protected:
-    RecordsTest() : engine(config)
-    {
+    RecordsTest() : engine(config) {
         engine.NowSource = [this] { return clock.now; };
         engine.TickSource = [this] { return clock.tick; };
     }
@@ -30,8 +29,7 @@ protected:
     TConsoleEngine engine;
 };
 
-TEST_F(RecordsTest, CyclesWithinAMinuteOverwriteTheRecordAndMarkItUnsaved)
-{
+TEST_F(RecordsTest, CyclesWithinAMinuteOverwriteTheRecordAndMarkItUnsaved) {
     At(2024, 3, 15, 10, 20, 1);
     engine.SetModeFlags(GroupReagent, 0, true, false);
     ASSERT_TRUE(engine.UpdateStateRecord());
@@ -51,8 +49,7 @@ TEST_F(RecordsTest, CyclesWithinAMinuteOverwriteTheRecordAndMarkItUnsaved)
     EXPECT_DOUBLE_EQ(engine.GetCurrentRecord().RecMoment, clock.now);
 }
 
-TEST_F(RecordsTest, WhichCyclesStartANewMinuteRecord)
-{
+TEST_F(RecordsTest, WhichCyclesStartANewMinuteRecord) {
     struct Case {
         const char* name;
         int first[6];
@@ -82,8 +79,7 @@ TEST_F(RecordsTest, WhichCyclesStartANewMinuteRecord)
     }
 }
 
-TEST_F(RecordsTest, AFullListDropsTheOldestAndKeeps4321)
-{
+TEST_F(RecordsTest, AFullListDropsTheOldestAndKeeps4321) {
     const vk::TDateTime start = vk::EncodeDateTime(2024, 3, 1, 0, 0, 0, 0);
     for (int i = 0; i < 4321; ++i) {
         clock.now = start + i / 1440.0;
@@ -100,8 +96,7 @@ TEST_F(RecordsTest, AFullListDropsTheOldestAndKeeps4321)
               "GetUnsavedRecord_OK:RecMoment='2024-03-01 00:01:00',");
 }
 
-TEST_F(RecordsTest, StateTextListsEveryColumnInOrder)
-{
+TEST_F(RecordsTest, StateTextListsEveryColumnInOrder) {
     TStateRecord r;
     r.RecMoment = vk::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0);
     TStateValues& v = r.Values;
@@ -126,8 +121,7 @@ TEST_F(RecordsTest, StateTextListsEveryColumnInOrder)
 
 // Every column of the shared table reaches a field of its own: setting one column changes
 // that column's item in the text and no other.
-TEST_F(RecordsTest, EachStateColumnHasAFieldOfItsOwn)
-{
+TEST_F(RecordsTest, EachStateColumnHasAFieldOfItsOwn) {
     TStateRecord zero;
     const std::string blank = MakeStateText(zero, false);
     for (const TStateColumn& c : StateColumns) {
@@ -146,8 +140,7 @@ TEST_F(RecordsTest, EachStateColumnHasAFieldOfItsOwn)
     }
 }
 
-TEST_F(RecordsTest, LogLinesCarryTickMomentAndText)
-{
+TEST_F(RecordsTest, LogLinesCarryTickMomentAndText) {
     clock.tick = 123456;
     At(2024, 3, 15, 10, 20, 30);
     engine.AddLogLine("Автозапуск контроля аппаратуры.");
@@ -159,8 +152,7 @@ TEST_F(RecordsTest, LogLinesCarryTickMomentAndText)
     EXPECT_EQ(log[1], "-2147483643\t2024-03-15 10:20:30\tx");
 }
 
-TEST_F(RecordsTest, TheLogKeepsTheNewest500Lines)
-{
+TEST_F(RecordsTest, TheLogKeepsTheNewest500Lines) {
     for (int i = 1; i <= 501; ++i) {
         clock.tick = static_cast<uint32_t>(i);
         engine.AddLogLine("line " + std::to_string(i));
@@ -174,8 +166,7 @@ TEST_F(RecordsTest, TheLogKeepsTheNewest500Lines)
 
 // Writers and readers on several threads at once; under ThreadSanitizer this shows that no
 // reader sees a record or line while it is written or freed.
-TEST(RecordsConcurrency, WritersAndLinkReadersRunTogether)
-{
+TEST(RecordsConcurrency, WritersAndLinkReadersRunTogether) {
     TConfig config;
     config.MaxMinuteRecords = 50;
     TConsoleEngine engine(config);
@@ -218,8 +209,7 @@ TEST(RecordsConcurrency, WritersAndLinkReadersRunTogether)
 
 namespace {
 
-TEST(LastSetSection, DefaultsWithoutTheSectionAndWrittenBack)
-{
+TEST(LastSetSection, DefaultsWithoutTheSectionAndWrittenBack) {
     vktest::TempDir dir;
     const std::string file = dir.file("Velskar_Local.INI");
     vktest::WriteFileBytes(file, "[LastSet]\r\nTRRS2=12.5\r\nZRFL1=inf\r\n");

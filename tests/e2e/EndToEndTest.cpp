@@ -31,8 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double Number(const std::string& text)
-{
+double Number(const std::string& text) {
     if (text.empty()) return NAN;
     try {
         return std::stod(text);
@@ -47,8 +46,7 @@ class EndToEnd : public ::testing::TestWithParam<TLine> {
 protected:
     EndToEnd() : readLine(model, addresses), writeLine(model, addresses), console(config) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(vktest::TestDbConfigured());
         vktest::ResetTestDb();
         vktest::DrainEventTexts();
@@ -87,8 +85,7 @@ protected:
         service.SetSettings(s);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         service.StopRequested = true;
         WaitFor([&] { return service.StopReception(); }, 30s, 50ms);
         console.StopCSB_Link();
@@ -101,8 +98,7 @@ protected:
 
     // The row an operator's set-point dialog in the network client writes: its own login, the
     // server's moment and user, only the changed columns, numbers written with '.'.
-    void InsertAsClient(const std::string& columns, const std::string& values)
-    {
+    void InsertAsClient(const std::string& columns, const std::string& values) {
         vk::TSqlConnection client;
         ASSERT_TRUE(client.Open(vktest::TestDbParams("fnvr_llxcqk"))) << client.LastError().Describe();
         const std::string sql = "insert into control_vector (RecMoment, UserName, " + columns +
@@ -111,8 +107,7 @@ protected:
     }
 
     // The service's set-point timer, played by the test thread (the service window's thread).
-    bool ForwardedTo(const std::function<bool()>& arrived)
-    {
+    bool ForwardedTo(const std::function<bool()>& arrived) {
         return WaitFor([&] {
             service.CheckNewSetPoints();
             return arrived();
@@ -128,8 +123,7 @@ protected:
     TServiceEngine service;
 };
 
-TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules)
-{
+TEST_P(EndToEnd, MeasuredValuesReachTheDatabaseAndSetPointsReachTheModules) {
     model.SetDensity(0, 250);  // g/l: the default calibration passes counts through
     model.SetPulpFlow(0, 400);  // m3/h
     model.SetLevel1(1, 63);
@@ -207,8 +201,7 @@ class TcpLink : public EndToEnd {
 protected:
     // Runs the whole road until the service copies the state over TCP, and counts the service's
     // connects from then on.
-    void StartOnTcp()
-    {
+    void StartOnTcp() {
         ASSERT_TRUE(console.StartPolling());
         ASSERT_TRUE(console.StartCSB_Link());
         ASSERT_TRUE(service.StartReception());
@@ -219,8 +212,7 @@ protected:
         });
     }
     // The service stored the console's state again after this call.
-    bool StateCopied(std::chrono::seconds within)
-    {
+    bool StateCopied(std::chrono::seconds within) {
         const vk::TDateTime before = service.LastStateMoment.load();
         return WaitFor([&] { return service.LastStateMoment.load() != before; }, within, 20ms);
     }
@@ -228,8 +220,7 @@ protected:
     std::atomic<int> connects{0};
 };
 
-TEST_P(TcpLink, AFloodOfSilentPeersNeverTakesTheServicesConnection)
-{
+TEST_P(TcpLink, AFloodOfSilentPeersNeverTakesTheServicesConnection) {
     StartOnTcp();
     // Far more peers than the server serves at once, opened far faster than the service asks.
     const int port = console.WinSockServer->BoundPort();
@@ -249,8 +240,7 @@ TEST_P(TcpLink, AFloodOfSilentPeersNeverTakesTheServicesConnection)
     for (int fd : flood) vk::net::CloseSocket(fd);
 }
 
-TEST_P(TcpLink, TheServiceConnectsAgainAtOnceWhenTheConsoleClosesItsConnection)
-{
+TEST_P(TcpLink, TheServiceConnectsAgainAtOnceWhenTheConsoleClosesItsConnection) {
     StartOnTcp();
     const int errors = service.ErrorCount.load();
     const int port = console.WinSockServer->BoundPort();

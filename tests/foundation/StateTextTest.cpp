@@ -25,8 +25,7 @@ struct RoundTrip {
 };
 
 // Every column a value of its own, from the list, in turn.
-std::function<void(TStateValues&)> EachColumnFrom(std::vector<float> values)
-{
+std::function<void(TStateValues&)> EachColumnFrom(std::vector<float> values) {
     return [values](TStateValues& v) {
         int i = 0;
         for (const TStateColumn& c : StateColumns) {
@@ -43,8 +42,7 @@ std::function<void(TStateValues&)> EachColumnFrom(std::vector<float> values)
 // the same columns in the same order, each number as the float32 it was written from (the text
 // keeps 15 significant digits, more than a float32 needs), each flag as 0 or 1, and the moment
 // to the whole second (minute records: to the whole minute).
-TEST(StateText, WhatTheConsoleWritesTheServiceReadsBack)
-{
+TEST(StateText, WhatTheConsoleWritesTheServiceReadsBack) {
     const vk::TDateTime t = vk::EncodeDateTime(2024, 3, 15, 10, 20, 30, 0);
     const vk::TDateTime late = vk::EncodeDateTime(2023, 12, 31, 23, 59, 59, 999);
     const RoundTrip cases[] = {
@@ -89,8 +87,7 @@ TEST(StateText, WhatTheConsoleWritesTheServiceReadsBack)
 }
 
 // The moment alone, as both sides name a minute record.
-TEST(StateText, MinuteRecordsAreNamedByTheirMinute)
-{
+TEST(StateText, MinuteRecordsAreNamedByTheirMinute) {
     const struct {
         vk::TDateTime t;
         const char* text;
@@ -118,8 +115,7 @@ struct Malformed {
 // A text from the link is never trusted: an item is kept only with a known name and a value
 // that is a finite number written with '.', or a real moment; everything else is left out and
 // the rest of the text still counts.
-TEST(StateText, WhatTheReaderLeavesOut)
-{
+TEST(StateText, WhatTheReaderLeavesOut) {
     const Malformed cases[] = {
         {"empty text", "", {}, nullptr},
         {"no item has '='", "PLF1,RVF1", {}, nullptr},

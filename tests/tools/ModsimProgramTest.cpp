@@ -16,8 +16,7 @@
 
 namespace {
 
-TEST(ModuleProtocol, AnswersOnlyItsOwnAddressesAndWellFormedCommands)
-{
+TEST(ModuleProtocol, AnswersOnlyItsOwnAddressesAndWellFormedCommands) {
     modsim::TPlantModel model;
     modsim::TModuleAddresses addresses;
     model.SetDensity(0, 583);
@@ -60,8 +59,7 @@ TEST(ModuleProtocol, AnswersOnlyItsOwnAddressesAndWellFormedCommands)
 
 // With a variation, each value swings around what was set for it, within the fraction asked,
 // far enough over a shift to be seen, and not in step with the other channels.
-TEST(PlantModel, AVariedValueSwingsAroundItsSetValueWithinItsFraction)
-{
+TEST(PlantModel, AVariedValueSwingsAroundItsSetValueWithinItsFraction) {
     modsim::TPlantModel model;
     double now = 0;
     model.SetClock([&now] { return now; });
@@ -98,8 +96,7 @@ TEST(PlantModel, AVariedValueSwingsAroundItsSetValueWithinItsFraction)
 
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args)
-    {
+    explicit Program(const std::vector<std::string>& args) {
         int in[2], out[2];
         EXPECT_EQ(::pipe(in), 0);
         EXPECT_EQ(::pipe(out), 0);
@@ -121,8 +118,7 @@ public:
         stdin_ = in[1];
         stdout_ = out[0];
     }
-    ~Program()
-    {
+    ~Program() {
         ::close(stdin_);
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -132,8 +128,7 @@ public:
     void Say(const std::string& line) { (void)!::write(stdin_, (line + "\n").data(), line.size() + 1); }
     std::string ReadLine() { return ReadUntil(stdout_, '\n'); }
 
-    static std::string ReadUntil(int fd, char end)
-    {
+    static std::string ReadUntil(int fd, char end) {
         std::string s;
         for (;;) {
             pollfd p{fd, POLLIN, 0};
@@ -150,8 +145,7 @@ private:
     int stdin_ = -1, stdout_ = -1;
 };
 
-TEST(ModsimProgram, ServesAPseudoTerminalAndTakesValuesFromStdin)
-{
+TEST(ModsimProgram, ServesAPseudoTerminalAndTakesValuesFromStdin) {
     vktest::TempDir dir;
     const std::string link = dir.file("modules");
     Program sim({"--pty", link, "--set", "1:0=500", "--in-addr", "1,2", "--out-addr", "3,4"});

@@ -12,8 +12,7 @@ namespace ptybridge {
 
 namespace {
 
-void MakeRaw(int fd)
-{
+void MakeRaw(int fd) {
     termios t{};
     if (::tcgetattr(fd, &t) != 0) return;
     ::cfmakeraw(&t);
@@ -22,8 +21,7 @@ void MakeRaw(int fd)
 
 // Writes all of buf to a non-blocking fd, waiting for room at most a few seconds; bytes a
 // reader never takes are dropped then, as a line with nobody listening loses them.
-void WriteAll(int fd, const char* buf, size_t n)
-{
+void WriteAll(int fd, const char* buf, size_t n) {
     size_t done = 0;
     int waits = 0;
     while (done < n) {
@@ -41,14 +39,12 @@ void WriteAll(int fd, const char* buf, size_t n)
 
 }  // namespace
 
-TPtyBridge::~TPtyBridge()
-{
+TPtyBridge::~TPtyBridge() {
     Stop();
     Close();
 }
 
-bool TPtyBridge::Create(std::string& endA, std::string& endB, std::string& error)
-{
+bool TPtyBridge::Create(std::string& endA, std::string& endB, std::string& error) {
     Close();
     std::string paths[2];
     for (int i = 0; i < 2; ++i) {
@@ -87,30 +83,26 @@ bool TPtyBridge::Create(std::string& endA, std::string& endB, std::string& error
     return true;
 }
 
-void TPtyBridge::Start()
-{
+void TPtyBridge::Start() {
     if (thread_.joinable() || master_[0] < 0) return;
     thread_ = std::thread(&TPtyBridge::Run, this);
 }
 
-void TPtyBridge::Stop()
-{
+void TPtyBridge::Stop() {
     if (!thread_.joinable()) return;
     const char c = 'x';
     [[maybe_unused]] ssize_t w = ::write(wake_[1], &c, 1);
     thread_.join();
 }
 
-void TPtyBridge::Close()
-{
+void TPtyBridge::Close() {
     for (int* fd : {&master_[0], &master_[1], &slaveHold_[0], &slaveHold_[1], &wake_[0], &wake_[1]}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
 }
 
-void TPtyBridge::Run()
-{
+void TPtyBridge::Run() {
     char buf[4096];
     for (;;) {
         pollfd p[3] = {{master_[0], POLLIN, 0}, {master_[1], POLLIN, 0}, {wake_[0], POLLIN, 0}};

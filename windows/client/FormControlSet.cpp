@@ -4,6 +4,9 @@
 
 namespace vk::client {
 
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 QPointer<TFormControlSet> FormControlSet;
 
 TFormControlSet::TFormControlSet(QWidget* owner) : TFormControlSetBase(owner, "") {

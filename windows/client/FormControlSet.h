@@ -11,10 +11,7 @@
 
 namespace vk::client {
 
-// The windows the client and the console share are the program's own names here.
-using namespace vk::windows;
-
-class TFormControlSet : public TFormControlSetBase {
+class TFormControlSet : public vk::windows::TFormControlSetBase {
 public:
     explicit TFormControlSet(QWidget* owner);
 

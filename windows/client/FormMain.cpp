@@ -30,6 +30,9 @@
 
 namespace vk::client {
 
+// The windows the client and the console share are the program's own names here.
+using namespace vk::windows;
+
 QPointer<TFormMain> FormMain;
 QPointer<TFormLogView> FormLogView;
 QPointer<TFormBaseView> FormBaseView;
@@ -84,7 +87,6 @@ TFormMain::TFormMain(QWidget* owner) : TMainFormBase(owner) {
 TFormMain::~TFormMain() {
     FormDestroy();
     WaitPollThreadEnd();  // the loop uses this window's connection
-    if (FormMain == this) FormMain = nullptr;
 }
 
 void TFormMain::BuildClientActions() {

@@ -19,9 +19,6 @@
 
 namespace vk::client {
 
-// The windows the client and the console share are the program's own names here.
-using namespace vk::windows;
-
 class TFormControlSet;
 class TFormLogView;
 class TFormBaseView;
@@ -45,7 +42,7 @@ extern const char* const SetPointBrokenText;
 extern const char* const SetPointStoredAfterBreakText;
 extern const char* const SetPointNotStoredAfterBreakText;
 
-class TFormMain : public TMainFormBase {
+class TFormMain : public vk::windows::TMainFormBase {
 public:
     explicit TFormMain(QWidget* owner);
     ~TFormMain() override;
@@ -53,9 +50,9 @@ public:
     // --- connections (SQLConnection1 is the base's) ---
     // The receiving loop, its row parsing and the values it read (non-visual).
     TStateReceiver Receiver;
-    TDbConnection& SQLConnectionWork = Receiver.Connection;  // the receiving thread's own
-    TDbConnection SQLConnectionUpdate;  // the tank-level graph and the summary table
-    TDbConnection& GraphLevelConnection() override { return SQLConnectionUpdate; }
+    vk::windows::TDbConnection& SQLConnectionWork = Receiver.Connection;  // the receiving thread's own
+    vk::windows::TDbConnection SQLConnectionUpdate;  // the tank-level graph and the summary table
+    vk::windows::TDbConnection& GraphLevelConnection() override { return SQLConnectionUpdate; }
 
     // --- set points kept across restarts: index kind * 2 + section (TRRS1, TRRS2, ... ZRFL2) ---
     float LastSet[LastSetCount];
@@ -143,7 +140,7 @@ public:
     TSetPointWriter SetPointWriter{vk::ui::WindowThreadPost()};
 };
 
-extern QPointer<TFormMain> FormMain;
+extern QPointer<TFormMain> FormMain;  // null again once the window is gone
 
 // What the program's start runs (the client's daily log naming set first): the single-instance
 // test and the creation of its windows.

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -92,36 +91,19 @@ void TFormLogView::Reload() {
     Reloading = true;
     auto rows = std::make_shared<vk::TSqlResult>();
     auto fill = [this, rows](bool ok, const std::string&) {
-        const vk::TDateTime day = ShownDay;
-        try {
-            if (!ok) throw std::runtime_error("");
-            const vk::TSqlResult& r = *rows;
-            // Columns by index once per read, not per cell.
-            const int moment = r.ColumnIndex("RecMoment");
-            const int message = r.ColumnIndex("Message");
-            DBGridEh1->setUpdatesEnabled(false);
-            DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
-            gridDay_ = day;  // from here on the grid holds this day's lines
-            for (size_t i = 0; i < r.RowCount(); ++i) {
-                const int row = static_cast<int>(i);
-                DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
-                DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
-            }
-            DBGridEh1->setUpdatesEnabled(true);
-        } catch (...) {
-            DBGridEh1->setUpdatesEnabled(true);
-            EventPost("Ошибка в TFormLogView::Reload()", 0);
-        }
+        if (!ok || !ShowDayRows(*rows, ShownDay)) EventPost("Ошибка в TFormLogView::Reload()", 0);
         ReloadDone();
     };
-    vk::TSqlConnectParams params;
     try {
         ShownDay = DateTimePicker1->Date();
         ShiftInterval(ShownDay, 3, DayStart, DayEnd);
-        // The main connection decides whether the database is in use; the read has its own.
-        if (connection_ == nullptr || !connection_->Connected() || !connection_->ConnectParams(params))
-            throw std::runtime_error("");
     } catch (...) {
+        fill(false, "");
+        return;
+    }
+    // The main connection decides whether the database is in use; the read has its own.
+    vk::TSqlConnectParams params;
+    if (connection_ == nullptr || !connection_->Connected() || !connection_->ConnectParams(params)) {
         fill(false, "");
         return;
     }
@@ -130,6 +112,27 @@ void TFormLogView::Reload() {
         params,
         vk::TDbReader::QueryJob(LogDaySql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, rows),
         fill);
+}
+
+bool TFormLogView::ShowDayRows(const vk::TSqlResult& r, vk::TDateTime day) {
+    try {
+        // Columns by index once per read, not per cell.
+        const int moment = r.ColumnIndex("RecMoment");
+        const int message = r.ColumnIndex("Message");
+        DBGridEh1->setUpdatesEnabled(false);
+        DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
+        gridDay_ = day;  // from here on the grid holds this day's lines
+        for (size_t i = 0; i < r.RowCount(); ++i) {
+            const int row = static_cast<int>(i);
+            DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
+            DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
+        }
+        DBGridEh1->setUpdatesEnabled(true);
+        return true;
+    } catch (...) {
+        DBGridEh1->setUpdatesEnabled(true);
+        return false;
+    }
 }
 
 void TFormLogView::ReloadDone() {

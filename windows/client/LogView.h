@@ -60,6 +60,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Puts the read lines of `day` into the grid; false when a line cannot be shown.
+    bool ShowDayRows(const vk::TSqlResult& r, vk::TDateTime day);
     void ReloadDone();
     TDbConnection* connection_;
     bool reloadPending_ = false;

@@ -121,6 +121,7 @@ void TStateReceiver::Run(const std::vector<std::string>& params, const std::atom
     while (!stop) {
         const uint32_t t0 = vk::GetTickCount();
         ++cycles;
+        bool failed = false;
         try {
             if (HandedOverSince(taken)) {
                 std::lock_guard<std::mutex> lock(paramsLock_);
@@ -129,31 +130,30 @@ void TStateReceiver::Run(const std::vector<std::string>& params, const std::atom
                 else
                     taken = paramsNumber_.load();  // the same parameters, the connection open: nothing to do
             }
-            if (lost) {
-                if (!reopenNow && vk::GetTickCount() - lastTryEnd < ReopenSpacingMs)
-                    throw std::runtime_error("no connection");
+            if (lost && (reopenNow || vk::GetTickCount() - lastTryEnd >= ReopenSpacingMs)) {
                 reopenNow = false;
                 lost = !OpenWithHandedParams(taken);
                 lastTryEnd = vk::GetTickCount();
-                if (lost) throw std::runtime_error(Connection.LastErrorText());
             }
             vk::TSqlResult r;
-            if (!Connection.Sql().Query(StateQuerySql, {}, r)) {
+            if (lost) {
+                failed = true;  // no connection, or not yet time to try again
+            } else if (!Connection.Sql().Query(StateQuerySql, {}, r)) {
                 if (Connection.Sql().LastError().kind == vk::TSqlErrorKind::Connection) {
                     lost = true;
                     lastTryEnd = vk::GetTickCount();
                 }
-                throw std::runtime_error(Connection.LastErrorText());
-            }
-            if (!r.Empty()) {
+                failed = true;
+            } else if (!r.Empty()) {
                 ReadStateRow(r);
             } else if (EndByItself(taken)) {
                 EventPost("Поток приема: таблица puf_state пуста.", 0);
                 break;
             }
         } catch (...) {
-            vk::MessageBeep(0xFFFFFFFFu);
+            failed = true;  // a row that cannot be read
         }
+        if (failed) vk::MessageBeep(0xFFFFFFFFu);
         vk::Sleep(50);
         WaitUntil(t0, 980, &stop);
     }

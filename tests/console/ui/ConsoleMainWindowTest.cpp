@@ -40,6 +40,7 @@
 using vktest::WaitFor;
 using namespace std::chrono_literals;
 using namespace vk::console;
+using namespace vk::windows;
 
 namespace {
 

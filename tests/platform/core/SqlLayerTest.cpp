@@ -41,6 +41,33 @@ TEST(SqlHostSetting, HostAndOptionalPort) {
     }
 }
 
+// Every program connects from its settings through one prologue: a setting with no usable host
+// leaves nothing to open (it is never handed to the client library as it stands), and the
+// time-outs are the caller's.
+TEST(SqlHostSetting, SettingsConnectParamsRefuseAnUnusableHost) {
+    for (const char* bad : {"", "dbserver:12x"}) {
+        SCOPED_TRACE(bad);
+        TSqlConnectParams p;
+        p.host = "unchanged";
+        EXPECT_FALSE(SettingsConnectParams(bad, "user", "secret", p));
+        EXPECT_EQ(p.host, "unchanged");
+    }
+    TSqlConnectParams p;
+    ASSERT_TRUE(SettingsConnectParams(" dbserver:3307 ", "user", "secret", p, TSqlTimeouts{3, 30, 40}));
+    EXPECT_EQ(p.host, "dbserver");
+    EXPECT_EQ(p.port, 3307u);
+    EXPECT_EQ(p.user, "user");
+    EXPECT_EQ(p.password, "secret");
+    EXPECT_EQ(p.database, "velskar");
+    EXPECT_EQ(p.connectTimeoutSec, 3u);
+    EXPECT_EQ(p.readTimeoutSec, 30u);
+    EXPECT_EQ(p.writeTimeoutSec, 40u);
+    TSqlConnectParams byDefault;
+    ASSERT_TRUE(SettingsConnectParams("dbserver", "", "", byDefault));
+    EXPECT_EQ(byDefault.port, 3306u);
+    EXPECT_EQ(byDefault.readTimeoutSec, TSqlConnectParams{}.readTimeoutSec);
+}
+
 TEST(SqlErrorClass, TransientFailuresAreToldFromRejectedValues) {
     struct Case {
         unsigned code;

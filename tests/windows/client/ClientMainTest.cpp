@@ -49,6 +49,7 @@ using vktest::DrainEventTexts;
 using vktest::WaitFor;
 using namespace std::chrono_literals;
 using namespace vk::client;
+using namespace vk::windows;
 
 namespace {
 
@@ -1038,6 +1039,8 @@ TEST_F(ClientMain, ShowChildShowsMaximisedAndRemembers) {
     EXPECT_EQ(child->WindowState(), wsMaximized);
     EXPECT_TRUE(child->Visible());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("config")));
+    delete child;  // a child closed for good is remembered no more
+    EXPECT_EQ(form->LastShownChild, nullptr);
 }
 
 TEST_F(ClientMain, DataWindowsOpenAndPrintFromTheirActions) {

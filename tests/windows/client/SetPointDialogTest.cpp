@@ -13,6 +13,7 @@
 #include "windows/client/FormControlSet.h"
 
 using namespace vk::client;
+using namespace vk::windows;
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "windows/client/FormMain.h"
 
 using namespace vk::client;
+using namespace vk::windows;
 
 namespace {
 
