@@ -71,7 +71,12 @@ void MinimiseMdiChild(QMdiSubWindow* child) {
 
 void vk::ui::FillAvailableScreen(QWidget* window) {
     QScreen* sc = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (sc != nullptr) window->setGeometry(sc->availableGeometry());
+    if (sc == nullptr) return;
+    const Qt::WindowStates state = window->windowState();
+    window->setGeometry(sc->availableGeometry());
+    // Qt ends the maximised state of a created window whose geometry is set; filling the screen
+    // is what being maximised means here, so the window keeps saying so.
+    if (window->windowState() != state) window->setWindowState(state);
 }
 
 TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle_(style) {
@@ -271,6 +276,9 @@ void TForm::PlaceOnFirstShow() {
     if (placed_) return;
     placed_ = true;
     if (subWindow_ != nullptr) return;
+    // A maximised window's place is the screen's available area, which Show gives it; a move
+    // here would also end its maximised state (Qt ends it on any move of a created window).
+    if (windowState() & Qt::WindowMaximized) return;
     QRect area;
     if (position_ == poScreenCenter || position_ == poDesktopCenter) {
         if (QScreen* sc = QGuiApplication::primaryScreen()) area = sc->availableGeometry();
