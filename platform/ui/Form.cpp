@@ -20,15 +20,6 @@
 namespace {
 QPointer<TForm> g_mainForm;
 
-// The form a widget belongs to: the nearest form among its ancestors (an MDI child is a form of
-// its own inside its frame).
-TForm* FormOf(QWidget* w) {
-    for (; w != nullptr; w = w->parentWidget()) {
-        if (auto* f = dynamic_cast<TForm*>(w)) return f;
-    }
-    return nullptr;
-}
-
 // A control that takes Enter itself: a multi-line edit, a grid that edits (or its cell editor),
 // a combo box whose list is open. Enter there never reaches the default button.
 bool TakesEnter(QWidget* focus, const QWidget* form) {
@@ -68,6 +59,13 @@ void MinimiseMdiChild(QMdiSubWindow* child) {
 }
 
 }  // namespace
+
+TForm* vk::ui::FormOf(QWidget* w) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (auto* f = dynamic_cast<TForm*>(w)) return f;
+    }
+    return nullptr;
+}
 
 void vk::ui::FillAvailableScreen(QWidget* window) {
     QScreen* sc = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
@@ -368,6 +366,18 @@ void TForm::BringToFront() {
     activateWindow();
 }
 
+void TForm::MarkDefaultButton() {
+    // The window's focus widget, whether or not the window is active: the mark stays on the
+    // button the keyboard comes back to.
+    auto* focused = dynamic_cast<TButton*>(window()->focusWidget());
+    if (focused != nullptr && vk::ui::FormOf(focused) != this) focused = nullptr;
+    for (TButton* b : findChildren<TButton*>()) {
+        if (vk::ui::FormOf(b) != this) continue;
+        const bool mark = focused != nullptr ? b == focused : b->Default();
+        if (b->isDefault() != mark) b->setDefault(mark);
+    }
+}
+
 TForm* TForm::ActiveMDIChild() const {
     if (mdiArea_ == nullptr) return nullptr;
     QMdiSubWindow* s = mdiArea_->activeSubWindow();
@@ -425,7 +435,7 @@ bool TForm::eventFilter(QObject* o, QEvent* e) {
 
 TButton* TForm::FindButton(bool cancel) const {
     for (TButton* b : findChildren<TButton*>()) {
-        if (FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
+        if (vk::ui::FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
         if (cancel ? b->Cancel() : b->Default()) return b;
     }
     return nullptr;
@@ -437,7 +447,7 @@ bool TForm::DialogKey(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier) return false;
     QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && FormOf(focus) != this) focus = nullptr;
+    if (focus != nullptr && vk::ui::FormOf(focus) != this) focus = nullptr;
     TButton* target = nullptr;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (TakesEnter(focus, this)) return false;
