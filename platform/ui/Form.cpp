@@ -368,7 +368,8 @@ void TForm::BringToFront() {
 
 void TForm::MarkDefaultButton() {
     // The window's focus widget, whether or not the window is active: the mark stays on the
-    // button the keyboard comes back to.
+    // button the keyboard comes back to. Cost: one walk of the form's widgets per focus change
+    // on a button (a dialog holds a few dozen).
     auto* focused = dynamic_cast<TButton*>(window()->focusWidget());
     if (focused != nullptr && vk::ui::FormOf(focused) != this) focused = nullptr;
     for (TButton* b : findChildren<TButton*>()) {
