@@ -65,11 +65,7 @@ int TagOf(const QWidget* w) {
     return 0;
 }
 
-TForm* FormOf(QWidget* w) {
-    for (QWidget* p = w; p != nullptr; p = p->parentWidget())
-        if (auto* f = dynamic_cast<TForm*>(p)) return f;
-    return nullptr;
-}
+TForm* FormOf(QWidget* w) { return vk::ui::FormOf(w); }
 
 // Cost: O(components) per call, a walk of every descendant with a Tag test (a few casts) and a
 // class lookup for the group's members: ~50 us for the mimic's 121 components (bench_mnemo). The

@@ -1,10 +1,14 @@
 #pragma once
 // The event window "Внимание": an always-on-top tool window that shows one event with its
 // moment, navy or (flag bit 7) red. One shared window takes the events of the drain; flag
-// bit 8 gives an event a window of its own near (320, 200).
+// bit 8 gives an event a window of its own near (320, 200). The window keeps its place and
+// size whatever the text: a text too long for Label3 at its font is shown whole at the largest
+// smaller size that fits, down to a smallest readable size; past that Label3 scrolls.
 #include <QPointer>
 
 #include <string>
+
+class QScrollArea;
 
 #include "foundation/Eventlog.h"
 #include "platform/core/DateTime.h"
@@ -19,9 +23,14 @@ public:
     TLabel* Label1;
     TLabel* Label2;
     TLabel* Label3;
+    QScrollArea* Label3Area;  // Label3's place on the form; it scrolls a text too long to fit
     TBitBtn* ButHide;
     TTimer* Timer1;
     TTimer* TimerSpeak;
+
+    // Label3 takes `text` at the largest size from its font's down to the smallest readable
+    // at which it fits whole; at the smallest, a text that still does not fit scrolls.
+    void SetEventText(const std::string& text);
 
     void ButHideClick();
     void FormClose(TCloseAction& action);

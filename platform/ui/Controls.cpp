@@ -155,6 +155,32 @@ void TButton::Click() {
     }
 }
 
+void TButton::SetDefault(bool d) {
+    default_ = d;
+    if (TForm* form = vk::ui::FormOf(this)) form->MarkDefaultButton();
+    else setDefault(d);
+}
+
+void TButton::focusInEvent(QFocusEvent* e) {
+    TControlT<QPushButton>::focusInEvent(e);
+    if (TForm* form = vk::ui::FormOf(this)) form->MarkDefaultButton();
+}
+
+void TButton::focusOutEvent(QFocusEvent* e) {
+    TControlT<QPushButton>::focusOutEvent(e);
+    if (TForm* form = vk::ui::FormOf(this)) form->MarkDefaultButton();
+}
+
+void TButton::keyPressEvent(QKeyEvent* e) {
+    // Enter is the form's, one rule for every control: on a focused button it presses that
+    // button (Space is Qt's own press).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && vk::ui::FormOf(this) != nullptr) {
+        e->ignore();
+        return;
+    }
+    TControlT<QPushButton>::keyPressEvent(e);
+}
+
 TBitBtn::TBitBtn(QWidget* parent) : TButton(parent) {}
 
 void TBitBtn::SetGlyph(const QPixmap& glyph) {

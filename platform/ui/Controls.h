@@ -245,12 +245,10 @@ public:
     std::string Caption() const { return text().toStdString(); }
     void SetCaption(const std::string& c) { setText(vk::ui::QStr(c)); }
     // Default: Enter presses it (unless the focused control is a button or takes Enter);
-    // Cancel: Escape presses it. The form does the pressing. The flag is ours: Qt drops its own
-    // default mark when an auto-default button loses the focus outside a QDialog.
-    void SetDefault(bool d) {
-        default_ = d;
-        setDefault(d);
-    }
+    // Cancel: Escape presses it. The form does the pressing. Enter and Space on a focused button
+    // press that button, and the focused button is drawn as the default one meanwhile (the form
+    // moves Qt's default mark; Default keeps what the form was built with).
+    void SetDefault(bool d);
     bool Default() const { return default_; }
     void SetCancel(bool c) { cancel_ = c; }
     bool Cancel() const { return cancel_; }
@@ -259,6 +257,11 @@ public:
     int ModalResult() const { return modalResult_; }
     // Presses the button as a click would (tests and keyboard handling).
     void Click();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     bool default_ = false;

@@ -20,15 +20,6 @@
 namespace {
 QPointer<TForm> g_mainForm;
 
-// The form a widget belongs to: the nearest form among its ancestors (an MDI child is a form of
-// its own inside its frame).
-TForm* FormOf(QWidget* w) {
-    for (; w != nullptr; w = w->parentWidget()) {
-        if (auto* f = dynamic_cast<TForm*>(w)) return f;
-    }
-    return nullptr;
-}
-
 // A control that takes Enter itself: a multi-line edit, a grid that edits (or its cell editor),
 // a combo box whose list is open. Enter there never reaches the default button.
 bool TakesEnter(QWidget* focus, const QWidget* form) {
@@ -69,9 +60,21 @@ void MinimiseMdiChild(QMdiSubWindow* child) {
 
 }  // namespace
 
+TForm* vk::ui::FormOf(QWidget* w) {
+    for (; w != nullptr; w = w->parentWidget()) {
+        if (auto* f = dynamic_cast<TForm*>(w)) return f;
+    }
+    return nullptr;
+}
+
 void vk::ui::FillAvailableScreen(QWidget* window) {
     QScreen* sc = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (sc != nullptr) window->setGeometry(sc->availableGeometry());
+    if (sc == nullptr) return;
+    const Qt::WindowStates state = window->windowState();
+    window->setGeometry(sc->availableGeometry());
+    // Qt ends the maximised state of a created window whose geometry is set; filling the screen
+    // is what being maximised means here, so the window keeps saying so.
+    if (window->windowState() != state) window->setWindowState(state);
 }
 
 TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle_(style) {
@@ -271,6 +274,9 @@ void TForm::PlaceOnFirstShow() {
     if (placed_) return;
     placed_ = true;
     if (subWindow_ != nullptr) return;
+    // A maximised window's place is the screen's available area, which Show gives it; a move
+    // here would also end its maximised state (Qt ends it on any move of a created window).
+    if (windowState() & Qt::WindowMaximized) return;
     QRect area;
     if (position_ == poScreenCenter || position_ == poDesktopCenter) {
         if (QScreen* sc = QGuiApplication::primaryScreen()) area = sc->availableGeometry();
@@ -378,6 +384,19 @@ void TForm::SendToBack() {
     vk::ui::PutWindowAway(this);
 }
 
+void TForm::MarkDefaultButton() {
+    // The window's focus widget, whether or not the window is active: the mark stays on the
+    // button the keyboard comes back to. Cost: one walk of the form's widgets per focus change
+    // on a button (a dialog holds a few dozen).
+    auto* focused = dynamic_cast<TButton*>(window()->focusWidget());
+    if (focused != nullptr && vk::ui::FormOf(focused) != this) focused = nullptr;
+    for (TButton* b : findChildren<TButton*>()) {
+        if (vk::ui::FormOf(b) != this) continue;
+        const bool mark = focused != nullptr ? b == focused : b->Default();
+        if (b->isDefault() != mark) b->setDefault(mark);
+    }
+}
+
 TForm* TForm::ActiveMDIChild() const {
     if (mdiArea_ == nullptr) return nullptr;
     QMdiSubWindow* s = mdiArea_->activeSubWindow();
@@ -435,7 +454,7 @@ bool TForm::eventFilter(QObject* o, QEvent* e) {
 
 TButton* TForm::FindButton(bool cancel) const {
     for (TButton* b : findChildren<TButton*>()) {
-        if (FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
+        if (vk::ui::FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
         if (cancel ? b->Cancel() : b->Default()) return b;
     }
     return nullptr;
@@ -447,7 +466,7 @@ bool TForm::DialogKey(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier) return false;
     QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && FormOf(focus) != this) focus = nullptr;
+    if (focus != nullptr && vk::ui::FormOf(focus) != this) focus = nullptr;
     TButton* target = nullptr;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (TakesEnter(focus, this)) return false;

@@ -14,6 +14,7 @@
 class QMdiArea;
 class QMdiSubWindow;
 class QEventLoop;
+class TForm;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 // Border icons as a set of flags; 0 leaves the window with no system buttons at all.
@@ -28,6 +29,9 @@ namespace vk::ui {
 // nobody else does (the session "Заменять собой оболочку" starts has none), and a window
 // manager that does maximise it starts from the same rectangle.
 void FillAvailableScreen(QWidget* window);
+// The form a widget belongs to: the nearest form among its ancestors (an MDI child is a form of
+// its own inside its frame); null outside any form.
+TForm* FormOf(QWidget* w);
 }  // namespace vk::ui
 
 class TForm : public QMainWindow {
@@ -93,6 +97,10 @@ public:
     // Puts the form below every other window on screen; the keyboard, when it has it, goes back
     // as when the form hides.
     void SendToBack();
+    // Draws the button Enter presses as the default one: the focused button of this form (the
+    // class library's focused button is the default one), else the buttons made Default. The
+    // buttons call it when the focus comes or goes and when their Default changes.
+    void MarkDefaultButton();
 
     // The MDI frame's area (null unless fsMDIForm) and its active child.
     QMdiArea* MdiArea() const { return mdiArea_; }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "GuiMain.h"
 #include "support/Events.h"
@@ -37,9 +38,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FontDialog.h"
 #include "windows/EditorDialogs.h"
+#include "windows/FormColorConfig.h"
 #include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
 #include "windows/FormMainMenu.h"
+#include "windows/FormSetupMain.h"
 #include "windows/WindowRoutines.h"
 
 using namespace vk::windows;
@@ -811,6 +814,85 @@ TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
         }
     }
     TForm::SetMainForm(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs answer the keyboard as the class library's do: Enter and Space on a focused
+// button press that button, which is drawn as the default one meanwhile (so the operator sees
+// what Enter presses, from the moment the dialog opens); Enter in an edit presses the dialog's
+// default button. The buttons' own handlers are replaced by counters of presses.
+TEST(DialogButtons, EnterAndSpacePressTheFocusedButtonEnterInAnEditTheDefault) {
+    struct Case {
+        const char* dialog;
+        std::function<std::unique_ptr<TForm>()> make;
+        std::function<TEdit*(TForm&)> edit;  // an edit of the dialog, or none
+    };
+    const Case cases[] = {
+        {"Оформление", [] { return std::make_unique<TFormColorConfig>(nullptr, nullptr); }, nullptr},
+        {"О программе", [] { return std::make_unique<TFormAbout>(nullptr); }, nullptr},
+        {"Параметры шкалы графика", [] { return std::make_unique<TFormEditGraph>(nullptr); },
+         [](TForm& f) { return dynamic_cast<TFormEditGraph&>(f).EditYMax; }},
+        {"Общие", [] { return std::make_unique<TFormSetupMain>(nullptr, nullptr); },
+         [](TForm& f) { return dynamic_cast<TFormSetupMain&>(f).EditMySQL_Host; }},
+        {"Редактор поля вывода", [] { return std::make_unique<TFormOutFieldEdit>(nullptr); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::unique_ptr<TForm> form = c.make();
+        std::vector<TButton*> buttons;  // those the operator can reach
+        std::vector<std::string> pressed;
+        for (TButton* b : form->findChildren<TButton*>()) {
+            b->OnClick = [&pressed, b] { pressed.push_back(b->Caption()); };
+            if (b->isVisibleTo(form.get()) && b->isEnabled()) buttons.push_back(b);
+        }
+        ASSERT_FALSE(buttons.empty());
+        auto drawnDefault = [&] {
+            std::vector<std::string> marked;
+            for (TButton* b : buttons)
+                if (b->isDefault()) marked.push_back(b->Caption());
+            return marked;
+        };
+        form->Show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // Enter as the dialog opens presses the button drawn as the default (the editor has
+        // none: its Enter belongs to its width edit).
+        const std::vector<std::string> atOpening = drawnDefault();
+        ASSERT_LE(atOpening.size(), 1u);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(pressed, atOpening) << "as the dialog opens";
+        for (TButton* b : buttons) {
+            SCOPED_TRACE(b->Caption());
+            b->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), b);
+            EXPECT_EQ(drawnDefault(), std::vector<std::string>{b->Caption()});
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+                pressed.clear();
+                QTest::keyClick(b, key);
+                EXPECT_EQ(pressed, std::vector<std::string>{b->Caption()})
+                    << QKeySequence(key).toString().toStdString();
+            }
+        }
+        if (c.edit) {
+            SCOPED_TRACE("edit");
+            TEdit* edit = c.edit(*form);
+            std::vector<std::string> designed;
+            for (TButton* b : buttons)
+                if (b->Default()) designed.push_back(b->Caption());
+            ASSERT_EQ(designed.size(), 1u);
+            edit->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(drawnDefault(), designed);
+            pressed.clear();
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(pressed, designed);
+        }
+    }
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cstdlib>
 
 #include "support/GuiEnvironment.h"
+#include "support/Screenshot.h"
+#include "support/TempDir.h"
 #include "foundation/ui/ShowErr.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/FloatFormat.h"
+#include "platform/core/Process.h"
 
 namespace {
 
@@ -53,7 +60,8 @@ TEST_F(EventWindow, LayoutAndTexts) {
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(f->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(f->Label1->Caption(), "Время:");
-    EXPECT_EQ(f->Label3->geometry(), QRect(6, 36, 414, 85));
+    EXPECT_EQ(f->Label3Area->geometry(), QRect(6, 36, 414, 85));
+    EXPECT_EQ(f->Label3->size(), QSize(414, 85));
     EXPECT_EQ(f->ButHide->geometry(), QRect(163, 130, 100, 25));
     EXPECT_EQ(f->ButHide->Caption(), "Закрыть");
     EXPECT_EQ(f->Label3->font().pixelSize(), 21);
@@ -144,4 +152,85 @@ TEST_F(EventWindow, RenderedPicture) {
         for (int x = 6; x < 420; ++x)
             if (img.pixelColor(x, y) == QColor(255, 255, 255)) ++white;
     EXPECT_GT(white, 100);
+}
+
+// A long text (a database error with the server's own words) is shown whole, at the largest
+// size from the designed 21 px down that fits Label3, in a window that keeps its place and
+// size; a text too long even at the smallest readable size scrolls. The daily log keeps the
+// whole text in any case.
+TEST_F(EventWindow, ALongTextIsShownWholeInAWindowThatKeepsItsPlaceAndSize) {
+    const std::string server =
+        "Нет связи с сервером базы данных: задания операторов не передаются на ПУФ. [2013] Lost "
+        "connection to server at 'handshake: reading initial communication packet', system error: 104";
+    const std::string rejected =
+        "Строка журнала 2008-03-07 14:05:09 отклонена базой данных: [1406] Data too long for column "
+        "'Text' at row 1. Строка остается на ПУФ и будет передана снова в следующем цикле приема; "
+        "проверьте размер столбца таблицы puf_log.";
+    std::string screenful;
+    for (int i = 0; i < 3; ++i) screenful += server + " " + rejected + " ";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool smaller, scrolls;
+    };
+    const Case cases[] = {
+        {"short", "Порт не доступен", false, false},
+        {"server error", server, true, false},
+        {"a longer server error", rejected, true, false},
+        {"a screenful", screenful, true, true},
+    };
+    vktest::TempDir dir;
+    vk::SetProgramPathForTests(dir.file("Velskar_service"));
+    ShowDrainedEvent(Event("Порт не доступен", 1), owner);
+    QApplication::processEvents();
+    const QRect place = ShowErrorForm->geometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEventFIFO ring(10);
+        ASSERT_TRUE(ring.Push(c.text.c_str(), 1));
+        DrainEvents(ring, true, EventShowHook(owner));
+        QApplication::processEvents();
+        TShowErrorForm* f = ShowErrorForm;
+        EXPECT_EQ(f->geometry(), place);
+        EXPECT_EQ(f->ClientWidth(), 426);
+        EXPECT_EQ(f->ClientHeight(), 164);
+        EXPECT_EQ(f->Label3Area->geometry(), QRect(6, 36, 414, 85));
+        EXPECT_EQ(f->Label3->Caption(), c.text);
+
+        QFont font = f->Label3->font();
+        const int px = font.pixelSize();
+        if (c.smaller) EXPECT_LT(px, 21); else EXPECT_EQ(px, 21);
+        EXPECT_GE(px, 13);
+        // Whole: the label holds every wrapped line of the text, and shows all of it unless it
+        // scrolls.
+        const int flags = static_cast<int>(f->Label3->alignment()) | Qt::TextWordWrap;
+        auto need = [&](const QFont& q, int width) {
+            return QFontMetrics(q).boundingRect(QRect(0, 0, width, 1 << 20), flags, QString::fromStdString(c.text));
+        };
+        const QRect used = need(font, f->Label3->width());
+        EXPECT_LE(used.width(), f->Label3->width());
+        EXPECT_LE(used.height(), f->Label3->height());
+        EXPECT_EQ(f->Label3Area->verticalScrollBar()->isVisible(), c.scrolls);
+        if (!c.scrolls) {
+            EXPECT_EQ(QRect(f->Label3->mapTo(f->Client(), QPoint(0, 0)), f->Label3->size()), QRect(6, 36, 414, 85));
+            // The largest such size: one pixel more does not fit.
+            if (c.smaller) {
+                font.setPixelSize(px + 1);
+                const QRect bigger = need(font, 414);
+                EXPECT_TRUE(bigger.height() > 85 || bigger.width() > 414);
+            }
+        }
+        // No line is cut at the bottom of the text's area: no text pixel on its last row.
+        const QImage img = f->grab().toImage();
+        vktest::SaveShot(img, (std::string("event_window_") + std::to_string(&c - cases) + ".png").c_str());
+        if (!c.scrolls) {
+            int white = 0;
+            for (int x = 6; x < 420; ++x) white += img.pixelColor(x, 36 + 84) == QColor(255, 255, 255);
+            EXPECT_EQ(white, 0);
+        }
+        // The daily log has the whole text.
+        const std::string log = vk::Cp1251ToUtf8(vktest::ReadFileBytes(DailyLogFileName(vk::Now())));
+        EXPECT_NE(log.find(" | " + c.text + "\r\n"), std::string::npos);
+    }
+    vk::SetProgramPathForTests("");
 }

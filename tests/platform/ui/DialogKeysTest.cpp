@@ -1,6 +1,7 @@
 // Enter and Escape on a form, pressed as the operator presses them: Enter presses the default
-// button unless the focused control is a button (which it presses) or takes Enter itself;
-// Escape presses the cancel button; modal and non-modal forms alike.
+// button unless the focused control is a button (which it presses, as Space does) or takes
+// Enter itself; Escape presses the cancel button; modal and non-modal forms alike. The button
+// Enter presses is the one drawn as the default.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -84,6 +85,10 @@ TEST(DialogKeys, EnterAndEscapePressTheRightButton) {
         {"Enter on a focused button", [](Dialog& d) { return d.other; }, Qt::Key_Return, Qt::NoModifier, 0, 0, 1},
         {"Enter on the focused cancel button", [](Dialog& d) { return d.cancel; }, Qt::Key_Return, Qt::NoModifier, 0, 1, 0},
         {"Escape on a focused button", [](Dialog& d) { return d.other; }, Qt::Key_Escape, Qt::NoModifier, 0, 1, 0},
+        {"Space on a focused button", [](Dialog& d) { return d.other; }, Qt::Key_Space, Qt::NoModifier, 0, 0, 1},
+        {"Space on the focused default button", [](Dialog& d) { return d.ok; }, Qt::Key_Space, Qt::NoModifier, 1, 0, 0},
+        {"Shift+Enter on a focused button", [](Dialog& d) { return d.other; }, Qt::Key_Return, Qt::ShiftModifier, 0, 0, 0},
+        {"Shift+Enter on the focused default button", [](Dialog& d) { return d.ok; }, Qt::Key_Return, Qt::ShiftModifier, 0, 0, 0},
         {"Enter in a closed combo box", [](Dialog& d) { return d.combo; }, Qt::Key_Return, Qt::NoModifier, 1, 0, 0},
         {"Enter in an editing grid", [](Dialog& d) { return d.grid; }, Qt::Key_Return, Qt::NoModifier, 0, 0, 0},
         {"Enter in a multi-line edit", [](Dialog& d) { return d.memo; }, Qt::Key_Return, Qt::NoModifier, 0, 0, 0},
@@ -100,6 +105,48 @@ TEST(DialogKeys, EnterAndEscapePressTheRightButton) {
         EXPECT_EQ(d.cancelClicks, c.cancel);
         EXPECT_EQ(d.otherClicks, c.other);
     }
+}
+
+// The button Enter presses is the one drawn as the default: the focused button while a button
+// has the focus, else the default button; a window that loses the activation keeps its mark on
+// the button its keyboard comes back to.
+TEST(DialogKeys, TheFocusedButtonIsDrawnAsTheDefault) {
+    Dialog d;
+    auto drawn = [&d] {
+        std::string marked;
+        for (TButton* b : {d.ok, d.cancel, d.other})
+            if (b->isDefault()) marked += (marked.empty() ? "" : " ") + b->Caption();
+        return marked;
+    };
+    d.ShowAndFocus(d.edit);
+    EXPECT_EQ(drawn(), "OK");
+    struct Step {
+        const char* what;
+        std::function<QWidget*(Dialog&)> focus;
+        const char* marked;
+    };
+    const Step steps[] = {
+        {"a plain button", [](Dialog& d) { return d.other; }, "Другая"},
+        {"the cancel button", [](Dialog& d) { return d.cancel; }, "Отменить"},
+        {"the grid", [](Dialog& d) { return d.grid; }, "OK"},
+        {"the plain button again", [](Dialog& d) { return d.other; }, "Другая"},
+        {"the edit", [](Dialog& d) { return d.edit; }, "OK"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.focus(d)->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(drawn(), s.marked);
+    }
+    d.other->setFocus(Qt::TabFocusReason);
+    TForm elsewhere;
+    elsewhere.Show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_EQ(drawn(), "Другая");
+    // A button made default while another has the focus waits for the focus to leave the buttons.
+    d.cancel->SetDefault(true);
+    EXPECT_EQ(drawn(), "Другая");
 }
 
 TEST(DialogKeys, TheMultiLineEditKeepsItsNewLine) {

@@ -256,6 +256,24 @@ TEST(Form, MdiChildLivesInTheFrame) {
     EXPECT_TRUE(child->Visible());
 }
 
+// A top-level form maximised before it is first shown (as the print window is made) is shown
+// maximised at once, on its first showing as on the later ones: a form centred on the screen is
+// not moved out of that state, and taking the screen's area does not end it. (Where it lands
+// on a real X server: tests/x11.)
+TEST(Form, AFormMaximisedBeforeItsFirstShowingShowsMaximised) {
+    TForm form;
+    form.SetPosition(poScreenCenter);
+    form.SetClientSize(300, 200);
+    form.SetWindowState(wsMaximized);
+    for (const char* showing : {"first", "second"}) {
+        SCOPED_TRACE(showing);
+        form.Show();
+        EXPECT_EQ(form.WindowState(), wsMaximized);
+        form.Hide();
+        QApplication::processEvents();
+    }
+}
+
 TEST(Form, AMaximisedChildWithAFixedBorderFillsTheFrame) {
     TForm frame(nullptr, fsMDIForm);
     frame.SetClientSize(600, 400);
