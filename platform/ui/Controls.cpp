@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/Form.h"
-
 namespace vk::ui {
 
 void RealignChildren(QWidget* parent) {
@@ -151,7 +149,7 @@ void TButton::Click() {
     if (!isEnabled()) return;
     FireClick();
     if (modalResult_ != mrNone) {
-        if (auto* form = dynamic_cast<TForm*>(window())) form->SetModalResult(modalResult_);
+        if (auto* form = dynamic_cast<TModalResultTarget*>(window())) form->SetModalResult(modalResult_);
     }
 }
 

@@ -239,6 +239,16 @@ private:
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrClose = 8 };
 
+// What a button with a modal result hands its result to: the window it sits in (the form
+// implements it), so the controls need not know the form.
+class TModalResultTarget {
+public:
+    virtual void SetModalResult(int r) = 0;
+
+protected:
+    ~TModalResultTarget() = default;
+};
+
 class TButton : public TControlT<QPushButton> {
 public:
     explicit TButton(QWidget* parent);

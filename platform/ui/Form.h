@@ -30,7 +30,7 @@ namespace vk::ui {
 void FillAvailableScreen(QWidget* window);
 }  // namespace vk::ui
 
-class TForm : public QMainWindow {
+class TForm : public QMainWindow, public TModalResultTarget {
 public:
     // `owner` owns the form (it is destroyed with it); an MDI child's owner is the MDI frame.
     explicit TForm(QWidget* owner = nullptr, TFormStyle style = fsNormal);
@@ -85,7 +85,7 @@ public:
     // Shows the form modally and returns its modal result once a button or Close ends it.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
-    void SetModalResult(int r);
+    void SetModalResult(int r) override;
     void BringToFront();
 
     // The MDI frame's area (null unless fsMDIForm) and its active child.
