@@ -1,4 +1,5 @@
 #include "console/ConsoleEngine.h"
+#include "foundation/ControlItems.h"
 
 #include <chrono>
 #include <cmath>

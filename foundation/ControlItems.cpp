@@ -1,5 +1,6 @@
 #include "foundation/ControlItems.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -51,4 +52,23 @@ const TControlItem& SetPointItem(int kind, int section) {
 const TControlItem& ModeItem(int group, int section) {
     if (const TControlItem* item = FindItem(T::Mode, group, section)) return *item;
     throw std::out_of_range("no mode of group " + std::to_string(group) + " in section " + std::to_string(section));
+}
+
+namespace {
+std::string LastSetKey(int kind, int section) { return SetPointItem(kind, section).Column; }
+}  // namespace
+
+void LoadLastSetSection(vk::TIniFile& ini, float values[LastSetCount]) {
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind) {
+            float& slot = values[LastSetIndex(kind, j)];
+            const float f = static_cast<float>(ini.ReadFloat("LastSet", LastSetKey(kind, j), slot));
+            if (std::isfinite(f)) slot = f;
+        }
+}
+
+void SaveLastSetSection(vk::TIniFile& ini, const float values[LastSetCount]) {
+    for (int j = 0; j < SectionCount; ++j)
+        for (int kind = 0; kind < 6; ++kind)
+            ini.WriteFloat("LastSet", LastSetKey(kind, j), static_cast<double>(values[LastSetIndex(kind, j)]));
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/StateValues.h"
+#include "platform/core/IniFile.h"
 
 enum class TControlTarget {
     SetPoint,  // a live set point: LastSet[LastSetIndex(Kind, Section)]
@@ -43,3 +44,9 @@ const TControlItem* FindControlCommand(const std::string& command);
 // std::out_of_range for a kind, group or section that has none.
 const TControlItem& SetPointItem(int kind, int section);
 const TControlItem& ModeItem(int group, int section);
+
+// The live set points kept across restarts in the settings section [LastSet], keyed by the
+// items' columns (TRRS1 .. ZRFL2, section 1 first). A missing key, or a value a float cannot
+// hold, keeps the value in `values`.
+void LoadLastSetSection(vk::TIniFile& ini, float values[LastSetCount]);
+void SaveLastSetSection(vk::TIniFile& ini, const float values[LastSetCount]);

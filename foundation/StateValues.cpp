@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "foundation/ControlItems.h"
-
 uint8_t& TStateValues::AutoFlag(int group, int j) {
     if (group == GroupReagent) return j == 0 ? F1AR : F2AR;
     return j == 0 ? F1AFL : F2AFL;
@@ -81,28 +79,8 @@ const char* SetKindName(int kind) {
     return kind >= 0 && kind < 6 ? names[kind] : "";
 }
 
-namespace {
-// The keys are the items' names ("TRRS1").
-std::string LastSetKey(int kind, int section) { return SetPointItem(kind, section).Column; }
-}  // namespace
-
 void DefaultLastSet(float values[LastSetCount]) {
     static const float defaults[6] = {30, 70, 10, 40, 90, 10};
     for (int kind = 0; kind < 6; ++kind)
         for (int j = 0; j < SectionCount; ++j) values[LastSetIndex(kind, j)] = defaults[kind];
-}
-
-void LoadLastSetSection(vk::TIniFile& ini, float values[LastSetCount]) {
-    for (int j = 0; j < SectionCount; ++j)
-        for (int kind = 0; kind < 6; ++kind) {
-            float& slot = values[LastSetIndex(kind, j)];
-            const float f = static_cast<float>(ini.ReadFloat("LastSet", LastSetKey(kind, j), slot));
-            if (std::isfinite(f)) slot = f;
-        }
-}
-
-void SaveLastSetSection(vk::TIniFile& ini, const float values[LastSetCount]) {
-    for (int j = 0; j < SectionCount; ++j)
-        for (int kind = 0; kind < 6; ++kind)
-            ini.WriteFloat("LastSet", LastSetKey(kind, j), static_cast<double>(values[LastSetIndex(kind, j)]));
 }

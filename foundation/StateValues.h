@@ -25,12 +25,10 @@ constexpr int LastSetIndex(int kind, int section) { return kind * 2 + section; }
 // "TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL" by TSetKind ("" for any other number).
 const char* SetKindName(int kind);
 
-// The live set points kept across restarts in the settings section [LastSet] (keys TRRS1 ..
-// ZRFL2, section 1 first). The defaults: TRRS 30, TRRP 70, TRFL 10, ZRRS 40, ZRRP 90, ZRFL 10.
+// The live set points kept across restarts in the settings section [LastSet] (read and written
+// by LoadLastSetSection and SaveLastSetSection, beside the items' names in ControlItems.h). The
+// defaults: TRRS 30, TRRP 70, TRFL 10, ZRRS 40, ZRRP 90, ZRFL 10.
 void DefaultLastSet(float values[LastSetCount]);
-// A missing key, or a value a float cannot hold, keeps the value in `values`.
-void LoadLastSetSection(vk::TIniFile& ini, float values[LastSetCount]);
-void SaveLastSetSection(vk::TIniFile& ini, const float values[LastSetCount]);
 
 // The two doser groups of a section that have a mode each.
 enum TModeGroup : int { GroupReagent = 0, GroupFlocculant = 1 };

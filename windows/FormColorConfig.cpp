@@ -8,7 +8,7 @@
 #include "windows/EditorDialogs.h"
 #include "windows/FormMnemo.h"
 #include "windows/OperatorForms.h"
-#include "windows/WindowRoutines.h"
+#include "windows/EditModeWindows.h"
 
 namespace vk::windows {
 

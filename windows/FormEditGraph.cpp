@@ -4,6 +4,9 @@
 
 #include "components/LevelGraph.h"
 #include "platform/core/FloatFormat.h"
+#include "platform/core/Hooks.h"
+#include "platform/ui/Application.h"
+#include "windows/WindowComponents.h"
 
 namespace vk::windows {
 
@@ -114,6 +117,15 @@ bool TFormEditGraph::Apply(TLevelGraph& graph) const {
     graph.SetAutoYScale(CheckBoxAutoYScale->Checked());
     graph.SetShowRightScale(CheckBoxShowRightScale->Checked());
     return true;
+}
+
+void EditGraphSettings(TLevelGraph* graph) {
+    if (ExactlyAs<TLevelGraph>(graph) == nullptr) return;
+    auto* dialog = new TFormEditGraph(TForm::MainForm());
+    dialog->Fill(*graph);
+    if (dialog->ShowModal() == mrOk && !dialog->Apply(*graph))
+        vk::ui::ShowMessageBox("Правильно вводите числа.", "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
+    delete dialog;
 }
 
 }  // namespace vk::windows

@@ -40,4 +40,8 @@ public:
     bool Apply(TLevelGraph& graph) const;
 };
 
+// Opens the scale dialog on a trend chart (a chart of exactly that class) and applies what the
+// operator sets; numbers that do not parse are reported.
+void EditGraphSettings(TLevelGraph* graph);
+
 }  // namespace vk::windows

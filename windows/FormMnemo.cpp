@@ -15,7 +15,10 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Graphics.h"
 #include "windows/ElementStyle.h"
-#include "windows/WindowRoutines.h"
+#include "windows/EditModeWindows.h"
+#include "windows/ElementRegistrations.h"
+#include "windows/LabelFonts.h"
+#include "windows/WindowComponents.h"
 
 namespace vk::windows {
 

@@ -8,7 +8,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Process.h"
 #include "windows/WebPrint.h"
-#include "windows/WindowRoutines.h"
+#include "windows/LabelFonts.h"
 
 namespace vk::windows {
 

@@ -22,7 +22,12 @@
 #include "platform/ui/WindowThreadPost.h"
 #include "windows/OperatorForms.h"
 #include "windows/WebPrint.h"
-#include "windows/WindowRoutines.h"
+#include "windows/EditModeWindows.h"
+#include "windows/ElementRegistrations.h"
+#include "windows/FormEditGraph.h"
+#include "windows/GraphLegends.h"
+#include "windows/LabelFonts.h"
+#include "windows/WindowComponents.h"
 
 namespace vk::windows {
 

@@ -18,7 +18,8 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 #include "windows/FormMnemo.h"
-#include "windows/WindowRoutines.h"
+#include "windows/ElementRegistrations.h"
+#include "windows/WindowComponents.h"
 
 using namespace vk::windows;
 

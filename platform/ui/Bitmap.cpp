@@ -97,4 +97,20 @@ const QImage& TBitmap::Image() {
     return image_;
 }
 
+// The canvas's drawing of a bitmap lives here, with the bitmap: the canvas unit needs nothing
+// of the bitmap, so the two do not include each other.
+
+void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
+    if (bitmap.Empty()) return;
+    const QImage img = bitmap.Image();
+    DrawImage({x, y, x + img.width(), y + img.height()}, img, {0, 0, img.width(), img.height()},
+              bitmap.Transparent(), bitmap.EffectiveTransparentColor());
+}
+
+void TCanvas::StretchDraw(const TRect& dest, TBitmap& bitmap) {
+    if (bitmap.Empty()) return;
+    const QImage img = bitmap.Image();
+    DrawImage(dest, img, {0, 0, img.width(), img.height()}, bitmap.Transparent(), bitmap.EffectiveTransparentColor());
+}
+
 }  // namespace vk

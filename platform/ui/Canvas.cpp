@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/ui/Bitmap.h"
-
 namespace vk {
 
 namespace {
@@ -679,19 +677,6 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
     // A copy first, so a canvas can copy within its own picture.
     const QImage part = source.image_->copy(QtRect(sd));
     DrawImage(dest, part, {0, 0, part.width(), part.height()}, false, clNone);
-}
-
-void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
-    if (bitmap.Empty()) return;
-    const QImage img = bitmap.Image();
-    DrawImage({x, y, x + img.width(), y + img.height()}, img, {0, 0, img.width(), img.height()},
-              bitmap.Transparent(), bitmap.EffectiveTransparentColor());
-}
-
-void TCanvas::StretchDraw(const TRect& dest, TBitmap& bitmap) {
-    if (bitmap.Empty()) return;
-    const QImage img = bitmap.Image();
-    DrawImage(dest, img, {0, 0, img.width(), img.height()}, bitmap.Transparent(), bitmap.EffectiveTransparentColor());
 }
 
 }  // namespace vk

@@ -103,6 +103,7 @@ public:
     virtual void SetPixel(int x, int y, TColor c);
 
     virtual void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+    // Draw and StretchDraw are defined in Bitmap.cpp, beside the bitmap they read.
     virtual void Draw(int x, int y, TBitmap& bitmap);
     virtual void StretchDraw(const TRect& dest, TBitmap& bitmap);
 

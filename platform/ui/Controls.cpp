@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include "platform/ui/Form.h"
-
 namespace vk::ui {
 
 void RealignChildren(QWidget* parent) {
@@ -141,6 +139,16 @@ void TLabel::SetTransparent(bool t) {
 
 // ---- buttons
 
+namespace {
+// The form a button belongs to: the nearest host among its ancestors (an MDI child is a form of
+// its own inside its frame); null outside any form.
+TButtonHost* HostOf(QWidget* w) {
+    for (QWidget* p = w; p != nullptr; p = p->parentWidget())
+        if (auto* host = dynamic_cast<TButtonHost*>(p)) return host;
+    return nullptr;
+}
+}  // namespace
+
 TButton::TButton(QWidget* parent) : TControlT<QPushButton>(parent) {
     SetClickOnRelease(false);
     setAutoDefault(false);
@@ -151,30 +159,30 @@ void TButton::Click() {
     if (!isEnabled()) return;
     FireClick();
     if (modalResult_ != mrNone) {
-        if (auto* form = dynamic_cast<TForm*>(window())) form->SetModalResult(modalResult_);
+        if (auto* form = dynamic_cast<TButtonHost*>(window())) form->SetModalResult(modalResult_);
     }
 }
 
 void TButton::SetDefault(bool d) {
     default_ = d;
-    if (TForm* form = vk::ui::FormOf(this)) form->MarkDefaultButton();
+    if (TButtonHost* form = HostOf(this)) form->MarkDefaultButton();
     else setDefault(d);
 }
 
 void TButton::focusInEvent(QFocusEvent* e) {
     TControlT<QPushButton>::focusInEvent(e);
-    if (TForm* form = vk::ui::FormOf(this)) form->MarkDefaultButton();
+    if (TButtonHost* form = HostOf(this)) form->MarkDefaultButton();
 }
 
 void TButton::focusOutEvent(QFocusEvent* e) {
     TControlT<QPushButton>::focusOutEvent(e);
-    if (TForm* form = vk::ui::FormOf(this)) form->MarkDefaultButton();
+    if (TButtonHost* form = HostOf(this)) form->MarkDefaultButton();
 }
 
 void TButton::keyPressEvent(QKeyEvent* e) {
     // Enter is the form's, one rule for every control: on a focused button it presses that
     // button (Space is Qt's own press).
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && vk::ui::FormOf(this) != nullptr) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && HostOf(this) != nullptr) {
         e->ignore();
         return;
     }

@@ -239,6 +239,17 @@ private:
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrClose = 8 };
 
+// What a button needs of the window it sits in (the form implements it), so the controls need
+// not know the form: where its modal result goes, and who draws the button Enter presses.
+class TButtonHost {
+public:
+    virtual void SetModalResult(int r) = 0;
+    virtual void MarkDefaultButton() = 0;
+
+protected:
+    ~TButtonHost() = default;
+};
+
 class TButton : public TControlT<QPushButton> {
 public:
     explicit TButton(QWidget* parent);

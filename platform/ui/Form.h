@@ -34,7 +34,7 @@ void FillAvailableScreen(QWidget* window);
 TForm* FormOf(QWidget* w);
 }  // namespace vk::ui
 
-class TForm : public QMainWindow {
+class TForm : public QMainWindow, public TButtonHost {
 public:
     // `owner` owns the form (it is destroyed with it); an MDI child's owner is the MDI frame.
     explicit TForm(QWidget* owner = nullptr, TFormStyle style = fsNormal);
@@ -92,7 +92,7 @@ public:
     // Shows the form modally and returns its modal result once a button or Close ends it.
     int ShowModal();
     int ModalResult() const { return modalResult_; }
-    void SetModalResult(int r);
+    void SetModalResult(int r) override;
     void BringToFront();
     // Puts the form below every other window on screen; the keyboard, when it has it, goes back
     // as when the form hides.
@@ -100,7 +100,7 @@ public:
     // Draws the button Enter presses as the default one: the focused button of this form (the
     // class library's focused button is the default one), else the buttons made Default. The
     // buttons call it when the focus comes or goes and when their Default changes.
-    void MarkDefaultButton();
+    void MarkDefaultButton() override;
 
     // The MDI frame's area (null unless fsMDIForm) and its active child.
     QMdiArea* MdiArea() const { return mdiArea_; }

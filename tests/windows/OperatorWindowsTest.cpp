@@ -42,8 +42,11 @@
 #include "windows/ElementStyle.h"
 #include "windows/FormEditGraph.h"
 #include "windows/FormMainMenu.h"
+#include "windows/ElementEditors.h"
+#include "windows/ElementRegistrations.h"
 #include "windows/FormSetupMain.h"
-#include "windows/WindowRoutines.h"
+#include "windows/GraphLegends.h"
+#include "windows/LabelFonts.h"
 
 using namespace vk::windows;
 

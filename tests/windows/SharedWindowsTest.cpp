@@ -17,7 +17,7 @@
 #include "windows/FormColorConfig.h"
 #include "windows/FormMnemo.h"
 #include "windows/OperatorForms.h"
-#include "windows/WindowRoutines.h"
+#include "windows/EditModeWindows.h"
 
 using namespace vk::windows;
 

@@ -1,4 +1,5 @@
 #include "windows/client/FormMain.h"
+#include "foundation/ControlItems.h"
 
 #include <QApplication>
 
