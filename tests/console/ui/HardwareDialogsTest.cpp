@@ -549,6 +549,10 @@ TEST_F(ConsoleDialogs, SetupHardChangesReachTheNextCycle) {
         setupHard->ButSaveCalibr->click();
     });
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // A cycle already under way when the settings changed may still ask the old address: let it
+    // end before listening for what the next cycles ask.
+    const int32_t settling = cycles();
+    ASSERT_TRUE(WaitFor([&] { return cycles() >= settling + 1; }, 30s, 20ms, vk::ui::ProcessMessages));
     modules.Clear();
     const int32_t at = cycles();
     ASSERT_TRUE(WaitFor([&] { return cycles() >= at + 2; }, 30s, 20ms, vk::ui::ProcessMessages));
