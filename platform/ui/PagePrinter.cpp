@@ -75,10 +75,7 @@ bool PrintDocument(const QTextDocument& source, QPrinter& printer, const std::st
     return p.end();
 }
 
-TPagePrinter::TPagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    printer_->setPageSize(QPageSize(QPageSize::A4));
-    pdfOnly_ = QPrinterInfo::availablePrinterNames().isEmpty();
-    if (pdfOnly_) printer_->setOutputFormat(QPrinter::PdfFormat);
+TPagePrinter::TPagePrinter() {
     PrintDialog = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog d(&printer, parent);
         return d.exec() == QDialog::Accepted;
@@ -94,6 +91,34 @@ TPagePrinter::TPagePrinter() : printer_(std::make_unique<QPrinter>(QPrinter::Hig
         QPageSetupDialog d(&printer, parent);
         return d.exec() == QDialog::Accepted;
     };
+}
+
+TPagePrinter::~TPagePrinter() = default;
+
+QPrinter& TPagePrinter::Printer() {
+    if (printer_ == nullptr) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageSize(QPageSize(QPageSize::A4));
+        if (margins_) printer_->setPageMargins(*margins_, QPageLayout::Millimeter);
+        if (!pdfOnlyForced_) pdfOnly_ = QPrinterInfo::availablePrinterNames().isEmpty();
+        if (pdfOnly_) printer_->setOutputFormat(QPrinter::PdfFormat);
+    }
+    return *printer_;
+}
+
+bool TPagePrinter::PdfOnly() {
+    Printer();
+    return pdfOnly_;
+}
+
+void TPagePrinter::SetPdfOnlyForTests(bool pdfOnly) {
+    pdfOnly_ = pdfOnly;
+    pdfOnlyForced_ = true;
+}
+
+void TPagePrinter::SetPageMargins(const QMarginsF& millimetres) {
+    margins_ = millimetres;
+    if (printer_ != nullptr) printer_->setPageMargins(millimetres, QPageLayout::Millimeter);
 }
 
 std::string TPagePrinter::PdfFolder() { return vk::ProgramDir() + "/Печать"; }
@@ -136,21 +161,21 @@ std::string TPagePrinter::NewPdfPath(std::string& error) const {
 }
 
 bool TPagePrinter::ClaimPdf() {
-    if (!pdfOnly_) return true;
+    if (!PdfOnly()) return true;
     std::string error;
     const std::string path = NewPdfPath(error);
     if (path.empty()) {
         ShowMessageBox(error, "Ошибка", vk::MB_OK | vk::MB_ICONERROR);
         return false;
     }
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QStr(path));
+    Printer().setOutputFormat(QPrinter::PdfFormat);
+    Printer().setOutputFileName(QStr(path));
     return true;
 }
 
 bool TPagePrinter::ReportPdf(bool printed) {
-    if (!pdfOnly_) return printed;
-    const std::string written = StdStr(printer_->outputFileName());
+    if (!PdfOnly()) return printed;
+    const std::string written = StdStr(Printer().outputFileName());
     std::error_code ec;
     // The preview draws its pages without writing the file: only pages in the file count.
     const auto size = std::filesystem::file_size(written, ec);
@@ -163,17 +188,17 @@ bool TPagePrinter::ReportPdf(bool printed) {
 
 bool TPagePrinter::Print(const QTextDocument& doc, QWidget* parent) {
     if (!ClaimPdf()) return false;
-    const bool printed = PrintDialog(*printer_, parent) && PrintDocument(doc, *printer_, Footer);
+    const bool printed = PrintDialog(Printer(), parent) && PrintDocument(doc, Printer(), Footer);
     return ReportPdf(printed);
 }
 
 bool TPagePrinter::Preview(const QTextDocument& doc, QWidget* parent) {
     if (!ClaimPdf()) return false;
     const bool printed =
-        PreviewDialog(*printer_, parent, [this, &doc](QPrinter* pr) { PrintDocument(doc, *pr, Footer); });
+        PreviewDialog(Printer(), parent, [this, &doc](QPrinter* pr) { PrintDocument(doc, *pr, Footer); });
     return ReportPdf(printed);
 }
 
-bool TPagePrinter::PageSetup(QWidget* parent) { return PageSetupDialog(*printer_, parent); }
+bool TPagePrinter::PageSetup(QWidget* parent) { return PageSetupDialog(Printer(), parent); }
 
 }  // namespace vk::ui

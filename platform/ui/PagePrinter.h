@@ -4,12 +4,15 @@
 // Where no printer is installed every print becomes a PDF file of its own in the folder
 // "Печать" beside the program, named by what was printed and when
 // ("<what>_<yyyy-mm-dd_hh-nn-ss>.pdf", "_2", "_3" ... for more in one second), and a box tells
-// the operator the file's path. The dialogs are replaceable members, so tests drive the whole road
-// offscreen. GUI thread only.
+// the operator the file's path. The printer is made, and the system asked for its printers, at
+// the first print, preview or page set-up: asking loads the print system's libraries, megabytes
+// a program that never prints need not hold. The dialogs are replaceable members, so tests drive
+// the whole road offscreen. GUI thread only.
 #include <QPrinter>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTextDocument;
@@ -28,11 +31,15 @@ bool PrintDocument(const QTextDocument& doc, QPrinter& printer, const std::strin
 class TPagePrinter {
 public:
     TPagePrinter();
-    QPrinter& Printer() { return *printer_; }
+    ~TPagePrinter();
+    // The printer, made at its first use.
+    QPrinter& Printer();
     // True when the system knows no printer; each print then writes a PDF file of its own.
-    bool PdfOnly() const { return pdfOnly_; }
+    bool PdfOnly();
     // Tests: as if the system knew no printer (or knew one), whatever the machine has.
-    void SetPdfOnlyForTests(bool pdfOnly) { pdfOnly_ = pdfOnly; }
+    void SetPdfOnlyForTests(bool pdfOnly);
+    // The margins of the pages, in millimetres (the printer's own until set).
+    void SetPageMargins(const QMarginsF& millimetres);
     std::string Footer;
     // What is printed: the start of the PDF file's name ("Печать" when empty).
     std::string DocumentName;
@@ -64,6 +71,8 @@ private:
     bool ReportPdf(bool printed);
     std::unique_ptr<QPrinter> printer_;
     bool pdfOnly_ = false;
+    bool pdfOnlyForced_ = false;
+    std::optional<QMarginsF> margins_;
 };
 
 }  // namespace vk::ui

@@ -65,7 +65,7 @@ TFormLogView::TFormLogView(QWidget* owner, TDbConnection* connection)
     PanelTop->installEventFilter(this);
 
     PrintDBGridEh1.Footer = "-&[Page]-";
-    PrintDBGridEh1.Printer().setPageMargins(QMarginsF(1, 10, 1, 10), QPageLayout::Millimeter);
+    PrintDBGridEh1.SetPageMargins(QMarginsF(1, 10, 1, 10));
 
     DateTimePicker1->SetDateTime(vk::Now());
     SetClientSize(900, 600);

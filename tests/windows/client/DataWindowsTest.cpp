@@ -354,7 +354,7 @@ TEST_F(DataWindows, LogViewShowsLinesOfOneSecondInTheOrderTheServiceStoredThem) 
     }
 }
 
-TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
+TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPagesWithItsMargins) {
     vktest::AdminExec("use velskar; insert into puf_log (RecMoment, NPP, Message) select '2026-03-15 08:00:00' + "
                       "interval seq second, 0, concat('строка ', seq) from seq_0_to_199");
     TFormLogView v(nullptr, &db);
@@ -366,7 +366,9 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
     Loaded(v);
     EXPECT_EQ(v.DBGridEh1->RowCount(), 200);
     int pages = 0;
+    QMarginsF margins;
     v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        margins = p.pageLayout().margins(QPageLayout::Millimeter);
         vktest::TempDir dir;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(vk::ui::QStr(dir.file("log.pdf")));
@@ -380,6 +382,9 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPages) {
     BoxRecorder boxes;  // where a print without a printer went
     v.PrintPreview();
     EXPECT_GE(pages, 3);
+    // Narrow at the sides, so the long lines keep to one row (set when the window was made,
+    // before the printer was).
+    EXPECT_EQ(margins, QMarginsF(1, 10, 1, 10));
 }
 
 TEST_F(DataWindows, EnterInTheDatePickersLoads) {
