@@ -17,7 +17,9 @@ void DrawGraph(QPainter& p, const QString& mark, QColor line) {
     const QPointF pts[] = {{14, 24}, {20, 18}, {26, 20}, {32, 11}, {38, 15}, {44, 8}, {50, 12}};
     p.drawPolyline(pts, 7);
     if (!mark.isEmpty()) {
-        QFont f = p.font();
+        // The windows' own sans face rather than the desktop's default: the pictures look the
+        // same on every machine, and no face is loaded for two digits alone.
+        QFont f(QStringLiteral("Arial"));
         f.setBold(true);
         f.setPixelSize(12);
         p.setFont(f);

@@ -284,14 +284,16 @@ QFont ToQFont(const TFont& f) {
     if (f.Script()) q.setStyleHint(QFont::Cursive);
     else if (f.Pitch() == fpFixed) q.setStyleHint(QFont::TypeWriter);
     q.setFamilies(families);
+    // The cell is measured on the face that will be drawn (bold, italic), which is the face
+    // loaded anyway, rather than on the upright regular one.
+    q.setWeight(static_cast<QFont::Weight>(std::clamp(f.DrawnWeight(), 1, 1000)));
+    q.setItalic(f.HasStyle(fsItalic));
     int px;
     const int h = f.Height();
     if (h < 0) px = -h;
     else if (h == 0) px = 13;  // the default height of the desktop font
     else px = std::max(1, static_cast<int>(std::lround(h * EmPerCell(q))));
     q.setPixelSize(std::clamp(px, 1, 2000));
-    q.setWeight(static_cast<QFont::Weight>(std::clamp(f.DrawnWeight(), 1, 1000)));
-    q.setItalic(f.HasStyle(fsItalic));
     q.setUnderline(f.HasStyle(fsUnderline));
     q.setStrikeOut(f.HasStyle(fsStrikeOut));
     q.setKerning(false);
