@@ -5,7 +5,7 @@
 #                                      to run the programs in the operators' ru_RU.UTF-8)
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config git
-      qt6-base-dev libmariadb-dev mariadb-server mariadb-client libsodium-dev
+      qt6-base-dev libmariadb-dev libssl-dev mariadb-server mariadb-client libsodium-dev
       fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool openbox

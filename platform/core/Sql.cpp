@@ -1,6 +1,7 @@
 #include "platform/core/Sql.h"
 
 #include <mysql.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +21,13 @@ void LibraryInitOnce() {
     // The client library's global set-up is not thread-safe: run it once, before any thread
     // opens a connection of its own.
     static std::once_flag once;
-    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+    std::call_once(once, [] {
+        // The client library starts its TLS library at its own start, error texts included
+        // (some 600 kB resident). No connection here speaks TLS, so no such text is ever
+        // shown: the TLS library is told first to leave them out.
+        OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
+        mysql_library_init(0, nullptr, nullptr);
+    });
 }
 
 std::string MomentText(TDateTime t) {
