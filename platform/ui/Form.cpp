@@ -390,8 +390,7 @@ void TForm::MarkDefaultButton() {
     // on a button (a dialog holds a few dozen).
     auto* focused = dynamic_cast<TButton*>(window()->focusWidget());
     if (focused != nullptr && vk::ui::FormOf(focused) != this) focused = nullptr;
-    for (TButton* b : findChildren<TButton*>()) {
-        if (vk::ui::FormOf(b) != this) continue;
+    for (TButton* b : OwnButtons()) {
         const bool mark = focused != nullptr ? b == focused : b->Default();
         if (b->isDefault() != mark) b->setDefault(mark);
     }
@@ -452,9 +451,20 @@ bool TForm::eventFilter(QObject* o, QEvent* e) {
     return QMainWindow::eventFilter(o, e);
 }
 
+std::vector<TButton*> TForm::OwnButtons() const {
+    // TButton has no meta-object of its own, so Qt's search by type would take every push
+    // button for one: the search is for push buttons, and only ours are kept.
+    std::vector<TButton*> own;
+    for (QPushButton* p : findChildren<QPushButton*>()) {
+        auto* b = dynamic_cast<TButton*>(p);
+        if (b != nullptr && vk::ui::FormOf(b) == this) own.push_back(b);
+    }
+    return own;
+}
+
 TButton* TForm::FindButton(bool cancel) const {
-    for (TButton* b : findChildren<TButton*>()) {
-        if (vk::ui::FormOf(b) != this || !b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
+    for (TButton* b : OwnButtons()) {
+        if (!b->isVisibleTo(const_cast<TForm*>(this)) || !b->isEnabled()) continue;
         if (cancel ? b->Cancel() : b->Default()) return b;
     }
     return nullptr;

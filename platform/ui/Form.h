@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Controls.h"
 
@@ -132,6 +133,9 @@ private:
     bool DialogKey(QKeyEvent* e);
     // The visible, enabled button of this form (not of a form inside it) with the flag asked for.
     TButton* FindButton(bool cancel) const;
+    // The buttons of this form itself: none of a form inside it, and none of a dialog of Qt's
+    // own made over it (the print dialog, a message box), whose buttons are no TButton.
+    std::vector<TButton*> OwnButtons() const;
     void ApplyWindowFlags();
     // A fixed border keeps the form at its size, except a maximised MDI child, which fills its
     // frame's client area as the class library's does.

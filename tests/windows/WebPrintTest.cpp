@@ -1,5 +1,6 @@
 // The print window: template filling, the page-file cycle, refusals, escaping, and a whole print
 // to a PDF file offscreen with the page's pictures.
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Process.h"
+#include "support/GuiWait.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "windows/WebPrint.h"
@@ -194,6 +196,38 @@ TEST_F(WebPrint, WithoutAPrinterEachPrintIsAFileOfItsOwn) {
     EXPECT_NE(printedTo.boxes[0].text, printedTo.boxes[1].text);
 }
 
+// The operator's road without a mouse: Enter on the focused "Печать" opens the system's print
+// dialog, Enter in it prints (to a file where no printer is installed).
+TEST_F(WebPrint, EnterOnPrintThenEnterInThePrintDialogPrints) {
+    form->Printer.SetPdfOnlyForTests(true);
+    bool dialogShown = false;
+    ASSERT_TRUE(Show(Template("<p>A</p>"), {"A"}, {"1"}, [&] {
+        form->activateWindow();
+        vktest::PumpUntil([&] { return QApplication::activeWindow() == form.get(); }, std::chrono::seconds(5));
+        form->ButPrint->setFocus();
+        QTimer::singleShot(0, form.get(), [&] {
+            QDialog* dialog = nullptr;
+            vktest::PumpUntil([&] {
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return dialog != nullptr && QApplication::focusWidget() != nullptr &&
+                       QApplication::focusWidget()->window() == dialog;
+            }, std::chrono::seconds(5));
+            if (dialog == nullptr) return;
+            dialogShown = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (QApplication::activeModalWidget() == dialog) dialog->reject();  // Enter did nothing
+        });
+        QTest::keyClick(form->ButPrint, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(dialogShown);
+    const std::string folder = dir.file("Печать");
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(vktest::ReadFileBytes(files[0]).rfind("%PDF", 0), 0u);
+}
+
 TEST_F(WebPrint, WithoutAPrinterAFolderThatCannotBeMadeIsTold) {
     vktest::WriteFileBytes(dir.file("blocked"), "");
     vk::SetProgramPathForTests(dir.file("blocked/Velskar"));
@@ -358,3 +392,4 @@ TEST_F(WebPrint, FilledGraphPageShowsItsTitlesPicturesAndButtons) {
     EXPECT_EQ(CountPdfName(bytes, "/Subtype\\s*/Image"), 5);
 }
 }  // namespace
+

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <string>
@@ -217,4 +221,35 @@ TEST(DialogKeys, MdiChildUsesItsOwnButtons) {
     QApplication::processEvents();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(clicks, 1);
+}
+
+// A dialog of Qt's own over a form (the print dialog, a message box) keeps its default button:
+// opened from a focused button of the form, Enter in it presses its default, and the form's
+// own marks are as they were.
+TEST(DialogKeys, AQtDialogOverTheFormKeepsItsOwnDefaultButton) {
+    Dialog d;
+    d.ShowAndFocus(d.other);
+    QDialog qt(&d.form);
+    auto* printer = new QComboBox(&qt);  // the first in the focus chain, as in the print dialog
+    auto* properties = new QPushButton("Свойства", &qt);
+    auto* print = new QPushButton("Печать", &qt);
+    auto* layout = new QVBoxLayout(&qt);
+    layout->addWidget(printer);
+    layout->addWidget(properties);
+    layout->addWidget(print);
+    print->setDefault(true);
+    QObject::connect(print, &QPushButton::clicked, &qt, &QDialog::accept);
+    QObject::connect(properties, &QPushButton::clicked, &qt, &QDialog::reject);
+    bool defaultWhenShown = false;
+    QTimer::singleShot(0, &qt, [&] {
+        if (!QTest::qWaitForWindowActive(&qt)) return qt.done(-1);
+        QApplication::processEvents();
+        defaultWhenShown = print->isDefault();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (qt.isVisible()) qt.done(-1);
+    });
+    EXPECT_EQ(qt.exec(), QDialog::Accepted);
+    EXPECT_TRUE(defaultWhenShown);
+    EXPECT_TRUE(d.ok->isDefault() || d.other->isDefault());
+    EXPECT_FALSE(d.cancel->isDefault());
 }
