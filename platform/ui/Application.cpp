@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QMetaObject>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -62,6 +64,25 @@ void InstallSignalHandling() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 }
+
+// The desktop's style, with its standard pictures made once. Qt asks the style for the title
+// bar's pictures in every MDI frame it builds (for the frame's system menu), and the style
+// decodes them from their files each time, about 30 kB a frame; kept here, every frame holds
+// the same ones.
+class TSharedPicturesStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap sp, const QStyleOption* option, const QWidget* widget) const override {
+        // A picture asked for an option, or mirrored for a right-to-left widget, is made each time.
+        const bool mirrored = widget != nullptr ? widget->isRightToLeft() : QGuiApplication::isRightToLeft();
+        if (option != nullptr || mirrored) return QProxyStyle::standardIcon(sp, option, widget);
+        QIcon& icon = pictures_[sp];
+        if (icon.isNull()) icon = QProxyStyle::standardIcon(sp, nullptr, widget);
+        return icon;
+    }
+
+private:
+    mutable std::map<StandardPixmap, QIcon> pictures_;
+};
 
 int RealMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     if (g_interceptor) return g_interceptor(text, caption, flags);
@@ -225,7 +246,13 @@ QApplication* InitApplication(int& argc, char** argv) {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     auto* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new TSharedPicturesStyle);
     vk::InstallFontSubstitutes();
+    // What no window gives a font of its own (menus, hints, drop-down lists, Qt's dialogs)
+    // takes the class library's default font, the forms' own, rather than the desktop's:
+    // one face and its shaping tables fewer in memory (a line edit lays out its empty text in
+    // the default font before it takes its form's).
+    QApplication::setFont(vk::ToQFont(vk::TFont()));
     vk::SetBeepHook([](unsigned) {
         if (IsGuiThread()) {
             GuiBeep();

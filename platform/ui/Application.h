@@ -11,9 +11,11 @@ class TForm;
 
 namespace vk::ui {
 
-// Creates the Qt application (once per process), maps the font names the windows use to the
-// installed metric substitutes, loads the standard dialogs' Russian texts, installs the beep and
-// message-box hooks and catches SIGTERM/SIGINT. Safe to call again: later calls return the existing application.
+// Creates the Qt application (once per process) in the desktop's style with its standard pictures
+// shared, maps the font names the windows use to the installed metric substitutes, makes the
+// class library's default font the application's, loads the standard dialogs' Russian texts,
+// installs the beep and message-box hooks and catches SIGTERM/SIGINT. Safe to call again: later
+// calls return the existing application.
 QApplication* InitApplication(int& argc, char** argv);
 // Loads Qt's own Russian texts for the standard dialogs (qtbase_ru.qm from Qt's translations
 // folder); InitApplication does it. False when the file is missing (the dialogs stay English).

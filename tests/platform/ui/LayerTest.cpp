@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -254,6 +256,47 @@ TEST(Form, MdiChildLivesInTheFrame) {
     EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(frame.ActiveMDIChild(), child);
     EXPECT_TRUE(child->Visible());
+}
+
+// Every MDI frame's system menu shows the same title-bar pictures; they are made once, not
+// decoded again for each frame the programs build at their start.
+TEST(Form, MdiFramesShareTheirSystemMenuPictures) {
+    TForm frame(nullptr, fsMDIForm);
+    auto* first = new TForm(&frame, fsMDIChild);
+    auto* second = new TForm(&frame, fsMDIChild);
+    frame.Show();
+    first->Show();
+    second->Show();
+    QApplication::processEvents();
+    const QList<QAction*> a = first->MdiSubWindow()->systemMenu()->actions();
+    const QList<QAction*> b = second->MdiSubWindow()->systemMenu()->actions();
+    ASSERT_EQ(a.size(), b.size());
+    int pictures = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->text(), b[i]->text());
+        if (a[i]->icon().isNull()) continue;
+        ++pictures;
+        EXPECT_EQ(a[i]->icon().cacheKey(), b[i]->icon().cacheKey()) << a[i]->text().toStdString();
+        EXPECT_FALSE(a[i]->icon().pixmap(16, 16).isNull());
+    }
+    EXPECT_GE(pictures, 3);  // restore, minimise, maximise, close
+}
+
+// What no window gives a font of its own (a drop-down menu, a hint, Qt's dialogs) is written
+// in the class library's default font, the one every form starts with.
+TEST(Form, WhatNoWindowGivesAFontTakesTheFormsDefault) {
+    TForm form;
+    auto* label = new TLabel(&form);
+    QMenu menu;
+    QMessageBox box;
+    const QFontInfo forms(label->font());
+    EXPECT_EQ(forms.family().toStdString(), "Liberation Sans");
+    EXPECT_EQ(forms.pixelSize(), 11);
+    for (const QWidget* w : {static_cast<const QWidget*>(&menu), static_cast<const QWidget*>(&box)}) {
+        const QFontInfo info(w->font());
+        EXPECT_EQ(info.family().toStdString(), forms.family().toStdString()) << w->metaObject()->className();
+        EXPECT_EQ(info.pixelSize(), forms.pixelSize()) << w->metaObject()->className();
+    }
 }
 
 // A top-level form maximised before it is first shown (as the print window is made) is shown
