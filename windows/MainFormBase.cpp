@@ -121,6 +121,7 @@ TAction* TMainFormBase::MakeAction(const std::string& name, const std::string& c
 
 void TMainFormBase::BuildComponents() {
     MainMenu1 = new TMainMenu(this);
+    MainMenu1->SetImages(&ImageList32);
 
     ActionMainMenu = MakeAction("ActionMainMenu", "Главное", "Главное меню", "F1", TToolPicture::MainMenu);
     ActionMainMenu->OnExecute = [this] { ActionMainMenuExecute(); };

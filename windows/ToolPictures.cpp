@@ -204,7 +204,13 @@ QPixmap ToolPicture(TToolPicture kind, int width, int height) {
     }
     p.end();
     if (width == 64 && height == 32) return pm;
-    return pm.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Another shape keeps the picture's proportions, centred on a clear ground.
+    const QPixmap fitted = pm.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (fitted.size() == QSize(width, height)) return fitted;
+    QPixmap framed(width, height);
+    framed.fill(Qt::transparent);
+    QPainter(&framed).drawPixmap((width - fitted.width()) / 2, (height - fitted.height()) / 2, fitted);
+    return framed;
 }
 
 }  // namespace vk::windows

@@ -2,6 +2,9 @@
 
 #include <QToolButton>
 
+#include <algorithm>
+
+#include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
 int TImageList::Add(const QPixmap& p) {
@@ -59,18 +62,30 @@ bool TAction::Execute() {
     return true;
 }
 
+TMenuItem::TMenuItem(QMenu* menu, const TImageList* images) : menu_(menu), images_(images) {
+    if (images_ != nullptr) vk::ui::SetMenuImageSize(menu_, std::max(images_->Width(), images_->Height()));
+}
+
 void TMenuItem::Add(TAction* a) {
+    if (images_ != nullptr && a->ImageIndex() >= 0 && a->ImageIndex() < images_->Count()) {
+        // One picture per size: the menu asks for the list's, the tool bar for its own.
+        QIcon icon = a->icon();
+        icon.addPixmap(images_->Get(a->ImageIndex()));
+        a->setIcon(icon);
+    }
     menu_->addAction(a);
     QObject::connect(menu_, &QMenu::aboutToShow, a, [a] { a->Update(); });
 }
 
 void TMenuItem::AddSeparator() { menu_->addSeparator(); }
 
-TMenuItem TMenuItem::AddSubmenu(const std::string& caption) { return TMenuItem(menu_->addMenu(vk::ui::QStr(caption))); }
+TMenuItem TMenuItem::AddSubmenu(const std::string& caption) {
+    return TMenuItem(menu_->addMenu(vk::ui::QStr(caption)), images_);
+}
 
 TMainMenu::TMainMenu(TForm* form) : bar_(new QMenuBar(form)) { form->setMenuBar(bar_); }
 
-TMenuItem TMainMenu::AddItem(const std::string& caption) { return TMenuItem(bar_->addMenu(vk::ui::QStr(caption))); }
+TMenuItem TMainMenu::AddItem(const std::string& caption) { return TMenuItem(bar_->addMenu(vk::ui::QStr(caption)), images_); }
 
 TToolBar::TToolBar(TForm* form) : QToolBar(form) {
     setMovable(false);

@@ -66,10 +66,12 @@ private:
     int imageIndex_ = -1;
 };
 
-// A menu (the main menu's top items, their submenus, or a pop-up menu).
+// A menu (the main menu's top items, their submenus, or a pop-up menu). With `images`, an
+// action's item shows the picture of the action's image index in that list, at the list's size
+// (the tool bar keeps the action's own picture).
 class TMenuItem {
 public:
-    explicit TMenuItem(QMenu* menu) : menu_(menu) {}
+    explicit TMenuItem(QMenu* menu, const TImageList* images = nullptr);
     void Add(TAction* a);
     void AddSeparator();
     TMenuItem AddSubmenu(const std::string& caption);
@@ -77,17 +79,21 @@ public:
 
 private:
     QMenu* menu_;
+    const TImageList* images_;
 };
 
-// The form's main menu bar.
+// The form's main menu bar. Its items show their actions' pictures from `Images` when set
+// (before the items are added).
 class TMainMenu {
 public:
     explicit TMainMenu(TForm* form);
+    void SetImages(const TImageList* images) { images_ = images; }
     TMenuItem AddItem(const std::string& caption);
     QMenuBar* Bar() const { return bar_; }
 
 private:
     QMenuBar* bar_;
+    const TImageList* images_ = nullptr;
 };
 
 class TToolBar : public QToolBar {

@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -65,11 +66,14 @@ void InstallSignalHandling() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-// The desktop's style, with its standard pictures made once. Qt asks the style for the title
-// bar's pictures in every MDI frame it builds (for the frame's system menu), and the style
-// decodes them from their files each time, about 30 kB a frame; kept here, every frame holds
-// the same ones.
-class TSharedPicturesStyle : public QProxyStyle {
+const char* const kMenuImageSize = "vkMenuImageSize";
+
+// The desktop's style, with two differences. Its standard pictures are made once: Qt asks the
+// style for the title bar's pictures in every MDI frame it builds (for the frame's system menu),
+// and the style decodes them from their files each time, about 30 kB a frame; kept here, every
+// frame holds the same ones. And a menu whose pictures come from an image list shows them at the
+// list's size.
+class TProgramStyle : public QProxyStyle {
 public:
     QIcon standardIcon(StandardPixmap sp, const QStyleOption* option, const QWidget* widget) const override {
         // A picture asked for an option, or mirrored for a right-to-left widget, is made each time.
@@ -80,9 +84,26 @@ public:
         return icon;
     }
 
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) {
+            // The style measures a menu's items with the menu named in the option only.
+            const QWidget* asker = widget;
+            if (asker == nullptr && option != nullptr) asker = qobject_cast<const QWidget*>(option->styleObject);
+            if (const int size = MenuImageSize(asker); size > 0) return size;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
 private:
     mutable std::map<StandardPixmap, QIcon> pictures_;
 };
+
+}  // namespace
+
+void SetMenuImageSize(QWidget* menu, int size) { menu->setProperty(kMenuImageSize, size); }
+int MenuImageSize(const QWidget* menu) { return menu != nullptr ? menu->property(kMenuImageSize).toInt() : 0; }
+
+namespace {
 
 int RealMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     if (g_interceptor) return g_interceptor(text, caption, flags);
@@ -246,7 +267,7 @@ QApplication* InitApplication(int& argc, char** argv) {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     auto* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(new TSharedPicturesStyle);
+    QApplication::setStyle(new TProgramStyle);
     vk::InstallFontSubstitutes();
     // What no window gives a font of its own (menus, hints, drop-down lists, Qt's dialogs)
     // takes the class library's default font, the forms' own, rather than the desktop's:

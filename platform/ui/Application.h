@@ -23,6 +23,11 @@ bool LoadStandardTranslations();
 // For tests: an application with no arguments.
 QApplication* InitApplication();
 
+// The size a menu shows its items' pictures at, which the programs' style gives it (a menu whose
+// pictures come from an image list: the list's size); 0 for the style's own.
+void SetMenuImageSize(QWidget* menu, int size);
+int MenuImageSize(const QWidget* menu);
+
 // The title of message boxes that name none (Application->Title).
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();

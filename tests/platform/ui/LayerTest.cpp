@@ -416,6 +416,46 @@ TEST(Action, CaptionShortCutAndImage) {
     EXPECT_EQ(main.Menu()->actions().size(), 2);
 }
 
+// The main menu shows its items' pictures from its own image list, at that list's size, while
+// the tool bar keeps the action's picture from the action list.
+TEST(Action, TheMainMenuShowsPicturesFromItsOwnList) {
+    TForm form;
+    TImageList small(32, 32), wide(64, 32);
+    QPixmap red(32, 32), blue(64, 32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    small.Add(red);
+    TAction a(&form);
+    a.SetCaption("Главное меню");
+    a.SetImageIndex(wide.Add(blue), &wide);
+    TAction plain(&form);
+    plain.SetCaption("Выход");
+    TMainMenu menu(&form);
+    menu.SetImages(&small);
+    TMenuItem main = menu.AddItem("Главное");
+    main.Add(&a);
+    main.Add(&plain);
+    TToolBar bar(&form);
+    bar.SetButtonSize(71, 40);
+    bar.AddButton(&a);
+    form.Show();
+    main.Menu()->popup(QPoint(0, 0));
+    QApplication::processEvents();
+
+    EXPECT_GE(main.Menu()->actionGeometry(&a).height(), 32);
+    const QImage shown = main.Menu()->grab(main.Menu()->actionGeometry(&a)).toImage();
+    int redPixels = 0, bluePixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            redPixels += shown.pixel(x, y) == qRgb(255, 0, 0);
+            bluePixels += shown.pixel(x, y) == qRgb(0, 0, 255);
+        }
+    EXPECT_GE(redPixels, 28 * 28);  // the menu's own 32x32 picture, whole
+    EXPECT_EQ(bluePixels, 0);
+    EXPECT_EQ(a.icon().pixmap(64, 32).toImage().pixel(0, 0), qRgb(0, 0, 255));  // the tool bar's
+    main.Menu()->hide();
+}
+
 TEST(Timer, DisabledOrZeroIntervalNeverFires) {
     struct Case {
         unsigned interval;
