@@ -98,13 +98,6 @@ private:
     mutable std::map<StandardPixmap, QIcon> pictures_;
 };
 
-}  // namespace
-
-void SetMenuImageSize(QWidget* menu, int size) { menu->setProperty(kMenuImageSize, size); }
-int MenuImageSize(const QWidget* menu) { return menu != nullptr ? menu->property(kMenuImageSize).toInt() : 0; }
-
-namespace {
-
 int RealMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     if (g_interceptor) return g_interceptor(text, caption, flags);
     QMessageBox box;
@@ -313,6 +306,9 @@ QApplication* InitApplication() {
     static char* argv[] = {name, nullptr};
     return InitApplication(argc, argv);
 }
+
+void SetMenuImageSize(QWidget* menu, int size) { menu->setProperty(kMenuImageSize, size); }
+int MenuImageSize(const QWidget* menu) { return menu != nullptr ? menu->property(kMenuImageSize).toInt() : 0; }
 
 void SetApplicationTitle(const std::string& title) { g_title = title; }
 const std::string& ApplicationTitle() { return g_title; }

@@ -392,4 +392,3 @@ TEST_F(WebPrint, FilledGraphPageShowsItsTitlesPicturesAndButtons) {
     EXPECT_EQ(CountPdfName(bytes, "/Subtype\\s*/Image"), 5);
 }
 }  // namespace
-
