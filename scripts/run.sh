@@ -66,6 +66,7 @@ else
       if LOCPATH=$run/locale has_locale "$want_locale"; then
         run_locale=$want_locale
         locpath=$run/locale
+        echo "Locale: $want_locale made in $locpath; a program started by hand needs LOCPATH=$locpath"
       fi
     fi
   fi
@@ -267,12 +268,15 @@ if [ $ended -gt 0 ]; then
   echo "run.sh: $ended of the started processes did not stay up; the others go on." >&2
 fi
 
+restart_env="LANG=$run_locale LC_ALL=$run_locale"
+[ -n "$locpath" ] && restart_env+=" LOCPATH=$locpath"
 cat <<EOF
 
 Running in the locale $run_locale. Run folder: $run
   database      mariadb --no-defaults --socket=$run/db/mysqld.sock velskar
   plant         echo "set 1 1 450" > $run/modsim.cmd   (section 1 pulp flow; "show" writes to $logs/modsim.log)
   logs          $logs
+  restart       cd $run/<program> && $restart_env ./<program> &
 Press Ctrl+C to stop everything.
 EOF
 
