@@ -22,8 +22,10 @@
 #include "support/GuiEnvironment.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "components/ChartAxes.h"
 #include "components/LevelGraph.h"
 #include "platform/core/Hooks.h"
+#include "platform/core/FloatFormat.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/RecordingCanvas.h"
 
@@ -330,13 +332,66 @@ TEST_F(LevelCurveTest, LegendStandsLeftOfTheNetLineAboveTheCurve) {
     EXPECT_EQ(texts[1].Args, (std::vector<int>{80 - 9 * 7 - 4, 70 - 8 - 4}));
 }
 
+// Steps that give more lines than the plot has pixels: every line the value and time loops
+// would draw is there, up to the top and the right end of the plot (the pixels the lines land
+// on, each once), and the first chartlines::MaxLabels lines carry their labels in order.
+TEST_F(LevelChartTest, EveryNetLineOfATypedStepIsDrawn) {
+    Layout(day, 1440, 1000, 401);
+    chart->SetYMin(0);
+    chart->SetYMax(400);
+    chart->SetYLabelStep(0.1);    // 3999 value lines on 401 rows
+    chart->SetXLabelStep(6 / 86400.0);  // 14399 time lines on 1000 columns
+    chart->SetScaleYFormat("0.0");
+    chart->SetScaleXFormat("hh:mm:ss");
+    const TRecordingCanvas& rc = Draw();
+    // Every whole multiple of the step strictly between the limits, every time line from the
+    // first one after the start to the stop.
+    std::set<int> rows, columns;
+    std::vector<std::string> valueLabels, timeLabels;
+    for (int k = 1; k < 4000; ++k) {
+        rows.insert(int(chart->YToScreen(k * 0.1)) - 1);
+        valueLabels.push_back(FormatFloat("0.0", k * 0.1));
+    }
+    for (int n = 0; n < 14399; ++n) {
+        const TDateTime t = chart->XNetStart + n * (6 / 86400.0);
+        columns.insert(int(chart->TimeToScreenX(t)));
+        timeLabels.push_back(FormatDateTime("hh:mm:ss", t));
+    }
+    EXPECT_EQ(timeLabels.front(), "00:00:06");
+    EXPECT_EQ(timeLabels.back(), "23:59:54");
+    EXPECT_EQ(*rows.begin(), chart->PlotTop - 1);  // the top of the plot is reached
+    EXPECT_EQ(*columns.rbegin(), chart->PlotRight);
+    std::set<int> drawnRows, drawnColumns;
+    for (const TCanvasOp& op : LinesOfColour(rc, kNetColour))
+        (op.From.X == op.Args[0] ? drawnColumns : drawnRows).insert(op.From.X == op.Args[0] ? op.From.X : op.From.Y);
+    EXPECT_EQ(drawnRows, rows);
+    EXPECT_EQ(drawnColumns, columns);
+    std::vector<std::string> drawnValues, drawnTimes;
+    for (const TCanvasOp& op : rc.OpsNamed("TextOut"))
+        (op.Args[1] > chart->PlotBottom ? drawnTimes : drawnValues).push_back(op.Text);
+    valueLabels.resize(chartlines::MaxLabels);
+    timeLabels.resize(chartlines::MaxLabels);
+    EXPECT_EQ(drawnValues, valueLabels);
+    EXPECT_EQ(drawnTimes, timeLabels);
+}
+
 TEST_F(LevelChartTest, TinyStepsNeverHangThePaint) {
     Layout(day, 1440, 1000, 200);
     chart->SetYMax(400);
     chart->SetYLabelStep(1e-12);
     chart->SetXLabelStep(1e-15);
     const TRecordingCanvas& rc = Draw();
-    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * TLevelGraph::MaxNetLines));
+    // The lines fill the plot, the labelled ones one by one and the rest once per pixel; each
+    // label family stops at its limit.
+    std::set<int> rows;
+    for (const TCanvasOp& op : LinesOfColour(rc, kNetColour))
+        if (op.From.Y == op.Args[1]) rows.insert(op.From.Y);
+    // Values just above YMin stand one row above the bottom one, drawn one row up.
+    EXPECT_EQ(rows.size(), size_t(chart->PlotBottom - chart->PlotTop));
+    EXPECT_EQ(*rows.begin(), chart->PlotTop - 1);
+    EXPECT_EQ(*rows.rbegin(), chart->PlotBottom - 2);
+    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * chartlines::MaxLabels + 200 + 1000));
+    EXPECT_EQ(rc.OpsNamed("TextOut").size(), size_t(2 * chartlines::MaxLabels));
 }
 
 TEST_F(LevelChartTest, AutomaticLimitsAsWorkedExamples) {

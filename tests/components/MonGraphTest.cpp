@@ -417,7 +417,7 @@ TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
         SCOPED_TRACE(what);
         rc.Clear();
         g.PaintOn(rc);
-        EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+        EXPECT_LT(rc.Ops().size(), 20u * 2000 * 2000);
         int lines = 0;
         for (const vk::TCanvasOp& op : rc.Ops()) {
             if (op.Name != "MoveTo" && op.Name != "LineTo") continue;

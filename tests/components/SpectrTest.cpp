@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "support/ElementTestSupport.h"
+#include "components/ChartAxes.h"
 #include "components/Spectr.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/ui/Bitmap.h"
@@ -422,6 +424,53 @@ TEST(Spectr, DrawingGeometry) {
     EXPECT_DOUBLE_EQ(s.YMax(), 10);
 }
 
+// Steps that give more lines than the plot has pixels: every value line and every energy line
+// the net's loops would draw is there, up to the top and the right of the plot (the pixels
+// they land on), and the first chartlines::MaxLabels of each family carry their labels in order.
+TEST(Spectr, EveryNetLineOfATypedStepIsDrawn) {
+    vk::SetDecimalSeparator('.');
+    Probe s;
+    s.SetBounds(0, 0, 300, 220);
+    s.SetYMax(100000);  // 10000 value lines on 161 rows
+    s.SetScaleYStep(10);
+    s.SetScaleXStep(0.0001);  // 34993 energy lines on 512 channels
+    s.SetScaleYFormat("0");
+    s.SetScaleXFormat("0.0000");
+    vk::TPen net;
+    net.SetColor(vk::clLime);
+    s.SetNetPen(&net);
+    vk::TRecordingCanvas rc(300, 220);
+    s.PaintOn(rc);
+    std::set<int> rows, columns;
+    std::vector<std::string> values, energies;
+    for (int k = 0; k < 10000; ++k) {
+        rows.insert(int(s.SpYToScreen(k * 10.0)));
+        values.push_back(std::to_string(k * 10));
+    }
+    const double eLast = s.EnergyData[s.RightViewLimit() - 1];
+    for (int n = 0; n * 0.0001 < eLast; ++n) {  // from 0, the first channel's energy
+        columns.insert(int(s.IndexToScreen(s.EnergyToIndex(n * 0.0001))));
+        energies.push_back(vk::FormatFloat("0.0000", n * 0.0001));
+    }
+    EXPECT_EQ(*rows.begin(), s.PlotTop);
+    EXPECT_EQ(*columns.rbegin(), int(s.IndexToScreen(s.RightViewLimit() - 1)));
+    std::set<int> drawnRows, drawnColumns;
+    for (const auto& op : rc.OpsNamed("LineTo")) {
+        if (op.Pen.Color() != vk::clLime) continue;
+        if (op.From.Y == op.Args[1]) drawnRows.insert(op.From.Y);
+        else drawnColumns.insert(op.From.X);
+    }
+    EXPECT_EQ(drawnRows, rows);
+    EXPECT_EQ(drawnColumns, columns);
+    std::vector<std::string> drawnValues, drawnEnergies;
+    for (const auto& op : rc.OpsNamed("TextOut"))
+        (op.Args[1] > s.PlotBottom ? drawnEnergies : drawnValues).push_back(op.Text);
+    values.resize(chartlines::MaxLabels);
+    energies.resize(chartlines::MaxLabels);
+    EXPECT_EQ(drawnValues, values);
+    EXPECT_EQ(drawnEnergies, energies);
+}
+
 TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     vk::SetDecimalSeparator('.');
     Probe s;
@@ -430,7 +479,7 @@ TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     s.SetScaleXStep(1e-12);
     vk::TRecordingCanvas rc(300, 120);
     s.PaintOn(rc);
-    EXPECT_LE(rc.OpsNamed("TextOut").size(), 2u * TSpectr::MaxNetLines);
+    EXPECT_LE(rc.OpsNamed("TextOut").size(), size_t(2 * chartlines::MaxLabels));
 
     s.SetScaleYStep(10);
     s.SetScaleXStep(0.5);
