@@ -283,17 +283,52 @@ TEST_F(LevelCurveTest, MultiScaleModeDrawsMinimaOnTheUnsetCurveBounds) {
     EXPECT_EQ(Strokes(Draw()), (std::vector<std::vector<int>>{{30, 10, 40, 110}, {40, 110, 50, 110}}));
 }
 
+// Each demo curve walks from a random start by a random step d (about (YMax - YMin) / slots):
+// a step that would leave YMin .. YMax turns the walk round and leaves the value where it was,
+// so from a start within the limits no value strays further than d beyond them. Whatever the
+// random numbers, each curve is that walk for one start and one step.
 TEST_F(LevelCurveTest, DemoDataFillsTheCurvesWithinTheLimits) {
-    chart->SetGraphCount(3);
+    chart->SetGraphCount(15);
     chart->SetDemoData(true);
-    for (int i = 0; i < 3; ++i)
+    const double lo = 0, hi = 101, dv = 101 / 10.0;
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<double> v;
         for (int j = 0; j < 10; ++j) {
             const TLevelSlot& s = *chart->Store().Slot(i, j);
-            ASSERT_TRUE(s.HasValue) << i << "/" << j;
-            EXPECT_GE(s.Minimum, -101.0);
-            EXPECT_LE(s.Minimum, 202.0);
+            ASSERT_TRUE(s.HasValue) << j;
+            v.push_back(s.Minimum);
         }
-    EXPECT_FALSE(chart->Store().Slot(3, 0)->HasValue);
+        // Mean and spread of the start and the step: six deviations either way.
+        EXPECT_NEAR(v[0], 50.5, 6 * 101 / 6.0);
+        double step = 0;  // a turn leaves the value where it was, up to rounding
+        for (int j = 1; j < 10 && step < 1e-6; ++j) step = std::fabs(v[j] - v[j - 1]) / 2;
+        if (step < 1e-6) {
+            // Never moving: only a start more than a step outside the limits stays put.
+            EXPECT_TRUE(v[0] < lo || v[0] > hi) << v[0];
+            continue;
+        }
+        EXPECT_NEAR(step, dv, 6 * dv * 0.125);
+        bool walked = false;
+        for (const double d0 : {step, -step}) {
+            double w = v[0], d = d0;
+            bool same = true;
+            for (int j = 1; j < 10 && same; ++j) {
+                w += d;
+                if (w > hi || w < lo) d = -d;
+                w += d;
+                same = std::fabs(w - v[j]) < 1e-9;
+            }
+            walked = walked || same;
+        }
+        EXPECT_TRUE(walked) << testing::PrintToString(v);
+        if (lo <= v[0] && v[0] <= hi)
+            for (const double x : v) {
+                EXPECT_GE(x, lo - step);
+                EXPECT_LE(x, hi + step);
+            }
+    }
+    EXPECT_FALSE(chart->Store().Slot(15, 0)->HasValue);
     chart->SetDemoData(false);
     EXPECT_FALSE(chart->Store().Slot(0, 0)->HasValue);
 }
