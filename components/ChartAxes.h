@@ -6,7 +6,9 @@
 // A family of grid, tick or net lines is never cut part-way: where it has more lines than the
 // plot has pixels, each pixel it lands on is drawn once (twice for an even number of lines under
 // a pen that inverts), which leaves the same pixels as drawing every line. A paint so costs
-// O(pixels x log lines) whatever the step against the range.
+// O(pixels x log lines) whatever the step against the range. Labels are text, different for each
+// line, so a family labels its first MaxLabels lines only (chartlines::MaxLabels).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -42,6 +44,11 @@ namespace chartlines {
 // Line numbers of a family run 0 .. End - 1 at most.
 inline constexpr int64_t End = int64_t(1) << 62;
 
+// A family labels at most this many of its lines, the first ones: more labels than that overlap
+// into an unreadable block on any plot, and each costs a text drawing, so a tiny typed step
+// would stall the paint.
+inline constexpr int64_t MaxLabels = 2000;
+
 // The first n in from .. End - 1 at which pred holds, pred being false up to there and true
 // from there on; End when it never holds. O(log distance) calls of pred.
 template <class Pred>
@@ -75,4 +82,24 @@ void ForEachLinePixel(int64_t from, InFamily inFamily, Pixel pixel, Draw draw) {
         draw(p, next - n);
         n = next;
     }
+}
+
+// A family whose lines carry labels, walked as ForEachLinePixel walks it: each of its first
+// MaxLabels lines is drawn with its label right after it, as a loop drawing line and label in
+// turn leaves them, and the rest of the lines on a pixel as DrawFamilyLine draws them.
+// line(pixel) draws one line with the canvas's pen (set by the caller), label(n, pixel) the
+// label of line n.
+template <class InFamily, class Pixel, class Line, class Label>
+void DrawLabelledFamily(vk::TCanvas& c, int64_t from, InFamily inFamily, Pixel pixel, Line line, Label label) {
+    const int64_t labelEnd = from + chartlines::MaxLabels;
+    int64_t n = from;
+    ForEachLinePixel(from, inFamily, pixel, [&](int p, int64_t count) {
+        const int64_t labelled = std::clamp<int64_t>(labelEnd - n, 0, count);
+        for (int64_t k = 0; k < labelled; ++k) {
+            line(p);
+            label(n + k, p);
+        }
+        if (count > labelled) DrawFamilyLine(c, count - labelled, [&] { line(p); });
+        n += count;
+    });
 }

@@ -47,8 +47,6 @@ class TLevelGraph : public TWindowedElement {
 public:
     static constexpr int MaxGraphs = TLevelStore::MaxGraphs;
     static constexpr int MaxSlots = TLevelStore::MaxSlots;
-    // Net and label loops stop after this many lines: no typed step can hang a paint.
-    static constexpr int MaxNetLines = 2000;
 
     explicit TLevelGraph(QWidget* owner);
     // Writes the curve pens to the chart pens file when IniName is set.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "components/ChartAxes.h"
 #include "components/LevelGraph.h"
 #include "foundation/ui/Senkarutil.h"
 #include "platform/core/FloatFormat.h"
@@ -161,36 +162,41 @@ void TLevelGraph::PaintXScale(TCanvas& c) {
     c.SetBkMode(vk::bkTransparent);
     const int curves = std::clamp(graphCount_, 0, MaxGraphs);
     const int legendLines = std::min<int>(curves, static_cast<int>(legendStrings_.size()));
-    // Counted steps from the first net line, at most MaxNetLines of them; moments compare in
-    // whole milliseconds, so a line that sums to StopTime is not drawn on a rounding hair.
+    // Counted steps from the first net line, every one of them (once per pixel column where they
+    // are denser than the pixels); moments compare in whole milliseconds, so a line that sums to
+    // StopTime is not drawn on a rounding hair.
     const int64_t stop = vk::DateTimeToMs(StopTime());
-    for (int n = 0; n < MaxNetLines; ++n) {
-        const TDateTime t = XNetStart + n * xLabelStep_;
-        if (!(vk::DateTimeToMs(t) < stop)) break;
-        c.Font()->Assign(xScaleFont_);
-        const int x = TruncPixel(TimeToScreenX(t));
-        c.Pen()->Assign(labelNetPen_);
-        c.MoveTo(x, PlotTop);
-        c.LineTo(x, PlotBottom);
-        if (!showScaleX_) continue;
-        const std::string s = vk::FormatDateTime(scaleXFormat_, t);
-        const int tw = c.TextWidth(s);
-        int lx = x - tw / 2;
-        if (lx < 0) lx = 2;
-        if (PlotRight < lx + tw) lx = PlotRight - tw - 2;
-        c.TextOut(lx, PlotBottom + 2, s);
-        if (!showLegend_) continue;
-        for (int i = 0; i < legendLines; ++i) {
-            const std::string& name = legendStrings_[i];
-            if (name.empty() || !store_.HasValue(i, t)) continue;
-            const double y = YToScreen(GetPoint(i, t));
-            if (!(PlotTop < y && y < PlotBottom)) continue;
-            const double y2 = y - legendFont_.Size() - 4;
-            if (!(PlotTop < y2 && y2 < PlotBottom)) continue;
-            c.Font()->Assign(legendFont_);
-            c.TextOut(x - c.TextWidth(name) - 4, TruncPixel(y2), name);
-        }
-    }
+    const auto moment = [&](int64_t n) { return XNetStart + double(n) * xLabelStep_; };
+    c.Pen()->Assign(labelNetPen_);
+    DrawLabelledFamily(
+        c, 0, [&](int64_t n) { return vk::DateTimeToMs(moment(n)) < stop; },
+        [&](int64_t n) { return TruncPixel(TimeToScreenX(moment(n))); },
+        [&](int x) {
+            c.MoveTo(x, PlotTop);
+            c.LineTo(x, PlotBottom);
+        },
+        [&](int64_t n, int x) {
+            if (!showScaleX_) return;
+            const TDateTime t = moment(n);
+            c.Font()->Assign(xScaleFont_);
+            const std::string s = vk::FormatDateTime(scaleXFormat_, t);
+            const int tw = c.TextWidth(s);
+            int lx = x - tw / 2;
+            if (lx < 0) lx = 2;
+            if (PlotRight < lx + tw) lx = PlotRight - tw - 2;
+            c.TextOut(lx, PlotBottom + 2, s);
+            if (!showLegend_) return;
+            for (int i = 0; i < legendLines; ++i) {
+                const std::string& name = legendStrings_[i];
+                if (name.empty() || !store_.HasValue(i, t)) continue;
+                const double y = YToScreen(GetPoint(i, t));
+                if (!(PlotTop < y && y < PlotBottom)) continue;
+                const double y2 = y - legendFont_.Size() - 4;
+                if (!(PlotTop < y2 && y2 < PlotBottom)) continue;
+                c.Font()->Assign(legendFont_);
+                c.TextOut(x - c.TextWidth(name) - 4, TruncPixel(y2), name);
+            }
+        });
     if (minXLabel_ && showScaleX_) {
         const int x0 = TruncPixel(TimeToScreenX(XNetStart) - 2);
         c.Font()->Assign(xScaleFont_);
@@ -214,12 +220,12 @@ void TLevelGraph::PaintXScale(TCanvas& c) {
 double TLevelGraph::FirstYLabelValue() const {
     const double step = yLabelStep_;
     if (!(step > 0)) return std::numeric_limits<double>::quiet_NaN();
-    // The net line nearest the middle (halves to even), then down to the lowest one above YMin.
-    double v = step * std::nearbyint((yMin_ + yMax_) * 0.5 / step);
-    if (!std::isfinite(v)) return v;
-    // A step too small to matter at this value stops the walk: the cap keeps it finite.
-    for (int n = 0; n < 100000 && v - step > yMin_; ++n) v -= step;
-    return v;
+    // The net line nearest the middle (halves to even), then down to the lowest one above YMin:
+    // the first count of steps down after which one more would reach YMin.
+    const double mid = step * std::nearbyint((yMin_ + yMax_) * 0.5 / step);
+    if (!std::isfinite(mid)) return mid;
+    const auto down = [&](int64_t j) { return mid - double(j) * step; };
+    return down(chartlines::FirstWhere(0, [&](int64_t j) { return !(down(j) - step > yMin_); }));
 }
 
 void TLevelGraph::PaintYScale(TCanvas& c) {
@@ -229,23 +235,24 @@ void TLevelGraph::PaintYScale(TCanvas& c) {
     const double step = yLabelStep_;
     const double v0 = FirstYLabelValue();
     if (!std::isfinite(v0)) return;
-    double v = v0;
-    for (int n = 0; n < MaxNetLines; ++n) {
-        v = v0 + n * step;
-        if (!(v < yMax_)) break;
-        const int y = TruncPixel(YToScreen(v));
-        c.Pen()->Assign(labelNetPen_);
-        c.MoveTo(PlotLeft, y - 1);
-        c.LineTo(PlotRight, y - 1);
-        if (showScaleY_) {
-            const std::string s = vk::FormatFloat(scaleYFormat_, v);
-            c.TextOut(PlotLeft - c.TextWidth(s) - 4, y - c.TextHeight(s) / 2, s);
-        }
-        if (showRightScale_) {
-            const std::string s = vk::FormatFloat(scaleYFormat_, rightYMin_ + n * rightScaleStep_);
-            c.TextOut(PlotRight + 4, y - c.TextHeight(s) / 2, s);
-        }
-    }
+    const auto value = [&](int64_t n) { return v0 + double(n) * step; };
+    c.Pen()->Assign(labelNetPen_);
+    DrawLabelledFamily(
+        c, 0, [&](int64_t n) { return value(n) < yMax_; }, [&](int64_t n) { return TruncPixel(YToScreen(value(n))); },
+        [&](int y) {
+            c.MoveTo(PlotLeft, y - 1);
+            c.LineTo(PlotRight, y - 1);
+        },
+        [&](int64_t n, int y) {
+            if (showScaleY_) {
+                const std::string s = vk::FormatFloat(scaleYFormat_, value(n));
+                c.TextOut(PlotLeft - c.TextWidth(s) - 4, y - c.TextHeight(s) / 2, s);
+            }
+            if (showRightScale_) {
+                const std::string s = vk::FormatFloat(scaleYFormat_, rightYMin_ + double(n) * rightScaleStep_);
+                c.TextOut(PlotRight + 4, y - c.TextHeight(s) / 2, s);
+            }
+        });
 }
 
 void TLevelGraph::PaintGraphs(TCanvas& c) {

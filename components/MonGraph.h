@@ -11,8 +11,8 @@
 // itself, so GraphSize is refused beyond MaxSlots - 1. Out-of-range curves, slots, seconds,
 // steps and curve orders are ignored. An interval whose stop lies before its start counts as
 // one second. Net and tick families are drawn whole, once per pixel where they are denser than
-// the pixels (ChartAxes.h); a label family draws at most MaxNetLines labels, however small its
-// step against the range. No appearance file.
+// the pixels (ChartAxes.h); a label family draws at most chartlines::MaxLabels labels, however
+// small its step against the range. No appearance file.
 // No window places this element; it is kept as a part of the element library.
 #include <cstdint>
 #include <functional>
@@ -26,7 +26,6 @@ class TMonGraph : public TWindowedElement {
 public:
     static constexpr int MaxGraphs = 32;
     static constexpr int MaxSlots = 5000;
-    static constexpr int MaxNetLines = 2000;
 
     using TNotifyEvent = std::function<void(TMonGraph* sender)>;
     using TNeedDataEvent = std::function<void(vk::TDateTime time, int grNum, double& val)>;
@@ -250,10 +249,11 @@ private:
     void DrawCursorLine(vk::TCanvas& c, int x);
     void Steps(vk::TCanvas& c, int first, int last, bool present);
     // The values k * d of a value net that lie in YMin .. YMax (below YMax), at most
-    // MaxNetLines of them, the first at k = firstK: f(value), for labels.
+    // chartlines::MaxLabels of them, the first at k = firstK: f(value), for labels.
     template <class F>
     void ValueWalk(double firstK, double d, F f) const;
-    // The seconds first, first + step, ... below IntervalSize, at most MaxNetLines: f(second).
+    // The seconds first, first + step, ... below IntervalSize, at most chartlines::MaxLabels of
+    // them: f(second).
     template <class F>
     void TimeWalk(int first, int step, F f) const;
     // The same two families as lines, once per pixel they land on: f(pixel, lines there).

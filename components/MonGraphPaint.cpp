@@ -42,7 +42,7 @@ int TMonGraph::ScreenToX(double px) const {
 template <class F>
 void TMonGraph::ValueWalk(double firstK, double d, F f) const {
     if (!(d > 0) || !std::isfinite(firstK)) return;
-    for (int n = 0; n < MaxNetLines; ++n) {
+    for (int64_t n = 0; n < chartlines::MaxLabels; ++n) {
         const double v = (firstK + n) * d;
         if (!(v < yMax_)) break;
         if (v >= yMin_) f(v);
@@ -52,7 +52,7 @@ void TMonGraph::ValueWalk(double firstK, double d, F f) const {
 template <class F>
 void TMonGraph::TimeWalk(int first, int step, F f) const {
     if (step <= 0) return;
-    for (int n = 0; n < MaxNetLines; ++n) {
+    for (int64_t n = 0; n < chartlines::MaxLabels; ++n) {
         const double k = first + double(n) * step;
         if (!(k < intervalSize_)) break;
         f(static_cast<int>(k));

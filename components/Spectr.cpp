@@ -44,6 +44,9 @@ void TSpectr::InitArrays() {
     points_.clear();
     points_.shrink_to_fit();
     points_.reserve(2 * static_cast<size_t>(size_) + 2);
+    energyRise_.clear();
+    energyRise_.shrink_to_fit();
+    energyRise_.reserve(size_);
     ResetSpectr();
 }
 

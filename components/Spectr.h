@@ -10,8 +10,9 @@
 // Channel-valued settings are held inside the channels: the cursor is clamped to them, a new
 // Size re-checks the view window and the cursor before anything reads with them, and the
 // drawing clamps limit lines and pick lines to the store. Sizes above MaxSize, steps of zero or
-// less and limits that are not numbers are refused. Each net family draws at most MaxNetLines
-// lines. No appearance file.
+// less and limits that are not numbers are refused. Each net family draws every line, once per
+// pixel where the lines are denser than the pixels, and labels its first ones (ChartAxes.h).
+// No appearance file.
 // No window places this element; it is kept as a part of the element library.
 #include <cmath>
 #include <functional>
@@ -29,7 +30,6 @@ class TSpectr : public TWindowedElement {
 public:
     static constexpr int MaxSize = 1 << 20;
     static constexpr int MaxPicks = 50;
-    static constexpr int MaxNetLines = 2000;
 
     using TNotifyEvent = std::function<void(TSpectr* sender)>;
 
@@ -234,8 +234,6 @@ private:
     // span per pixel column and strokes its outline; false, having drawn nothing, when the
     // shape or the canvas's tools do not allow it.
     bool ColumnFill(vk::TCanvas& c, const std::vector<vk::TPoint>& shape);
-    // The first channel from `from` on whose energy exceeds e; Size - 1 when none does.
-    int FirstChannelAbove(double e, int from) const;
     // Clamps a channel to the store.
     int Channel(int c) const { return c < 0 ? 0 : (c >= size_ ? size_ - 1 : c); }
     TColor Black(TColor c) const { return printMode_ ? vk::clBlack : c; }
@@ -267,4 +265,5 @@ private:
     bool printMode_ = false;
     bool columnFill_ = true;
     std::vector<vk::TPoint> points_;  // room for 2 * Size + 2 points (InitArrays); every paint reuses it
+    std::vector<double> energyRise_;  // the energies' running maxima of a paint; room for Size (InitArrays)
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "components/ChartAxes.h"
 #include "components/Spectr.h"
 #include "platform/core/FloatFormat.h"
 
@@ -67,14 +68,10 @@ double TSpectr::ScreenToSpY(double y) const {
     return v < 0 ? 0 : v;
 }
 
-double TSpectr::EnergyToIndex(double e) const { return FirstChannelAbove(e, 0); }
-
-// The owner may write any energies, rising or not, so the walk looks at each channel in turn:
-// O(Size). The first channel above e never lies before the first channel above a smaller e,
-// so a caller stepping e upwards may start each walk where the last one ended.
-int TSpectr::FirstChannelAbove(double e, int from) const {
+// The owner may write any energies, rising or not, so the walk looks at each channel in turn.
+double TSpectr::EnergyToIndex(double e) const {
     const int n = std::min(size_, static_cast<int>(EnergyData.size()));
-    for (int i = std::max(from, 0); i < n; ++i)
+    for (int i = 0; i < n; ++i)
         if (EnergyData[i] > e) return i;
     return size_ - 1;
 }
@@ -106,25 +103,28 @@ void TSpectr::PaintNet(TCanvas& c) {
     c.SetBkMode(vk::bkTransparent);
     int leftmost = 100;
     bool labelled = false;
+    // Every line of each family, once per pixel where they are denser than the pixels; the
+    // first ones labelled (ChartAxes.h).
     const double y0 = CalcStartNetPoint(yMin_, scaleYStep_);
-    for (int n = 0; n < MaxNetLines; ++n) {
-        const double v = y0 + n * scaleYStep_;
-        if (!(v < yMax_)) break;
-        const double y = SpYToScreen(v);
-        if (showNet_) {
-            c.MoveTo(PlotLeft, TruncPixel(y));
-            c.LineTo(PlotRight, TruncPixel(y));
-        }
-        if (showScaleY_) {
+    const auto value = [&](int64_t n) { return y0 + double(n) * scaleYStep_; };
+    DrawLabelledFamily(
+        c, 0, [&](int64_t n) { return value(n) < yMax_; }, [&](int64_t n) { return TruncPixel(SpYToScreen(value(n))); },
+        [&](int y) {
+            if (!showNet_) return;
+            c.MoveTo(PlotLeft, y);
+            c.LineTo(PlotRight, y);
+        },
+        [&](int64_t n, int) {
+            if (!showScaleY_) return;
+            const double v = value(n);
             c.Font()->Assign(scaleYFont_);
             c.Font()->SetColor(Black(scaleYFont_.Color()));
             const std::string s = vk::FormatFloat(scaleYFormat_, v);
             const int x = PlotLeft - c.TextWidth(s) - 4;
-            c.TextOut(x, TruncPixel(y - c.TextHeight(s) / 2), s);
+            c.TextOut(x, TruncPixel(SpYToScreen(v) - c.TextHeight(s) / 2), s);
             labelled = true;
             if (autoSpectrLeft_) leftmost = std::min(leftmost, x);
-        }
-    }
+        });
     if (showScaleY_ && autoSpectrLeft_ && labelled) {
         if (leftmost < 0) Store(spectrLeft_, TruncPixel(spectrLeft_ - 1.5 * leftmost));
         else if (leftmost > 20) Store(spectrLeft_, spectrLeft_ - 10);
@@ -132,18 +132,31 @@ void TSpectr::PaintNet(TCanvas& c) {
     const double eFirst = EnergyData[Channel(leftViewLimit_)];
     const double eLast = EnergyData[Channel(rightViewLimit_ - 1)];
     const double e0 = CalcStartNetPoint(eFirst, scaleXStep_);
-    // e rises line by line, so the channel walks go on from one another: O(Size + lines).
-    int channel = 0;
-    for (int n = 0; n < MaxNetLines; ++n) {
-        const double e = e0 + n * scaleXStep_;
-        if (!(e < eLast)) break;
-        channel = FirstChannelAbove(e, channel);
-        const double x = IndexToScreen(channel);
-        if (showNet_) {
-            c.MoveTo(TruncPixel(x), PlotBottom);
-            c.LineTo(TruncPixel(x), PlotTop);
-        }
-        if (showScaleX_) {
+    const auto energy = [&](int64_t n) { return e0 + double(n) * scaleXStep_; };
+    // The first channel whose energy exceeds e is the first whose running maximum does, and the
+    // running maxima rise: a binary search finds it, for energies in any order.
+    energyRise_.clear();
+    double highest = -HUGE_VAL;
+    const size_t channels = std::min(static_cast<size_t>(size_), EnergyData.size());
+    for (size_t i = 0; i < channels; ++i) {
+        if (EnergyData[i] > highest) highest = EnergyData[i];
+        energyRise_.push_back(highest);
+    }
+    const auto column = [&](double e) {
+        const auto above = std::upper_bound(energyRise_.begin(), energyRise_.end(), e);
+        return IndexToScreen(above == energyRise_.end() ? size_ - 1 : int(above - energyRise_.begin()));
+    };
+    DrawLabelledFamily(
+        c, 0, [&](int64_t n) { return energy(n) < eLast; }, [&](int64_t n) { return TruncPixel(column(energy(n))); },
+        [&](int x) {
+            if (!showNet_) return;
+            c.MoveTo(x, PlotBottom);
+            c.LineTo(x, PlotTop);
+        },
+        [&](int64_t n, int) {
+            if (!showScaleX_) return;
+            const double e = energy(n);
+            const double x = column(e);
             c.Font()->Assign(scaleXFont_);
             c.Font()->SetColor(Black(scaleXFont_.Color()));
             const std::string s = vk::FormatFloat(scaleXFormat_, e);
@@ -152,8 +165,7 @@ void TSpectr::PaintNet(TCanvas& c) {
             if (left < 0) left = 2;
             if (left + tw > PlotRight) left = PlotRight - tw - 2;
             c.TextOut(left, PlotBottom + scaleXTop_, s);
-        }
-    }
+        });
 }
 
 void TSpectr::PaintSpectr(TCanvas& c) {

@@ -22,8 +22,10 @@
 #include "support/GuiEnvironment.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "components/ChartAxes.h"
 #include "components/LevelGraph.h"
 #include "platform/core/Hooks.h"
+#include "platform/core/FloatFormat.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/RecordingCanvas.h"
 
@@ -281,17 +283,52 @@ TEST_F(LevelCurveTest, MultiScaleModeDrawsMinimaOnTheUnsetCurveBounds) {
     EXPECT_EQ(Strokes(Draw()), (std::vector<std::vector<int>>{{30, 10, 40, 110}, {40, 110, 50, 110}}));
 }
 
+// Each demo curve walks from a random start by a random step d (about (YMax - YMin) / slots):
+// a step that would leave YMin .. YMax turns the walk round and leaves the value where it was,
+// so from a start within the limits no value strays further than d beyond them. Whatever the
+// random numbers, each curve is that walk for one start and one step.
 TEST_F(LevelCurveTest, DemoDataFillsTheCurvesWithinTheLimits) {
-    chart->SetGraphCount(3);
+    chart->SetGraphCount(15);
     chart->SetDemoData(true);
-    for (int i = 0; i < 3; ++i)
+    const double lo = 0, hi = 101, dv = 101 / 10.0;
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<double> v;
         for (int j = 0; j < 10; ++j) {
             const TLevelSlot& s = *chart->Store().Slot(i, j);
-            ASSERT_TRUE(s.HasValue) << i << "/" << j;
-            EXPECT_GE(s.Minimum, -101.0);
-            EXPECT_LE(s.Minimum, 202.0);
+            ASSERT_TRUE(s.HasValue) << j;
+            v.push_back(s.Minimum);
         }
-    EXPECT_FALSE(chart->Store().Slot(3, 0)->HasValue);
+        // Mean and spread of the start and the step: six deviations either way.
+        EXPECT_NEAR(v[0], 50.5, 6 * 101 / 6.0);
+        double step = 0;  // a turn leaves the value where it was, up to rounding
+        for (int j = 1; j < 10 && step < 1e-6; ++j) step = std::fabs(v[j] - v[j - 1]) / 2;
+        if (step < 1e-6) {
+            // Never moving: only a start more than a step outside the limits stays put.
+            EXPECT_TRUE(v[0] < lo || v[0] > hi) << v[0];
+            continue;
+        }
+        EXPECT_NEAR(step, dv, 6 * dv * 0.125);
+        bool walked = false;
+        for (const double d0 : {step, -step}) {
+            double w = v[0], d = d0;
+            bool same = true;
+            for (int j = 1; j < 10 && same; ++j) {
+                w += d;
+                if (w > hi || w < lo) d = -d;
+                w += d;
+                same = std::fabs(w - v[j]) < 1e-9;
+            }
+            walked = walked || same;
+        }
+        EXPECT_TRUE(walked) << testing::PrintToString(v);
+        if (lo <= v[0] && v[0] <= hi)
+            for (const double x : v) {
+                EXPECT_GE(x, lo - step);
+                EXPECT_LE(x, hi + step);
+            }
+    }
+    EXPECT_FALSE(chart->Store().Slot(15, 0)->HasValue);
     chart->SetDemoData(false);
     EXPECT_FALSE(chart->Store().Slot(0, 0)->HasValue);
 }
@@ -330,13 +367,66 @@ TEST_F(LevelCurveTest, LegendStandsLeftOfTheNetLineAboveTheCurve) {
     EXPECT_EQ(texts[1].Args, (std::vector<int>{80 - 9 * 7 - 4, 70 - 8 - 4}));
 }
 
+// Steps that give more lines than the plot has pixels: every line the value and time loops
+// would draw is there, up to the top and the right end of the plot (the pixels the lines land
+// on, each once), and the first chartlines::MaxLabels lines carry their labels in order.
+TEST_F(LevelChartTest, EveryNetLineOfATypedStepIsDrawn) {
+    Layout(day, 1440, 1000, 401);
+    chart->SetYMin(0);
+    chart->SetYMax(400);
+    chart->SetYLabelStep(0.1);    // 3999 value lines on 401 rows
+    chart->SetXLabelStep(6 / 86400.0);  // 14399 time lines on 1000 columns
+    chart->SetScaleYFormat("0.0");
+    chart->SetScaleXFormat("hh:mm:ss");
+    const TRecordingCanvas& rc = Draw();
+    // Every whole multiple of the step strictly between the limits, every time line from the
+    // first one after the start to the stop.
+    std::set<int> rows, columns;
+    std::vector<std::string> valueLabels, timeLabels;
+    for (int k = 1; k < 4000; ++k) {
+        rows.insert(int(chart->YToScreen(k * 0.1)) - 1);
+        valueLabels.push_back(FormatFloat("0.0", k * 0.1));
+    }
+    for (int n = 0; n < 14399; ++n) {
+        const TDateTime t = chart->XNetStart + n * (6 / 86400.0);
+        columns.insert(int(chart->TimeToScreenX(t)));
+        timeLabels.push_back(FormatDateTime("hh:mm:ss", t));
+    }
+    EXPECT_EQ(timeLabels.front(), "00:00:06");
+    EXPECT_EQ(timeLabels.back(), "23:59:54");
+    EXPECT_EQ(*rows.begin(), chart->PlotTop - 1);  // the top of the plot is reached
+    EXPECT_EQ(*columns.rbegin(), chart->PlotRight);
+    std::set<int> drawnRows, drawnColumns;
+    for (const TCanvasOp& op : LinesOfColour(rc, kNetColour))
+        (op.From.X == op.Args[0] ? drawnColumns : drawnRows).insert(op.From.X == op.Args[0] ? op.From.X : op.From.Y);
+    EXPECT_EQ(drawnRows, rows);
+    EXPECT_EQ(drawnColumns, columns);
+    std::vector<std::string> drawnValues, drawnTimes;
+    for (const TCanvasOp& op : rc.OpsNamed("TextOut"))
+        (op.Args[1] > chart->PlotBottom ? drawnTimes : drawnValues).push_back(op.Text);
+    valueLabels.resize(chartlines::MaxLabels);
+    timeLabels.resize(chartlines::MaxLabels);
+    EXPECT_EQ(drawnValues, valueLabels);
+    EXPECT_EQ(drawnTimes, timeLabels);
+}
+
 TEST_F(LevelChartTest, TinyStepsNeverHangThePaint) {
     Layout(day, 1440, 1000, 200);
     chart->SetYMax(400);
     chart->SetYLabelStep(1e-12);
     chart->SetXLabelStep(1e-15);
     const TRecordingCanvas& rc = Draw();
-    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * TLevelGraph::MaxNetLines));
+    // The lines fill the plot, the labelled ones one by one and the rest once per pixel; each
+    // label family stops at its limit.
+    std::set<int> rows;
+    for (const TCanvasOp& op : LinesOfColour(rc, kNetColour))
+        if (op.From.Y == op.Args[1]) rows.insert(op.From.Y);
+    // Values just above YMin stand one row above the bottom one, drawn one row up.
+    EXPECT_EQ(rows.size(), size_t(chart->PlotBottom - chart->PlotTop));
+    EXPECT_EQ(*rows.begin(), chart->PlotTop - 1);
+    EXPECT_EQ(*rows.rbegin(), chart->PlotBottom - 2);
+    EXPECT_LE(LinesOfColour(rc, kNetColour).size(), size_t(2 * chartlines::MaxLabels + 200 + 1000));
+    EXPECT_EQ(rc.OpsNamed("TextOut").size(), size_t(2 * chartlines::MaxLabels));
 }
 
 TEST_F(LevelChartTest, AutomaticLimitsAsWorkedExamples) {

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "support/ElementTestSupport.h"
+#include "components/ChartAxes.h"
 #include "components/MonGraph.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/ui/RecordingCanvas.h"
@@ -411,13 +413,21 @@ TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
     g.SetMiniLabelsTime(2.0 / 86400);
     g.SetIntervalSize(2000000000);
     g.SetPoint(3, 0, 5e299, 0, false);
-    // Every family is capped, and every line stays on the control: no limit, step or reading
-    // throws a coordinate off it.
+    // Every family is bounded by the pixels, and every line stays on the control: no limit, step
+    // or reading throws a coordinate off it.
     const auto bounded = [&](const char* what) {
         SCOPED_TRACE(what);
         rc.Clear();
         g.PaintOn(rc);
-        EXPECT_LT(rc.Ops().size(), 20u * TMonGraph::MaxNetLines * TMonGraph::MaxNetLines);
+        // Lines and dots once per pixel (a dot twice where an even number of lines meet, as
+        // parity asks), labels up to their limit: the work follows the control's 120 x 120
+        // pixels, not the number of lines.
+        std::map<std::string, int> dots;
+        for (const vk::TCanvasOp& op : rc.OpsNamed("Rectangle")) ++dots[op.ToString()];
+        for (const auto& [dot, times] : dots) EXPECT_LE(times, 2) << dot;
+        EXPECT_LE(rc.OpsNamed("Rectangle").size(), 2u * 121 * 121);
+        EXPECT_LE(rc.OpsNamed("LineTo").size(), 20u * 121);
+        EXPECT_LE(rc.OpsNamed("TextOut").size(), size_t(2 * chartlines::MaxLabels));
         int lines = 0;
         for (const vk::TCanvasOp& op : rc.Ops()) {
             if (op.Name != "MoveTo" && op.Name != "LineTo") continue;
@@ -428,6 +438,12 @@ TEST_F(MonPaint, FlatRangeAndHugeRangesStayBounded) {
         EXPECT_GT(lines, 0);
     };
     bounded("limits of +-1e300 and steps of 1e-9");
+    g.SetYMin(0);
+    g.SetYMax(1e6);
+    g.SetNetDY(1e-3);
+    g.SetLabelDY(1e-3);
+    g.SetMiniLabelStep(1e-3);
+    bounded("a billion lines in each family");
     g.SetYMin(NaN);
     bounded("a lower limit that is no number");
 }
@@ -611,8 +627,23 @@ TEST(MonGraph, ExportKeepsTheCallersBackgroundAndNumbersTheCurves) {
     g.ExportImage(bmp, false, true);
     const QImage img = bmp.Image();
     EXPECT_EQ(vktest::Rgb(img, 2, 2), 0xFF00FFu);  // no background: the caller's stays
-    const int x = g.XtoScreen(240), y = g.YtoScreen(70);
-    EXPECT_GT(vktest::CountDark(img, x - 6, y, x + 6, y + 14), 3);  // "2" for curve 1
+    // The export without numbers, and one number in the scale font written over it: centred on
+    // the time line at the slot's high value.
+    const auto withNumber = [&](const std::string& text, double value) {
+        vk::TBitmap b;
+        b.SetSize(210, 100);
+        b.Canvas()->Brush()->SetColor(vk::clFuchsia);
+        b.Canvas()->FillRect({0, 0, 210, 100});
+        g.ExportImage(b, false, false);
+        vk::TCanvas& c = *b.Canvas();
+        c.Font()->Assign(*g.ScaleFont());
+        c.SetBkMode(vk::bkTransparent);
+        c.TextOut(g.XtoScreen(240) - c.TextWidth(text) / 2, g.YtoScreen(value), text);
+        return b.Image();
+    };
+    EXPECT_TRUE(img == withNumber("2", 70)) << "curve 1 is numbered 2, at its high value";
+    EXPECT_FALSE(img == withNumber("1", 70));
+    EXPECT_FALSE(img == withNumber("2", 50));
     g.ExportImage(bmp, true, false);
     EXPECT_EQ(vktest::Rgb(bmp.Image(), 2, 2), 0xC0C0C0u);
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/ElementTestSupport.h"
 #include "support/TempDir.h"
@@ -87,6 +88,39 @@ TEST(AniTrans, ScaleBeltAndPulleys) {
 
 TEST(AniTrans, BucketsFollowPositionRoundTheBelt) {
     PaintProbe<TAniTrans> t;
+    // The first bucket's hinge at a travel off the spacing (17.25), worked out from the belt's
+    // geometry as constructed: pulleys at (15, 15) and (35, 45) of radius 5, 101/60 pixels per
+    // unit on 100 x 100, the y axis up.
+    {
+        const double k = 101.0 / 60, pi = std::acos(-1.0);
+        const double theta = std::atan2(30.0, 20.0), len = std::hypot(20.0, 30.0), belt = 2 * (len + pi * 5);
+        const double ox = std::fabs(std::cos(theta + pi / 2) * 5), oy = std::fabs(std::sin(theta + pi / 2) * 5);
+        struct Case {
+            const char* name;
+            double position;
+        };
+        const Case cases[] = {{"on the rising straight", 20}, {"round the upper pulley", 40}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const double b = c.position * 0.01 * belt;
+            double x, y;
+            if (b <= len) {
+                x = 15 - ox + b * 20 / len;
+                y = 15 + oy + b * 30 / len;
+            } else {
+                ASSERT_LE(b, len + pi * 5);
+                const double a = theta + pi / 2 - (b - len) / 5;
+                x = 35 + 5 * std::cos(a);
+                y = 45 + 5 * std::sin(a);
+            }
+            const int px = int(std::nearbyint(x * k)), py = int(std::nearbyint(100 - y * k));
+            t.SetPosition(c.position);
+            const auto hinges = Hinges(t);
+            ASSERT_EQ(hinges.size(), 6u);
+            EXPECT_EQ(hinges[0], (std::vector<int>{px - 3, py - 3, px + 3, py + 3}));
+        }
+        t.SetPosition(0);
+    }
     auto start = Hinges(t);
     t.SetPosition(100);  // a whole turn
     EXPECT_EQ(Hinges(t), start);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
+#include <set>
 
 #include "support/ElementTestSupport.h"
 #include "components/BladeWheel.h"
@@ -226,6 +229,82 @@ TEST(Fan, BladesAndLimits) {
         EXPECT_EQ((f.*c.get)(), c.stored);
     }
     EXPECT_TRUE(Drawn(f).OpsNamed("Polygon").empty());  // no blades after the negative count
+}
+
+// Turned machines: blade i stands at the turn plus i equal shares of a full circle, each blade
+// at its own angle, as the drawing formulas put them.
+TEST(Machines, TurnedBladesLandWhereTheTurnPutsThem) {
+    using Points = std::vector<std::vector<int>>;
+    const double deg = std::numbers::pi / 180;
+    PaintProbe<TMixer> mixer;
+    mixer.SetBounds(0, 0, 100, 100);
+    PaintProbe<TEBM> motor;
+    motor.SetBounds(0, 0, 100, 100);
+    motor.SetBladeCount(6);
+    motor.SetIntR(8);
+    PaintProbe<TFan> fan;
+    fan.SetBounds(0, 0, 100, 100);
+    struct Case {
+        const char* name;
+        std::function<Points(int)> drawn, expected;
+    };
+    const Case cases[] = {
+        {"mixer: 4 spoke tips, counter-clockwise about the hub (50, 70), radius 25",
+         [&](int turn) {
+             mixer.SetAlpha(turn);
+             Points out;
+             for (const auto& l : Drawn(mixer).OpsNamed("LineTo"))
+                 if (l.From == vk::Point(50, 70)) out.push_back(l.Args);
+             return out;
+         },
+         [&](int turn) {
+             Points out;
+             for (int i = 0; i < 4; ++i) {
+                 const double a = (turn + i * 90) * deg;
+                 out.push_back({int(50 + std::cos(a) * 25), int(70 - std::sin(a) * 25)});
+             }
+             return out;
+         }},
+        {"motor: 6 spokes from radius 8 to 25, clockwise on the screen about (60, 40)",
+         [&](int turn) {
+             motor.SetBladeAngle(turn);
+             Points out;
+             for (const auto& l : Drawn(motor).OpsNamed("LineTo"))
+                 out.push_back({l.From.X, l.From.Y, l.Args[0], l.Args[1]});
+             return out;
+         },
+         [&](int turn) {
+             Points out;
+             for (int i = 0; i < 6; ++i) {
+                 const double a = turn * deg + i * 2 * std::numbers::pi / 6;
+                 out.push_back({int(60 + std::cos(a) * 8), int(40 + std::sin(a) * 8), int(60 + std::cos(a) * 25),
+                                int(40 + std::sin(a) * 25)});
+             }
+             return out;
+         }},
+        {"fan: 3 blade tips, counter-clockwise about (50, 50), length 49",
+         [&](int turn) {
+             fan.SetRotorAlpha(turn);
+             Points out;
+             for (const auto& p : Drawn(fan).OpsNamed("Polygon")) out.push_back({p.Args[4], p.Args[5]});
+             return out;
+         },
+         [&](int turn) {
+             Points out;
+             for (int i = 0; i < 3; ++i) {
+                 const double a = turn * deg + i * 2 * std::numbers::pi / 3;
+                 out.push_back({int(50 + std::cos(a) * 49), int(50 - std::sin(a) * 49)});
+             }
+             return out;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const int turn : {0, 30, 100}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", turned " << turn);
+            const Points expected = c.expected(turn);
+            ASSERT_EQ(std::set<std::vector<int>>(expected.begin(), expected.end()).size(), expected.size());
+            EXPECT_EQ(c.drawn(turn), expected);
+        }
 }
 
 TEST(Machines, OnScreen) {

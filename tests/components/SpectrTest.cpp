@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "support/ElementTestSupport.h"
+#include "components/ChartAxes.h"
 #include "components/Spectr.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/ui/Bitmap.h"
@@ -106,14 +108,31 @@ TEST(Spectr, SizeRechecksTheWindowAndTheCursor) {
         s.SetSize(n);
         EXPECT_EQ(s.Size(), 64) << n;
     }
-    s.SetSize(1);  // one channel still draws
+    // One channel still draws: a histogram step across the whole plot (50 .. 180 x 10 .. 70) at
+    // its value, and the cross cursor at the middle of the channel and at that value.
+    s.SetSize(1);
+    s.SetBounds(0, 0, 210, 100);
+    s.SetAutoYMax(false);
+    s.SetYMax(50);
+    s.SpectrData[0] = 25;  // 70 - 25 * 60 / 50 = 40
     vk::TRecordingCanvas rc(210, 100);
+    s.SetShowNet(false);
     s.SetShowCursor(true);
     s.SetCrossCursor(true);
     s.SetGistogramMode(true);
     s.SetColumnFill(false);  // the area as the one polygon it stands for
+    vk::TPen cursor;
+    cursor.SetColor(vk::clAqua);
+    s.SetCursorPen(&cursor);
     s.PaintOn(rc);
-    EXPECT_FALSE(rc.OpsNamed("Polygon").empty());
+    const auto polys = rc.OpsNamed("Polygon");
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0].Args, (std::vector<int>{50, 70, 50, 40, 180, 40, 180, 70}));
+    std::vector<std::vector<int>> cross;
+    for (const auto& op : rc.OpsNamed("LineTo"))
+        if (op.Pen.Color() == vk::clAqua) cross.push_back({op.From.X, op.From.Y, op.Args[0], op.Args[1]});
+    // Channel 0.5 lies past the window's last channel (0): the plot's right edge.
+    EXPECT_EQ(cross, (std::vector<std::vector<int>>{{180, 70, 180, 10}, {50, 40, 180, 40}}));
 }
 
 TEST(Spectr, AutomaticLimits) {
@@ -422,6 +441,53 @@ TEST(Spectr, DrawingGeometry) {
     EXPECT_DOUBLE_EQ(s.YMax(), 10);
 }
 
+// Steps that give more lines than the plot has pixels: every value line and every energy line
+// the net's loops would draw is there, up to the top and the right of the plot (the pixels
+// they land on), and the first chartlines::MaxLabels of each family carry their labels in order.
+TEST(Spectr, EveryNetLineOfATypedStepIsDrawn) {
+    vk::SetDecimalSeparator('.');
+    Probe s;
+    s.SetBounds(0, 0, 300, 220);
+    s.SetYMax(100000);  // 10000 value lines on 161 rows
+    s.SetScaleYStep(10);
+    s.SetScaleXStep(0.0001);  // 34993 energy lines on 512 channels
+    s.SetScaleYFormat("0");
+    s.SetScaleXFormat("0.0000");
+    vk::TPen net;
+    net.SetColor(vk::clLime);
+    s.SetNetPen(&net);
+    vk::TRecordingCanvas rc(300, 220);
+    s.PaintOn(rc);
+    std::set<int> rows, columns;
+    std::vector<std::string> values, energies;
+    for (int k = 0; k < 10000; ++k) {
+        rows.insert(int(s.SpYToScreen(k * 10.0)));
+        values.push_back(std::to_string(k * 10));
+    }
+    const double eLast = s.EnergyData[s.RightViewLimit() - 1];
+    for (int n = 0; n * 0.0001 < eLast; ++n) {  // from 0, the first channel's energy
+        columns.insert(int(s.IndexToScreen(s.EnergyToIndex(n * 0.0001))));
+        energies.push_back(vk::FormatFloat("0.0000", n * 0.0001));
+    }
+    EXPECT_EQ(*rows.begin(), s.PlotTop);
+    EXPECT_EQ(*columns.rbegin(), int(s.IndexToScreen(s.RightViewLimit() - 1)));
+    std::set<int> drawnRows, drawnColumns;
+    for (const auto& op : rc.OpsNamed("LineTo")) {
+        if (op.Pen.Color() != vk::clLime) continue;
+        if (op.From.Y == op.Args[1]) drawnRows.insert(op.From.Y);
+        else drawnColumns.insert(op.From.X);
+    }
+    EXPECT_EQ(drawnRows, rows);
+    EXPECT_EQ(drawnColumns, columns);
+    std::vector<std::string> drawnValues, drawnEnergies;
+    for (const auto& op : rc.OpsNamed("TextOut"))
+        (op.Args[1] > s.PlotBottom ? drawnEnergies : drawnValues).push_back(op.Text);
+    values.resize(chartlines::MaxLabels);
+    energies.resize(chartlines::MaxLabels);
+    EXPECT_EQ(drawnValues, values);
+    EXPECT_EQ(drawnEnergies, energies);
+}
+
 TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     vk::SetDecimalSeparator('.');
     Probe s;
@@ -430,7 +496,7 @@ TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     s.SetScaleXStep(1e-12);
     vk::TRecordingCanvas rc(300, 120);
     s.PaintOn(rc);
-    EXPECT_LE(rc.OpsNamed("TextOut").size(), 2u * TSpectr::MaxNetLines);
+    EXPECT_LE(rc.OpsNamed("TextOut").size(), size_t(2 * chartlines::MaxLabels));
 
     s.SetScaleYStep(10);
     s.SetScaleXStep(0.5);
@@ -501,17 +567,55 @@ TEST(Spectr, ArraysAnOwnerShortensAreBackAtSizeBeforeTheyAreRead) {
 }
 
 TEST(Spectr, ExportBlackOnWhite) {
+    vk::SetDecimalSeparator('.');
     Probe s;
     s.SetBounds(0, 0, 210, 100);
-    s.SetDemoData(true);
+    s.SetAutoYMax(false);
+    s.SetYMax(50);
+    for (int c = 200; c < 300; ++c) s.SpectrData[c] = 25;  // a block in the middle, the rest 0
+    // Colours of their own that the print must turn black.
+    vk::TPen net, outline;
+    net.SetColor(vk::clRed);
+    outline.SetColor(vk::clGreen);
+    s.SetNetPen(&net);
+    s.SetSpPen(&outline);
+    vk::TFont labels;
+    labels.SetColor(vk::clBlue);
+    s.SetScaleXFont(&labels);
+    s.SetScaleYFont(&labels);
     s.StyleChanged();
     s.ExportImage(400, 200, true);
     const QImage img = s.Picture().Image();
     ASSERT_EQ(img.width(), 400);
-    EXPECT_EQ(vktest::Rgb(img, 1, 100), 0x000000u);    // the frame
-    EXPECT_EQ(vktest::Rgb(img, 5, 5), 0xFFFFFFu);      // white, no plot fill
+    // The plot of the export: 50 .. 370 x 10 .. 170.
+    ASSERT_EQ(s.PlotRight, 370);
+    ASSERT_EQ(s.PlotBottom, 170);
+    EXPECT_EQ(vktest::Rgb(img, 1, 100), 0x000000u);  // the frame
+    EXPECT_EQ(vktest::Rgb(img, 5, 5), 0xFFFFFFu);    // white, no plot fill
     EXPECT_EQ(vktest::Rgb(img, 360, 60), 0xFFFFFFu);
-    EXPECT_GT(vktest::CountColour(img, 50, 10, 370, 170, 0xFFFF00u), 50);  // SpBrush stays
+    // The value line of 40, above the block, runs black across the plot.
+    const int net40 = int(s.SpYToScreen(40));
+    EXPECT_GT(vktest::CountColour(img, 51, net40, 370, net40 + 1, 0x000000u), 300);
+    // The block's top edge black, its inside in SpBrush.
+    const int top = int(s.SpYToScreen(25)), x0 = int(s.IndexToScreen(202)), x1 = int(s.IndexToScreen(297));
+    EXPECT_EQ(vktest::CountColour(img, x0, top, x1, top + 1, 0x000000u), x1 - x0);
+    EXPECT_EQ(vktest::CountColour(img, x0, top + 2, x1, top + 3, 0xFFFF00u), x1 - x0);
+    // Value labels left of the plot and energy labels below it are there, in black.
+    EXPECT_GT(vktest::CountDark(img, 2, 2, 48, 172), 40);
+    EXPECT_GT(vktest::CountDark(img, 2, 172, 398, 198), 40);
+    // No trace of the screen colours.
+    for (const QRgb colour : {0xFF0000u, 0x008000u, 0x0000FFu}) {
+        SCOPED_TRACE(colour);
+        int near = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                const QColor c(colour);
+                if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60)
+                    ++near;
+            }
+        EXPECT_EQ(near, 0);
+    }
     EXPECT_TRUE(s.RedrawMark());
     s.ExportImage(0, 10, true);  // refused
     EXPECT_EQ(s.Picture().Width(), 400);
