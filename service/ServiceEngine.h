@@ -88,9 +88,11 @@ public:
     // Set-point forwarding: reads control_vector and queues the newest row's commands. Throws
     // std::runtime_error when the database fails, for the caller's guard.
     void CheckNewSetPoints();
-    // The set-point timer's tick (every 1000 ms): nothing while the user connection is closed,
-    // nothing on the first 15 such ticks, then CheckNewSetPoints inside a guard (a failure
-    // beeps and posts "Ошибка проверки нового задания.").
+    // The window's set-point timer runs this on its database reader every 1000 ms: the lost
+    // window connections are reopened when due; then nothing while the user connection is
+    // closed, nothing on the first 15 such ticks (forwarding starts about 15 s after the
+    // database became reachable), then CheckNewSetPoints inside a guard (a failure beeps and
+    // posts "Ошибка проверки нового задания.").
     void CheckNewSetTimerTick();
     // The item's link command + ":" + the value with '.' as decimal separator.
     static std::string MakeSetCommand(const TControlItem& item, double value);

@@ -425,7 +425,12 @@ TEST_F(ServiceWindow, LostSetPointDatabaseIsShownAndReopened) {
     ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, ZRRS2) "
                                   "values (NOW() + INTERVAL 1 SECOND, 'op', 40)"));
 
+    vktest::DrainEventTexts();
     TickCheck(*f);
+    // The failed check leaves its one event for the daily log.
+    const auto events = vktest::DrainEventTexts();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Ошибка проверки нового задания."), 1)
+        << ::testing::PrintToString(events);
     f->ShowThreadStatus();
     EXPECT_EQ(f->LabelLastMessage->Caption(), "Нет связи с сервером базы данных: задания не передаются на ПУФ.");
     EXPECT_EQ(f->LabelLastMessage->FontColor(), vk::clRed);
