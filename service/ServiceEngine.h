@@ -132,6 +132,8 @@ public:
 
     // --- state shared with the window (read freely) ---
     TCommandQueue CommandQueue;
+    // The current link (false: the serial line), kept across runs of the thread while TCP is
+    // allowed; the reception thread alone changes it.
     std::atomic<bool> UseTcpLink{false};
     std::atomic<int32_t> LinkErrorCount{0};
     std::atomic<vk::TDateTime> LastStateMoment{0};
@@ -160,6 +162,9 @@ private:
     bool OpenDb(vk::TSqlConnection& db) const;
     void Pause(uint32_t ms);
 
+    // Puts the requests on TCP (true) or on the serial line; each change of the link leaves one
+    // line in the daily log.
+    void SetLink(bool tcp);
     bool SwitchLinkOnErrors(const TServiceSettings& s);
     // The line the requests go on now.
     TPufTransport& CurrentLink();
