@@ -307,6 +307,10 @@ void TServiceEngine::ReceptionLoop() {
         return;
     }
     TServiceSettings s = GetSettings();
+    // Without TCP allowed a start goes back to the serial line: a TCP link kept from an earlier
+    // run would otherwise never be left, and with the console's network access off the data
+    // would stop for good.
+    if (!s.enable_ip_link) SetLink(false);
     // Without the serial line the loop still starts when TCP is allowed: the errors switch to it.
     if (!serialLink_.IsOpen() && !serialLink_.Open(s) && !s.enable_ip_link) {
         EventPost("Поток связи c ПУФ: Не могу подключить порт " + s.port_name, 1);
@@ -370,9 +374,17 @@ void TServiceEngine::ReopenLostDatabase() {
     if (OpenDb(linkDb_)) keptStreak_ = false;
 }
 
+void TServiceEngine::SetLink(bool tcp) {
+    if (UseTcpLink == tcp) return;
+    UseTcpLink = tcp;
+    EventPost(tcp ? "Связь с ПУФ переключена на TCP/IP." : "Связь с ПУФ переключена на RS-485.", 0);
+}
+
 bool TServiceEngine::SwitchLinkOnErrors(const TServiceSettings& s) {
     if (LinkErrorCount > 10) {
-        if (s.enable_ip_link) UseTcpLink = !UseTcpLink;
+        // While TCP is allowed the errors toggle the link; without it they only bring a TCP
+        // link back to the serial line.
+        if (s.enable_ip_link || UseTcpLink) SetLink(!UseTcpLink);
         LinkErrorCount = 0;
     }
     // The serial port is not reopened here: it stays as the loop's start left it.

@@ -88,9 +88,11 @@ public:
     // Set-point forwarding: reads control_vector and queues the newest row's commands. Throws
     // std::runtime_error when the database fails, for the caller's guard.
     void CheckNewSetPoints();
-    // The set-point timer's tick (every 1000 ms): nothing while the user connection is closed,
-    // nothing on the first 15 such ticks, then CheckNewSetPoints inside a guard (a failure
-    // beeps and posts "Ошибка проверки нового задания.").
+    // The window's set-point timer runs this on its database reader every 1000 ms: the lost
+    // window connections are reopened when due; then nothing while the user connection is
+    // closed, nothing on the first 15 such ticks (forwarding starts about 15 s after the
+    // database became reachable), then CheckNewSetPoints inside a guard (a failure beeps and
+    // posts "Ошибка проверки нового задания.").
     void CheckNewSetTimerTick();
     // The item's link command + ":" + the value with '.' as decimal separator.
     static std::string MakeSetCommand(const TControlItem& item, double value);
@@ -130,6 +132,8 @@ public:
 
     // --- state shared with the window (read freely) ---
     TCommandQueue CommandQueue;
+    // The current link (false: the serial line), kept across runs of the thread while TCP is
+    // allowed; the reception thread alone changes it.
     std::atomic<bool> UseTcpLink{false};
     std::atomic<int32_t> LinkErrorCount{0};
     std::atomic<vk::TDateTime> LastStateMoment{0};
@@ -158,6 +162,9 @@ private:
     bool OpenDb(vk::TSqlConnection& db) const;
     void Pause(uint32_t ms);
 
+    // Puts the requests on TCP (true) or on the serial line; each change of the link leaves one
+    // line in the daily log.
+    void SetLink(bool tcp);
     bool SwitchLinkOnErrors(const TServiceSettings& s);
     // The line the requests go on now.
     TPufTransport& CurrentLink();

@@ -122,6 +122,9 @@ bool TSpectrRecord::FlySpectrRecord(const TSpectrRecord* other) {
     if (!other || other == this || other->Size != Size) return false;
     const double second = 1.0 / SecondsPerDay;
     if (TrendMode) {
+        // No slot for the second (no window of a second or more was set): refused before the
+        // interval moves.
+        if (!SlotReady()) return false;
         StopTime = other->StopTime;
         if (ExpoTime == 0)
             ExpoTime = second;
@@ -183,8 +186,7 @@ void TSpectrRecord::InitSpTrend() {
 }
 
 bool TSpectrRecord::AddOneSecSpectr(std::span<const double> values) {
-    if (values.size() != channels_.size()) return false;
-    if (writePos_ < 0 || writePos_ >= TrendSize) return false;
+    if (values.size() != channels_.size() || !SlotReady()) return false;
     double* slot = slots_.data() + static_cast<size_t>(writePos_) * channels_.size();
     const bool full = TrendCount == TrendSize;
     for (size_t i = 0; i < channels_.size(); ++i) {

@@ -60,6 +60,8 @@ public:
 
 private:
     void RecalcSum();
+    // The exact window has a slot for the next second.
+    bool SlotReady() const { return writePos_ >= 0 && writePos_ < TrendSize; }
 
     int32_t Size = 0;
     vk::TDateTime StartTime = 0;

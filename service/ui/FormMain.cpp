@@ -435,31 +435,10 @@ void TFormMain::TimerCheckNewSetTimer() {
     if (!FormsReady) return;
     // A tick while the last job still runs (a silent server) is skipped: the window stays free.
     if (dbReader_.Busy()) return;
-    struct TOutcome {
-        bool connected = false, failed = false;
-    };
-    auto out = std::make_shared<TOutcome>();
+    // The engine's tick holds the start-up wait and the check's error event; it meets the
+    // database, so it runs on the reader.
     TServiceEngine* engine = engine_.get();
-    const bool check = checkSetTick_ >= 15;  // the 16th counted tick checks first
-    RunDbJob(
-        [engine, out, check] {
-            engine->ReopenLostWindowDatabase();
-            out->connected = engine->UserConnected();
-            if (!out->connected || !check) return;
-            try {
-                engine->CheckNewSetPoints();
-            } catch (...) {
-                out->failed = true;
-            }
-        },
-        [this, out] {
-            if (!out->connected) return;
-            ++checkSetTick_;
-            if (out->failed) {
-                vk::MessageBeep();
-                EventPost("Ошибка проверки нового задания.", 0);
-            }
-        });
+    RunDbJob([engine] { engine->CheckNewSetTimerTick(); }, nullptr);
 }
 
 void TFormMain::CheckNewSetPoints() { engine_->CheckNewSetPoints(); }

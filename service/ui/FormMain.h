@@ -134,7 +134,6 @@ private:
     std::string settingsFile_;
     std::unique_ptr<TServiceEngine> engine_;
     int updateTick_ = 0;
-    int checkSetTick_ = 0;
     uint32_t lastStateShowTick_ = 0;
     bool stateShownOnce_ = false;
     bool destroyed_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ConsolePeer.h"
+#include "foundation/Eventlog.h"
 #include "platform/core/Cp1251.h"
 #include "service/ServiceEngine.h"
 #include "support/Events.h"
@@ -32,6 +33,22 @@ namespace {
 std::string Items(double plf1, int f1ar = 0) {
     return "PLF1=" + std::to_string(plf1) + ",RVF1=250.5,URFK12_1=40,F1AR=" + std::to_string(f1ar) + ",F2RFL=1";
 }
+
+// The link switches posted since the last drain, oldest first; one posted with any flags but 0
+// (not a plain line of the daily log) carries them in the text.
+std::vector<std::string> DrainLinkSwitches() {
+    std::vector<std::string> out;
+    std::string text;
+    vk::TDateTime moment;
+    int seconds, flags;
+    while (EventFIFO.Pop(text, moment, seconds, flags))
+        if (text.starts_with("Связь с ПУФ переключена"))
+            out.push_back(flags == 0 ? text : text + " flags " + std::to_string(flags));
+    return out;
+}
+
+const std::string SwitchedToTcp = "Связь с ПУФ переключена на TCP/IP.";
+const std::string SwitchedToSerial = "Связь с ПУФ переключена на RS-485.";
 
 class Reception : public ::testing::Test {
 protected:
@@ -500,6 +517,7 @@ TEST_F(Reception, LinkSwitchesToTcpAfterElevenFailuresWhenAllowed) {
     EXPECT_GE(engine.ErrorCount.load(), 11);
     EXPECT_GT(peer.TcpRequests(), 0u);
     EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "3");
+    EXPECT_EQ(DrainLinkSwitches(), std::vector<std::string>{SwitchedToTcp});
 }
 
 TEST_F(Reception, LinkStaysOnTheSerialLineWhenTcpIsNotAllowed) {
@@ -509,6 +527,65 @@ TEST_F(Reception, LinkStaysOnTheSerialLineWhenTcpIsNotAllowed) {
     // Reset at every switch test: never more than one cycle's three failures above ten.
     EXPECT_LE(engine.LinkErrorCount.load(), 13);
     EXPECT_EQ(peer.TcpRequests(), 0u);
+    EXPECT_TRUE(DrainLinkSwitches().empty());
+}
+
+// The service has fallen back to TCP (the serial line silent, the console answering on TCP);
+// then the operator disallows TCP and the console's network access goes off. A new start, or
+// the link errors of the running thread, bring the link back to the serial line, where a
+// console answers again; each switch is one line of the daily log.
+class LinkBackToSerial : public Reception {
+protected:
+    void FallBackToTcp() {
+        TServiceSettings s = engine.GetSettings();
+        s.enable_ip_link = true;
+        engine.SetSettings(s);
+        DrainEventTexts();
+        ASSERT_TRUE(engine.StartReception());
+        ASSERT_TRUE(WaitFor([&] { return engine.UseTcpLink.load() && peer.CountCommand("GetStateRec") > 0; }, 120s));
+        EXPECT_EQ(DrainLinkSwitches(), std::vector<std::string>{SwitchedToTcp});
+    }
+    void DisallowTcp() {
+        TServiceSettings s = engine.GetSettings();
+        s.enable_ip_link = false;
+        engine.SetSettings(s);
+        peer.SetSilent(true);
+    }
+    // The console on the serial line, with one minute record to deliver.
+    void ServeSerialConsole() {
+        serialPeer.AddMinute("2024-02-03 13:00:00", ConsolePeer::MinuteText("2024-02-03 13:00:00", Items(8)));
+        pty.DrainMaster();
+        serialPeer.ServeSerial(pty.MasterFd());
+    }
+    void ExpectDataOnTheSerialLine() {
+        ASSERT_TRUE(WaitFor([&] { return serialPeer.SavedOrder().size() == 1; }, 120s));
+        EXPECT_FALSE(engine.UseTcpLink.load());
+        EXPECT_EQ(AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "8");
+        EXPECT_EQ(DrainLinkSwitches(), std::vector<std::string>{SwitchedToSerial});
+    }
+    void TearDown() override {
+        Reception::TearDown();
+        serialPeer.Stop();
+    }
+    ConsolePeer serialPeer;
+};
+
+TEST_F(LinkBackToSerial, AStartWithoutTcpAllowed) {
+    FallBackToTcp();
+    engine.StopRequested = true;
+    ASSERT_TRUE(WaitFor([&] { return engine.StopReception(); }, 30s));
+    DisallowTcp();
+    ServeSerialConsole();
+    ASSERT_TRUE(engine.StartReception());
+    ExpectDataOnTheSerialLine();
+}
+
+TEST_F(LinkBackToSerial, LinkErrorsOnTcpWithoutTcpAllowed) {
+    FallBackToTcp();
+    ServeSerialConsole();
+    DisallowTcp();
+    ExpectDataOnTheSerialLine();
+    EXPECT_TRUE(engine.ThreadRunning.load());  // the same run of the thread
 }
 
 TEST_F(Reception, StartFailsCleanlyWithoutDatabaseOrPort) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "service/SpectrRecord.h"
@@ -128,14 +129,56 @@ TEST(SpectrRecord, TrendSizeFollowsTheWindow) {
         int trendSize;
     };
     const Case cases[] = {{600, true, 600}, {601, true, 601}, {660, false, 0}, {10, true, 10}};
+    for (const bool windowFirst : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(windowFirst ? "window, then trend mode: " : "trend mode, then window: ") +
+                         std::to_string(c.windowSeconds));
+            TSpectrRecord r;
+            if (windowFirst) {
+                r.SetMaxExpoTime(c.windowSeconds * Second);
+                r.SetTrendMode(true);
+            } else {
+                // A running exact window of 20 s holding three seconds starts over at the new size.
+                r.SetMaxExpoTime(20 * Second);
+                r.SetTrendMode(true);
+                for (int k = 0; k < 3; ++k) ASSERT_TRUE(r.AddOneSecSpectr(Filled(512, 5)));
+                r.SetMaxExpoTime(c.windowSeconds * Second);
+            }
+            EXPECT_EQ(r.GetTrendMode(), c.trendMode);
+            EXPECT_EQ(r.GetTrendSize(), c.trendSize);
+            EXPECT_EQ(r.GetTrendCount(), 0);
+            EXPECT_EQ(r.Channels(), Filled(512, 0));
+            // The next second is the window's only one: nothing of the old seconds is left.
+            EXPECT_EQ(r.AddOneSecSpectr(Filled(512, 2)), c.trendMode);
+            if (c.trendMode) {
+                EXPECT_EQ(r.Channels(), Filled(512, 2));
+            }
+        }
+    }
+}
+
+// In trend mode without a window of a second or more there is no slot for a second: a fly is
+// refused and leaves the interval and the counts as they were.
+TEST(SpectrRecord, AFlyWithoutTrendSlotsChangesNothing) {
+    struct Case {
+        const char* name;
+        double windowSeconds;  // 0: none set
+    } cases[] = {{"no window", 0}, {"a window under half a second", 0.4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.windowSeconds);
-        TSpectrRecord r;
-        r.SetMaxExpoTime(c.windowSeconds * Second);
+        SCOPED_TRACE(c.name);
+        TSpectrRecord r, sec;
+        if (c.windowSeconds > 0) r.SetMaxExpoTime(c.windowSeconds * Second);
         r.SetTrendMode(true);
-        EXPECT_EQ(r.GetTrendMode(), c.trendMode);
-        EXPECT_EQ(r.GetTrendSize(), c.trendSize);
-        EXPECT_EQ(r.GetTrendCount(), 0);
+        ASSERT_TRUE(r.GetTrendMode());
+        ASSERT_EQ(r.GetTrendSize(), 0);
+        Fill(r, 3, Day, Day + 60 * Second);
+        Fill(sec, 1, Day + 100 * Second, Day + 101 * Second);
+        EXPECT_FALSE(r.FlySpectrRecord(&sec));
+        EXPECT_DOUBLE_EQ(r.GetStartTime(), Day);
+        EXPECT_DOUBLE_EQ(r.GetStopTime(), Day + 60 * Second);
+        EXPECT_EQ(r.GetExpoSecondCount(), 60);
+        EXPECT_EQ(r.Channels(), Filled(512, 3));
+        EXPECT_DOUBLE_EQ(r.GetSpSum(), 3 * 512);
     }
 }
 

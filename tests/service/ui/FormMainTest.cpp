@@ -19,7 +19,9 @@
 
 #include "foundation/Utils.h"
 #include "platform/core/Cp1251.h"
+#include "support/ConsolePeer.h"
 #include "support/Ports.h"
+#include "support/Pty.h"
 #include "support/Events.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -425,7 +427,12 @@ TEST_F(ServiceWindow, LostSetPointDatabaseIsShownAndReopened) {
     ASSERT_TRUE(vktest::AdminExec("insert into velskar.control_vector (RecMoment, UserName, ZRRS2) "
                                   "values (NOW() + INTERVAL 1 SECOND, 'op', 40)"));
 
+    vktest::DrainEventTexts();
     TickCheck(*f);
+    // The failed check leaves its one event for the daily log.
+    const auto events = vktest::DrainEventTexts();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Ошибка проверки нового задания."), 1)
+        << ::testing::PrintToString(events);
     f->ShowThreadStatus();
     EXPECT_EQ(f->LabelLastMessage->Caption(), "Нет связи с сервером базы данных: задания не передаются на ПУФ.");
     EXPECT_EQ(f->LabelLastMessage->FontColor(), vk::clRed);
@@ -571,6 +578,59 @@ TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
         },
         std::chrono::seconds(1)))
         << "threads of the start still there";
+}
+
+// The operator's way out of a link that fell back to TCP: "Разрешить связь по TCP/IP" unticked
+// and applied, "Стоп", "Старт" while the console's network access is off. The reception speaks
+// on the serial line again, the window names the link, and the daily log holds one line for
+// each switch.
+TEST_F(ServiceWindow, UntickingTcpAndRestartingBringsTheLinkBackToTheSerialLine) {
+    vktest::ResetTestDb();
+    vktest::Pty pty;
+    vktest::ConsolePeer tcpConsole, serialConsole;
+    const int tcpPort = tcpConsole.ServeTcp();
+    vk::TIniFile seed(ini());
+    seed.WriteString("MySQL", "HostName", vktest::TestDbHostSetting());
+    seed.WriteString("PUF", "port_name", pty.SlavePath());
+    seed.WriteBool("PUF", "enable_ip_link", true);
+    seed.WriteString("PUF", "PUF_ip", "127.0.0.1");
+    auto f = MakeForm();
+    f->Engine().WinSockClient().SetLinkPort(tcpPort);
+    FormsReady = true;
+    f->ButStartClick();  // the serial line is silent: the errors switch to TCP
+    ASSERT_TRUE(
+        vktest::PumpUntil([&] { return f->Engine().UseTcpLink.load() && tcpConsole.CountCommand("GetStateRec") > 0; },
+                          std::chrono::seconds(120)));
+
+    f->CheckBoxEnableLAN->SetChecked(false);
+    f->ButApplySetClick();
+    tcpConsole.SetSilent(true);
+    serialConsole.AddMinute("2024-02-03 14:00:00", vktest::ConsolePeer::MinuteText("2024-02-03 14:00:00", "PLF1=6"));
+    pty.DrainMaster();
+    serialConsole.ServeSerial(pty.MasterFd());
+    f->ButStopClick();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !f->ThreadRunning(); }));
+    f->ButStartClick();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return serialConsole.SavedOrder().size() == 1; }, std::chrono::seconds(120)));
+    EXPECT_EQ(vktest::AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "6");
+    ShowState(*f);
+    EXPECT_EQ(f->LabelLinkName->Caption(), "RS-485");
+
+    for (int i = 0; i < 100 && EventFIFO.Count() > 0; ++i) f->TimerGetLogTimer();
+    const std::string log = vk::Cp1251ToUtf8(vktest::ReadFileBytes(DailyLogFileName(vk::Now())));
+    const std::string toTcp = "| Связь с ПУФ переключена на TCP/IP.\r\n";
+    const std::string toSerial = "| Связь с ПУФ переключена на RS-485.\r\n";
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(toTcp), 1u) << log;
+    EXPECT_EQ(count(toSerial), 1u) << log;
+    EXPECT_LT(log.find(toTcp), log.find(toSerial));
+
+    f->ButStopClick();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !f->ThreadRunning(); }));
 }
 
 // A session end (SIGTERM) while the program works, with the database answering or fallen
