@@ -323,10 +323,13 @@ TEST_F(ArcTest, WritesOutsideTheWriteCursorsDayAreRefused) {
     arc.SetWriteCursor(At(kDay, 10, 0, 0));
     arc.SetWrited(true);
     EXPECT_FALSE(arc.SetData(At(kDay, 10, 0, 0), r));
-    const std::vector<std::string> expected = {
-        "Нельзя записывать в сутки, отличные от WriteCursor!", "Нельзя записывать в сутки, отличные от WriteCursor!",
-        "Нельзя записывать в сутки, отличные от WriteCursor!", "WrCursor не установлен.", "WrCursor не установлен.",
-        "Не могу записать при закрытом архиве.", "Не могу записать - архив не открыт."};
+    const std::vector<std::string> expected = {"Нельзя записывать в сутки, отличные от WriteCursor!",
+                                               "Нельзя записывать в сутки, отличные от WriteCursor!",
+                                               "Нельзя записывать в сутки, отличные от WriteCursor!",
+                                               "WrCursor не установлен.",
+                                               "WrCursor не установлен.",
+                                               "Не могу записать при закрытом архиве.",
+                                               "Не могу записать - архив не открыт."};
     EXPECT_EQ(boxes.Texts(), expected);
     EXPECT_EQ(boxes.boxes[0].caption, "SetData - Ошибка");
     EXPECT_EQ(boxes.boxes[0].flags, vk::MB_ICONERROR);

@@ -850,17 +850,26 @@ TEST(GraphSettings, BoxesRuleTheirOwnFieldsAndApplySetsTheChartBack) {
     const Switch switches[] = {
         {"AutoYMin", d.CheckBoxAutoYMin, {d.EditYMin}, false, &TLevelGraph::SetAutoYMin, &TLevelGraph::AutoYMin},
         {"AutoYMax", d.CheckBoxAutoYMax, {d.EditYMax}, false, &TLevelGraph::SetAutoYMax, &TLevelGraph::AutoYMax},
-        {"AutoYScale", d.CheckBoxAutoYScale, {d.EditYLabelStep}, false, &TLevelGraph::SetAutoYScale,
+        {"AutoYScale",
+         d.CheckBoxAutoYScale,
+         {d.EditYLabelStep},
+         false,
+         &TLevelGraph::SetAutoYScale,
          &TLevelGraph::AutoYScale},
-        {"ShowRightScale", d.CheckBoxShowRightScale, {d.EditRightYMin, d.EditRightScaleStep}, true,
-         &TLevelGraph::SetShowRightScale, &TLevelGraph::ShowRightScale},
+        {"ShowRightScale",
+         d.CheckBoxShowRightScale,
+         {d.EditRightYMin, d.EditRightScaleStep},
+         true,
+         &TLevelGraph::SetShowRightScale,
+         &TLevelGraph::ShowRightScale},
     };
     // Every box and field as the switches say.
     auto expectShown = [&](const std::vector<bool>& on) {
         for (size_t i = 0; i < std::size(switches); ++i) {
             SCOPED_TRACE(switches[i].name);
             EXPECT_EQ(switches[i].box->Checked(), on[i]);
-            for (TEdit* field : switches[i].fields) EXPECT_EQ(!field->isHidden(), on[i] == switches[i].shownWhenChecked);
+            for (TEdit* field : switches[i].fields)
+                EXPECT_EQ(!field->isHidden(), on[i] == switches[i].shownWhenChecked);
         }
     };
     // Filled from a chart with one switch on (and with none), each box and field follows its own.
@@ -916,7 +925,8 @@ TEST(GraphSettings, BoxesRuleTheirOwnFieldsAndApplySetsTheChartBack) {
         SCOPED_TRACE(lit < std::size(switches) ? std::string("apply ") + switches[lit].name : "apply none");
         for (size_t i = 0; i < std::size(switches); ++i) switches[i].box->SetChecked(i == lit);
         ASSERT_TRUE(d.Apply(graph));
-        for (size_t i = 0; i < std::size(switches); ++i) EXPECT_EQ((graph.*switches[i].get)(), i == lit) << switches[i].name;
+        for (size_t i = 0; i < std::size(switches); ++i)
+            EXPECT_EQ((graph.*switches[i].get)(), i == lit) << switches[i].name;
     }
 }
 

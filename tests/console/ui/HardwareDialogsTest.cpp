@@ -629,7 +629,7 @@ TEST_F(ConsoleDialogs, MonitorShowsTheOutputsAndTheAveragedInputs) {
     });
     ASSERT_TRUE(form->Engine->CreateFlyAverages());
     form->Engine->ApplyEmulation(true, kAnswer1, kAnswer2);  // the I/O workers run without ports
-    const uint8_t manual[8] = {0, 0, 1, 1, 0, 0, 1, 1};   // every doser by hand: flow = set point
+    const uint8_t manual[8] = {0, 0, 1, 1, 0, 0, 1, 1};      // every doser by hand: flow = set point
     form->Engine->SetAllModeFlags(manual);
     const float flows[2][3] = {{30, 70, 10}, {45, 85, 25}};  // TRRS, TRRP, TRFL of each section
     for (int j = 0; j < 2; ++j)
@@ -645,8 +645,8 @@ TEST_F(ConsoleDialogs, MonitorShowsTheOutputsAndTheAveragedInputs) {
     // Module 1's density channel goes from 0x0247 (583) to 0x0A47 (2631); the input worker is
     // stopped after the first cycle that read it, long before ten such cycles fill the average.
     form->Engine->ApplyEmulation(true, "!0A471111222233334444555566667777", kAnswer2);
-    ASSERT_TRUE(WaitFor([&] { return form->Engine->GetInstantValues().PLF(0) == 2631; }, 30s, 20ms,
-                        vk::ui::ProcessMessages));
+    ASSERT_TRUE(
+        WaitFor([&] { return form->Engine->GetInstantValues().PLF(0) == 2631; }, 30s, 20ms, vk::ui::ProcessMessages));
     EXPECT_TRUE(form->StopPolling());
     EXPECT_TRUE(form->StopDigOut());
     const float averaged = form->Engine->GetStateValues().PLF(0);
