@@ -510,12 +510,14 @@ bool TArcStore::SetRecord(vk::TDateTime t, const uint8_t* record) {
         ErrorBox("Не могу записать - архив не открыт.", kCaptionError);
         return false;
     }
-    if (!ValidMoment(WriteCursor)) {
-        ErrorBox("WrCursor не установлен.", kCaptionError);
-        return false;
-    }
     if (DayOf(t) != DayOf(WriteCursor)) {
         ErrorBox("Нельзя записывать в сутки, отличные от WriteCursor!", "SetData - Ошибка");
+        return false;
+    }
+    // Left here only a moment on the unset cursor's day (day 0) or on no date at all: it would
+    // claim a day block for a day no reader asks for.
+    if (!ValidMoment(WriteCursor)) {
+        ErrorBox("WrCursor не установлен.", kCaptionError);
         return false;
     }
     // Flush rule: the pending run of one day reaches the file every FlushInterval + 1 records

@@ -8,7 +8,6 @@
 #include "console/ui/FormEmul.h"
 #include "console/ui/FormHardControl.h"
 #include "console/ui/FormSetupHard.h"
-#include "windows/FormMnemo.h"
 #include "foundation/Config.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
@@ -19,7 +18,11 @@
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Program.h"
+#include "windows/FlokGraph.h"
+#include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 #include "windows/FormSetupMain.h"
+#include "windows/GraphBakLevel.h"
 #include "windows/SvodTable.h"
 
 namespace vk::console {
@@ -220,7 +223,9 @@ vk::ui::TProgramStart ProgramStart() {
         form->AttachMnemo(FormMnemo);
         FormControlSet = new TFormControlSet(form);
         form->ControlSetDialog = FormControlSet;
-        form->ShowWithChildren({FormSvodTable});
+        // The shared MDI children designed open appear in the order they were made, the last on
+        // top; the first tick brings the main menu up over them.
+        form->ShowWithChildren({FormMnemo, FormMainMenu, FormFlokGraph, FormGraphBakLevel, FormSvodTable});
     };
     start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
     // FormDestroy stops the workers and saves the settings; the event window, the set-point

@@ -310,18 +310,26 @@ TEST_F(ArcTest, WritesOutsideTheWriteCursorsDayAreRefused) {
     arc.SetWriteCursor(At(kDay, 10, 0, 0));
     EXPECT_FALSE(arc.SetData(At(kDay + 1, 10, 0, 0), r));
     EXPECT_FALSE(arc.SetData(std::numeric_limits<double>::infinity(), r));
+    // With the cursor unset a moment of a real day is on another day all the same; a moment of
+    // the unset cursor's own day 0 claims no day block either.
+    arc.SetWriteCursor(0);
+    EXPECT_FALSE(arc.SetData(At(kDay, 10, 0, 0), r));
+    EXPECT_FALSE(arc.SetData(0.5, r));
     EXPECT_EQ(arc.GetTotalUsed(), 0);
     EXPECT_EQ(arc.GetWriteCounter(), 0);
-    arc.SetWriteCursor(0);
     arc.SetWrited(true);
     EXPECT_FALSE(arc.GetWrited());
     arc.SetActive(false);
     arc.SetWriteCursor(At(kDay, 10, 0, 0));
     arc.SetWrited(true);
     EXPECT_FALSE(arc.SetData(At(kDay, 10, 0, 0), r));
-    const std::vector<std::string> expected = {
-        "Нельзя записывать в сутки, отличные от WriteCursor!", "Нельзя записывать в сутки, отличные от WriteCursor!",
-        "WrCursor не установлен.", "Не могу записать при закрытом архиве.", "Не могу записать - архив не открыт."};
+    const std::vector<std::string> expected = {"Нельзя записывать в сутки, отличные от WriteCursor!",
+                                               "Нельзя записывать в сутки, отличные от WriteCursor!",
+                                               "Нельзя записывать в сутки, отличные от WriteCursor!",
+                                               "WrCursor не установлен.",
+                                               "WrCursor не установлен.",
+                                               "Не могу записать при закрытом архиве.",
+                                               "Не могу записать - архив не открыт."};
     EXPECT_EQ(boxes.Texts(), expected);
     EXPECT_EQ(boxes.boxes[0].caption, "SetData - Ошибка");
     EXPECT_EQ(boxes.boxes[0].flags, vk::MB_ICONERROR);
@@ -406,8 +414,53 @@ TEST_F(ArcTest, DamagedOrForeignFilesAreRefusedAndLeftAsTheyAre) {
 }
 
 TEST_F(ArcTest, CreationNeedsTheMinimumAndAFolder) {
+    // ArcSize's setter keeps the minimum, but opening a file takes its day count as it stands: a
+    // one-day file opened, closed and deleted leaves ArcSize 1 for the next activation, which
+    // would create a new file of that size.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TArcStore>()> make;
+        int recordSize;
+        int64_t block;
+        const char* refusal;
+    } cases[] = {
+        {"TArcManager", [] { return std::make_unique<TArcManager>(); }, 8, kBlock,
+         "Не допускается создание архива менее чем на 2 дня."},
+        {"THimArcManager", [] { return std::make_unique<THimArcManager>(); }, 18, kHimBlock,
+         "Не допускается создание архива менее чем на 7 дней."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        std::string header(6416, '\0');
+        header.replace(0, 6, "QV_ARC");
+        header[7] = 1;
+        header[8] = 10;
+        header[9] = static_cast<char>(c.recordSize);
+        header[10] = 1;  // one day
+        header[12] = static_cast<char>(6416 & 0xFF);
+        header[13] = static_cast<char>(6416 >> 8);
+        vktest::WriteFileBytes(file, header + std::string(c.block, '\0'));
+        std::unique_ptr<TArcStore> arc = c.make();
+        arc->SetFileName(file);
+        arc->SetActive(true);
+        ASSERT_TRUE(arc->GetActive());
+        EXPECT_EQ(arc->GetArcSize(), 1);
+        arc->SetActive(false);
+        std::filesystem::remove(file);
+        arc->SetActive(true);
+        EXPECT_FALSE(arc->GetActive());
+        EXPECT_FALSE(std::filesystem::exists(file));
+        const std::vector<std::string> expected = {c.refusal, "Не могу создать архив - проверте имя файла."};
+        EXPECT_EQ(boxes.Texts(), expected);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+        EXPECT_EQ(boxes.boxes[0].flags, vk::MB_ICONWARNING);
+    }
+
+    // A folder that does not exist.
+    boxes.boxes.clear();
     THimArcManager him;
-    // ArcSize cannot go below the minimum through its setter, so only a bad place is left.
     him.SetFileName(dir.file("missing/arc.bin"));
     him.SetArcSize(7);
     him.SetActive(true);

@@ -181,10 +181,18 @@ TEST(DrawLegends, ABitmapTwiceTheSizeDoublesPositionsAndLengths) {
     graph->Bitmap().SetHeight(200);
     DrawLegends(graph, &owner);
     const QImage img = graph->Bitmap().Image();
-    // The legend line: from x 20 to 80 at y (20 + 5) * 2 = 50, in the arrow's colour.
-    EXPECT_EQ(img.pixelColor(30, 50), vk::ToQColor(arrow->Color()));
-    EXPECT_EQ(img.pixelColor(78, 50), vk::ToQColor(arrow->Color()));
-    EXPECT_NE(img.pixelColor(82, 50), vk::ToQColor(arrow->Color()));
+    // The legend line: from x 10 * 2 = 20 to 20 + 30 * 2 = 80 (its end pixel left out, as
+    // LineTo does) at y (20 + 5) * 2 = 50, in the arrow's colour. An undoubled start would
+    // begin at 10, an undoubled length end at 50, an undoubled y lie at 25.
+    QRect drawn;
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == vk::ToQColor(arrow->Color())) drawn |= QRect(x, y, 1, 1);
+    // The pen is 2 wide: its ends and rows may reach one pixel beyond the thin line's.
+    EXPECT_NEAR(drawn.left(), 20, 1);
+    EXPECT_NEAR(drawn.right(), 79, 1);
+    EXPECT_NEAR(drawn.top(), 50, 1);
+    EXPECT_NEAR(drawn.bottom(), 50, 1);
     // The label's text starts at (100, 80): nothing drawn left of it on its row band.
     bool textNear = false, textLeft = false;
     for (int y = 80; y < 100; ++y) {
@@ -817,6 +825,109 @@ TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
         }
     }
     TForm::SetMainForm(nullptr);
+}
+
+// Each "Автомат" box hides its own field while checked and the right-scale box shows both of
+// its fields; filling from a chart counts as clicking, and Apply gives every field and box back
+// to the chart.
+TEST(GraphSettings, BoxesRuleTheirOwnFieldsAndApplySetsTheChartBack) {
+    struct KeptSeparator {
+        char separator = vk::DecimalSeparator();
+        ~KeptSeparator() { vk::SetDecimalSeparator(separator); }
+    } kept;
+    vk::SetDecimalSeparator('.');
+    TForm main;
+    TLevelGraph graph(main.Client());
+    TFormEditGraph d(nullptr);
+    struct Switch {
+        const char* name;
+        TCheckBox* box;
+        std::vector<TEdit*> fields;
+        bool shownWhenChecked;
+        void (TLevelGraph::*set)(bool);
+        bool (TLevelGraph::*get)() const;
+    };
+    const Switch switches[] = {
+        {"AutoYMin", d.CheckBoxAutoYMin, {d.EditYMin}, false, &TLevelGraph::SetAutoYMin, &TLevelGraph::AutoYMin},
+        {"AutoYMax", d.CheckBoxAutoYMax, {d.EditYMax}, false, &TLevelGraph::SetAutoYMax, &TLevelGraph::AutoYMax},
+        {"AutoYScale",
+         d.CheckBoxAutoYScale,
+         {d.EditYLabelStep},
+         false,
+         &TLevelGraph::SetAutoYScale,
+         &TLevelGraph::AutoYScale},
+        {"ShowRightScale",
+         d.CheckBoxShowRightScale,
+         {d.EditRightYMin, d.EditRightScaleStep},
+         true,
+         &TLevelGraph::SetShowRightScale,
+         &TLevelGraph::ShowRightScale},
+    };
+    // Every box and field as the switches say.
+    auto expectShown = [&](const std::vector<bool>& on) {
+        for (size_t i = 0; i < std::size(switches); ++i) {
+            SCOPED_TRACE(switches[i].name);
+            EXPECT_EQ(switches[i].box->Checked(), on[i]);
+            for (TEdit* field : switches[i].fields)
+                EXPECT_EQ(!field->isHidden(), on[i] == switches[i].shownWhenChecked);
+        }
+    };
+    // Filled from a chart with one switch on (and with none), each box and field follows its own.
+    for (size_t lit = 0; lit <= std::size(switches); ++lit) {
+        SCOPED_TRACE(lit < std::size(switches) ? switches[lit].name : "none on");
+        std::vector<bool> on;
+        for (size_t i = 0; i < std::size(switches); ++i) {
+            on.push_back(i == lit);
+            (graph.*switches[i].set)(i == lit);
+        }
+        d.Fill(graph);
+        expectShown(on);
+    }
+    // A click on a box turns its own fields only.
+    std::vector<bool> on(std::size(switches), false);
+    for (size_t i = 0; i < std::size(switches); ++i) {
+        SCOPED_TRACE(std::string("click ") + switches[i].name);
+        switches[i].box->click();
+        on[i] = true;
+        expectShown(on);
+    }
+    for (size_t i = 0; i < std::size(switches); ++i) {
+        switches[i].box->click();
+        on[i] = false;
+    }
+    expectShown(on);
+
+    // The five numbers as Fill writes them, then set back by Apply.
+    graph.SetYMin(1.5);
+    graph.SetYMax(250);
+    graph.SetYLabelStep(25);
+    graph.SetRightYMin(-3);
+    graph.SetRightScaleStep(0.75);
+    d.Fill(graph);
+    EXPECT_EQ(d.EditYMin->Text(), "1.5");
+    EXPECT_EQ(d.EditYMax->Text(), "250");
+    EXPECT_EQ(d.EditYLabelStep->Text(), "25");
+    EXPECT_EQ(d.EditRightYMin->Text(), "-3");
+    EXPECT_EQ(d.EditRightScaleStep->Text(), "0.75");
+    d.EditYMin->SetText("2");
+    d.EditYMax->SetText("300");
+    d.EditYLabelStep->SetText("50");
+    d.EditRightYMin->SetText("10.5");
+    d.EditRightScaleStep->SetText("4");
+    ASSERT_TRUE(d.Apply(graph));
+    EXPECT_EQ(graph.YMin(), 2);
+    EXPECT_EQ(graph.YMax(), 300);
+    EXPECT_EQ(graph.YLabelStep(), 50);
+    EXPECT_EQ(graph.RightYMin(), 10.5);
+    EXPECT_EQ(graph.RightScaleStep(), 4);
+    // The boxes one at a time, and none: each reaches its own switch of the chart.
+    for (size_t lit = 0; lit <= std::size(switches); ++lit) {
+        SCOPED_TRACE(lit < std::size(switches) ? std::string("apply ") + switches[lit].name : "apply none");
+        for (size_t i = 0; i < std::size(switches); ++i) switches[i].box->SetChecked(i == lit);
+        ASSERT_TRUE(d.Apply(graph));
+        for (size_t i = 0; i < std::size(switches); ++i)
+            EXPECT_EQ((graph.*switches[i].get)(), i == lit) << switches[i].name;
+    }
 }
 
 }  // namespace

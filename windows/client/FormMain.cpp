@@ -1,5 +1,4 @@
 #include "windows/client/FormMain.h"
-#include "foundation/ControlItems.h"
 
 #include <QApplication>
 
@@ -7,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
-#include <stdexcept>
 
 #include "foundation/Config.h"
+#include "foundation/ControlItems.h"
 #include "foundation/Eventlog.h"
 #include "foundation/Utils.h"
 #include "foundation/ui/ShowErr.h"
@@ -21,6 +20,8 @@
 #include "platform/ui/Program.h"
 #include "windows/FlokGraph.h"
 #include "windows/FlotGraph.h"
+#include "windows/FormMainMenu.h"
+#include "windows/FormMnemo.h"
 #include "windows/FormSetupMain.h"
 #include "windows/GraphBakLevel.h"
 #include "windows/SvodTable.h"
@@ -182,13 +183,12 @@ bool TFormMain::ConnectDatabase(std::function<void(bool connected)> done) {
             ReadServerClock(SQLConnection1.Sql(), outcome->serverUtcMs, outcome->error);
         },
         [this, outcome, done] {
-            try {
-                if (!outcome->error.empty()) throw std::runtime_error(outcome->error);
+            if (outcome->error.empty()) {
                 CheckServerClock(outcome->serverUtcMs);
-            } catch (const std::exception& e) {
+            } else {
                 AddLogLine(kConnectFailed);
                 // The reason goes to the daily log only; the operator sees the connect button.
-                EventPost(std::string(kConnectFailed) + " " + e.what(), 0);
+                EventPost(std::string(kConnectFailed) + " " + outcome->error, 0);
             }
             if (SQLConnection1.Connected()) ReceiveWithConnection();
             if (done) done(SQLConnection1.Connected());
@@ -318,8 +318,10 @@ vk::ui::TProgramStart ProgramStart() {
         FormControlSet->ValuesSource = [form] { return form->GetStateValues(); };
         FormLogView = new TFormLogView(form, &form->SQLConnection1);
         FormBaseView = new TFormBaseView(form, &form->SQLConnection1);
-        // The MDI children open from the start, as they were designed.
-        form->ShowWithChildren({FormSvodTable, FormLogView, FormBaseView});
+        // The MDI children designed open appear in the order they were made, the last on top;
+        // the first tick brings the main menu up over them.
+        form->ShowWithChildren(
+            {FormMnemo, FormMainMenu, FormFlokGraph, FormGraphBakLevel, FormSvodTable, FormLogView, FormBaseView});
     };
     start.LoopRunning = [](bool running) { AppRunning = running ? 1 : 0; };
     // The main window's destroy handler stops the thread and saves the settings.

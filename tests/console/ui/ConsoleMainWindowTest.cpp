@@ -18,9 +18,16 @@
 
 #include "console/ui/FormControlSet.h"
 #include "console/ui/FormMain.h"
+#include "components/ConusBox.h"
+#include "windows/FlokGraph.h"
+#include "windows/FlotGraph.h"
+#include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
+#include "windows/GraphBakLevel.h"
+#include "windows/SvodTable.h"
 #include "foundation/Config.h"
 #include "foundation/FlyAverage.h"
+#include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Hooks.h"
@@ -34,6 +41,8 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "support/GuiWait.h"
+#include "support/ProgramWindows.h"
+#include "support/LoopbackPeer.h"
 #include "support/SilentServer.h"
 #include "tools/ModuleLine.h"
 
@@ -215,6 +224,10 @@ TEST_F(ConsoleWindow, FirstTickStartsWhatTheSettingsAsk) {
         EXPECT_EQ(form->Engine->DigOutRunning.load(), c.workers);
         EXPECT_EQ(form->Engine->CSB_LinkRunning.load(), c.workers);
         EXPECT_EQ(form->Engine->LanServerActive(), c.listening);
+        if (c.listening) {
+            linktest::Socket client;  // a client of the local network gets in
+            EXPECT_TRUE(client.Connect(form->Engine->WinSockServer->BoundPort()));
+        }
         EXPECT_EQ(CountOf(LogTexts(*form), "Автозапуск контроля аппаратуры."), c.workers ? 1 : 0);
         if (c.workers) {
             // The workers really run: the input cycle renews the current record (the window's
@@ -228,6 +241,53 @@ TEST_F(ConsoleWindow, FirstTickStartsWhatTheSettingsAsk) {
     }
     in.Stop();
     out.Stop();
+}
+
+// The program's start as WinMain makes it: the shared MDI children designed open appear in the
+// order they are made, the last on top. The first tick of the message loop recolours the mimic
+// whatever the sections' state (writing no section line), makes both flotation graph windows
+// (hidden) and brings the main menu up over the others; without [System] AutoStartControl it
+// starts no worker and no TCP server.
+TEST_F(ConsoleWindow, StartShowsTheDesignedChildrenAndTheFirstTickDoesItsWorkOnce) {
+    WriteSettings("[System]\r\nLanServer=1\r\n");
+    const vktest::ProgramWindows windows(ProgramStart());
+    TFormMain* main = FormMain;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->LanServerPort, 7777);
+    main->LanServerPort = 0;                    // a free port, should anything start it
+    main->TimerGetLog->SetEnabled(false);       // the test ticks
+    FormMnemo->TimerUpdate->SetEnabled(false);  // the mimic's own recolouring stays out
+    auto shown = [main] { return vktest::ShownMdiChildren(*main); };
+    const std::vector<TForm*> designed = {FormMnemo, FormMainMenu, FormFlokGraph, FormGraphBakLevel, FormSvodTable};
+    EXPECT_EQ(shown(), designed);
+    for (TForm* child : designed) EXPECT_EQ(child->WindowState(), wsMaximized) << child->Name();
+    // Colours the forced recolouring replaces although neither section changed its state.
+    for (TMnemoSection& section : FormMnemo->Sections) section.Pulp->SetWaterColor(vk::clFuchsia);
+
+    main->TimerGetLog->OnTimer();  // before the message loop: nothing
+    EXPECT_EQ(main->GetLogTicks(), 0);
+    EXPECT_EQ(FormFlotGraph1, nullptr);
+    EXPECT_EQ(FormMnemo->Sections[0].Pulp->WaterColor(), vk::clFuchsia);
+
+    AppRunning = 1;
+    main->TimerGetLog->OnTimer();
+    main->TimerGetLog->OnTimer();
+    EXPECT_EQ(main->GetLogTicks(), 2);
+    for (TMnemoSection& section : FormMnemo->Sections) EXPECT_EQ(section.Pulp->WaterColor(), AppConfig.OffColors[0]);
+    ASSERT_NE(FormFlotGraph1, nullptr);
+    ASSERT_NE(FormFlotGraph2, nullptr);
+    EXPECT_EQ(FormFlotGraph1->Section, 0);
+    EXPECT_EQ(FormFlotGraph2->Section, 1);
+    const std::vector<TForm*> menuOnTop = {FormMnemo, FormFlokGraph, FormGraphBakLevel, FormSvodTable, FormMainMenu};
+    EXPECT_EQ(shown(), menuOnTop);
+    EXPECT_EQ(main->LastShownChild, FormMainMenu);
+    EXPECT_FALSE(main->Engine->HardReadRunning);
+    EXPECT_FALSE(main->Engine->DigOutRunning);
+    EXPECT_FALSE(main->Engine->CSB_LinkRunning);
+    EXPECT_FALSE(main->Engine->LanServerActive());
+    EXPECT_TRUE(LogTexts(*main).empty());  // no section line, no autostart line
+    vk::ui::ProcessMessages();
+    vktest::SaveShot(main->grab().toImage(), "console_start.png");
 }
 
 // ---------------------------------------------------------------------------- database

@@ -615,6 +615,73 @@ TEST_F(ConsoleDialogs, MonitorShowsAndDrivesEachWorker) {
     EXPECT_FALSE(monitor->TimerUpdate->Enabled());  // refreshes only while shown
 }
 
+// The values page with the workers running: the output grid shows each output's device value
+// (not its flow) in its own row and section, and "Усредненное" shows the moving averages where "Мгновенное"
+// shows the latest cycle's values. Section 1's pulp density is averaged over 10 cycles and its
+// module's answer changes while the input worker runs, so the two views differ there.
+TEST_F(ConsoleDialogs, MonitorShowsTheOutputsAndTheAveragedInputs) {
+    form->Engine->ChangeConfig([](TConfig& c) {
+        for (TSignalSet* s : c.ADC_signals)
+            if (s != nullptr && s->SignalName == "PLF_1") s->AverageSize = 10;
+        // Device value = flow * 10, so a grid that showed the flows would be seen.
+        for (TSignalSet* s : c.DAC_signals)
+            if (s != nullptr) s->CalibrateTable.FVal[1] = 1000;
+    });
+    ASSERT_TRUE(form->Engine->CreateFlyAverages());
+    form->Engine->ApplyEmulation(true, kAnswer1, kAnswer2);  // the I/O workers run without ports
+    const uint8_t manual[8] = {0, 0, 1, 1, 0, 0, 1, 1};      // every doser by hand: flow = set point
+    form->Engine->SetAllModeFlags(manual);
+    const float flows[2][3] = {{30, 70, 10}, {45, 85, 25}};  // TRRS, TRRP, TRFL of each section
+    for (int j = 0; j < 2; ++j)
+        for (int r = 0; r < 3; ++r) form->Engine->LastSet[LastSetIndex(KindTRRS + r, j)] = flows[j][r];
+    ASSERT_TRUE(form->StartPolling());
+    ASSERT_TRUE(form->StartDigOut());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const TStateValues raw = form->Engine->GetRawValues();
+            return raw.Out[0][SlotOARS] == 300 && raw.Out[1][SlotOAFL] == 250 && form->Engine->HardReadCycles >= 2;
+        },
+        30s, 20ms, vk::ui::ProcessMessages));
+    // Module 1's density channel goes from 0x0247 (583) to 0x0A47 (2631); the input worker is
+    // stopped after the first cycle that read it, long before ten such cycles fill the average.
+    form->Engine->ApplyEmulation(true, "!0A471111222233334444555566667777", kAnswer2);
+    ASSERT_TRUE(
+        WaitFor([&] { return form->Engine->GetInstantValues().PLF(0) == 2631; }, 30s, 20ms, vk::ui::ProcessMessages));
+    EXPECT_TRUE(form->StopPolling());
+    EXPECT_TRUE(form->StopDigOut());
+    const float averaged = form->Engine->GetStateValues().PLF(0);
+    ASSERT_GT(averaged, 583);
+    ASSERT_LT(averaged, 2631);
+
+    Modal(form->ActionHardControl, monitor->ButClose, [&] {
+        monitor->PageControl1->SetActivePageIndex(1);
+        monitor->TimerUpdate->Fire();
+        TStringGrid* out = monitor->StringGridState7024;
+        const char* names[3] = {"OARS", "OARP", "OAFL"};
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(names[r]);
+            EXPECT_EQ(out->Cells(0, r), names[r]);
+            EXPECT_EQ(out->Cells(1, r), MonitorValueText(flows[0][r] * 10));
+            EXPECT_EQ(out->Cells(2, r), MonitorValueText(flows[1][r] * 10));
+        }
+        TStringGrid* in = monitor->StringGridState7017;
+        struct View {
+            const char* name;
+            TRadioButton* button;
+            double plf1;
+        } views[] = {{"Усредненное", monitor->RadioButtonAverage, averaged},
+                     {"Мгновенное", monitor->RadioButtonInstant, 2631}};
+        for (const View& v : views) {
+            SCOPED_TRACE(v.name);
+            v.button->click();  // the grids follow the choice at once
+            EXPECT_EQ(in->Cells(1, 0), MonitorValueText(v.plf1));
+            EXPECT_EQ(in->Cells(2, 0), MonitorValueText(583));
+            EXPECT_EQ(in->Cells(1, 1), MonitorValueText(4369));
+            EXPECT_EQ(in->Cells(2, 1), MonitorValueText(30583));
+        }
+    });
+}
+
 // ---------------------------------------------------------------- emulation
 
 TEST_F(ConsoleDialogs, EmulationAnswersReachTheInputCycle) {

@@ -25,12 +25,16 @@
 #include "support/Screenshot.h"
 #include "support/Ports.h"
 #include "support/Events.h"
+#include "components/ConusBox.h"
+#include "windows/FlokGraph.h"
+#include "windows/GraphBakLevel.h"
 #include "windows/SvodTable.h"
 #include "windows/WebPrint.h"
 #include "windows/client/BaseView.h"
 #include "windows/client/LogView.h"
 #include "support/TempDir.h"
 #include "support/GuiWait.h"
+#include "support/ProgramWindows.h"
 #include "support/SilentServer.h"
 #include "support/TestDb.h"
 #include "support/Wait.h"
@@ -40,6 +44,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "windows/FlotGraph.h"
+#include "windows/FormMainMenu.h"
 #include "windows/FormMnemo.h"
 #include "windows/FormSetupMain.h"
 #include "windows/client/FormControlSet.h"
@@ -955,25 +961,72 @@ TEST_F(ClientMain, ControlLogKeepsTheNewest500Lines) {
     EXPECT_TRUE(vk::TryParseSqlDateTime(l.substr(tab1 + 1, 19), t));
 }
 
-TEST_F(ClientMain, FirstTickWaitsForTheMessageLoopAndRunsOnce) {
+// The program's start as WinMain makes it: the MDI children designed open appear in the order
+// they are made, the last on top. Nothing more happens until the message loop runs; its first
+// tick recolours the mimic whatever the sections' state, makes both flotation graph windows
+// (hidden), brings the main menu up over the others and starts the receiving thread
+// ([System] AutoStartControl); the later ticks do none of it again.
+TEST_F(ClientMain, StartShowsTheDesignedChildrenAndTheFirstTickDoesItsWorkOnce) {
     Settings(vktest::TestDbHostSetting(), false, 5, true);
-    Make();
-    // The test fires the timer itself: the running one could also fire inside the first tick's
-    // message processing on a slow machine and count a tick more.
-    form->TimerGetLog->SetEnabled(false);
-    form->TimerGetLog->Fire();
-    form->TimerGetLog->Fire();
-    EXPECT_EQ(form->GetLogTicks(), 0);
-    EXPECT_FALSE(form->PollRunning);
-    EXPECT_EQ(form->LabelClock->Caption().size(), 8u);
+    vk::SetSystemClockForTests([](vk::TDateTime, std::string& error) {
+        error = "Operation not permitted";
+        return false;
+    });
+    const vktest::ProgramWindows windows(ProgramStart());
+    TFormMain* main = FormMain;
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(vktest::PumpUntil([main] { return !main->ConnectBusy(); }));
+    // The test fires the main timer itself, and the mimic's own timer stays out of the colours.
+    main->TimerGetLog->SetEnabled(false);
+    FormMnemo->TimerUpdate->SetEnabled(false);
+    auto shown = [main] { return vktest::ShownMdiChildren(*main); };
+    const std::vector<TForm*> designed = {FormMnemo,     FormMainMenu, FormFlokGraph, FormGraphBakLevel,
+                                          FormSvodTable, FormLogView,  FormBaseView};
+    EXPECT_EQ(shown(), designed);
+    for (TForm* child : designed) EXPECT_EQ(child->WindowState(), wsMaximized) << child->Name();
+    // Colours the forced recolouring replaces although neither section changed its state.
+    for (TMnemoSection& section : FormMnemo->Sections) section.Pulp->SetWaterColor(vk::clFuchsia);
+
+    main->TimerGetLog->Fire();
+    main->TimerGetLog->Fire();
+    EXPECT_EQ(main->GetLogTicks(), 0);
+    EXPECT_EQ(main->LabelClock->Caption().size(), 8u);
+    EXPECT_FALSE(main->PollRunning);
+    EXPECT_EQ(FormFlotGraph1, nullptr);
+    EXPECT_EQ(shown(), designed);
+    EXPECT_EQ(FormMnemo->Sections[0].Pulp->WaterColor(), vk::clFuchsia);
+
     AppRunning = 1;
-    form->TimerGetLog->Fire();
-    EXPECT_EQ(form->GetLogTicks(), 1);
-    EXPECT_TRUE(form->PollRunning);  // [System] AutoStartControl
-    EXPECT_TRUE(form->StopPolling());
-    form->TimerGetLog->Fire();
-    EXPECT_EQ(form->GetLogTicks(), 2);
-    EXPECT_FALSE(form->PollRunning);  // not started again
+    main->TimerGetLog->Fire();
+    EXPECT_EQ(main->GetLogTicks(), 1);
+    for (TMnemoSection& section : FormMnemo->Sections) EXPECT_EQ(section.Pulp->WaterColor(), AppConfig.OffColors[0]);
+    ASSERT_NE(FormFlotGraph1, nullptr);
+    ASSERT_NE(FormFlotGraph2, nullptr);
+    EXPECT_EQ(FormFlotGraph1->Section, 0);
+    EXPECT_EQ(FormFlotGraph2->Section, 1);
+    const std::vector<TForm*> menuOnTop = {FormMnemo,   FormFlokGraph, FormGraphBakLevel, FormSvodTable,
+                                           FormLogView, FormBaseView,  FormMainMenu};
+    EXPECT_EQ(shown(), menuOnTop);
+    EXPECT_EQ(main->LastShownChild, FormMainMenu);
+    EXPECT_TRUE(main->PollRunning);  // [System] AutoStartControl
+    // The pictures at an operator's screen size.
+    main->SetWindowState(wsNormal);
+    main->resize(1280, 1024);
+    vk::ui::ProcessMessages();
+    vktest::SaveShot(main->grab().toImage(), "client_start.png");
+    main->ActionMnemo->Execute();
+    vk::ui::ProcessMessages();
+    vktest::SaveShot(main->grab().toImage(), "client_start_mimic.png");
+
+    EXPECT_TRUE(main->StopPolling());
+    for (TMnemoSection& section : FormMnemo->Sections) section.Pulp->SetWaterColor(vk::clFuchsia);
+    TFormFlotGraph* const flot1 = FormFlotGraph1;
+    main->TimerGetLog->Fire();
+    EXPECT_EQ(main->GetLogTicks(), 2);
+    EXPECT_FALSE(main->PollRunning);  // not started again
+    EXPECT_EQ(FormMnemo->Sections[0].Pulp->WaterColor(), vk::clFuchsia);
+    EXPECT_EQ(FormFlotGraph1, flot1);
+    EXPECT_EQ(main->LastShownChild, FormMnemo);
 }
 
 TEST_F(ClientMain, FirstTickWithoutAutoStartLeavesTheThreadAlone) {
@@ -1031,7 +1084,8 @@ TEST_F(ClientMain, ShowChildShowsMaximisedAndRemembers) {
     form->ShowChild(nullptr);
     EXPECT_EQ(form->LastShownChild, nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir.file("config")));
-    form->ActionMnemo->Execute();  // no mimic in this build: nothing happens
+    form->ActionMnemo->Execute();  // this test made no mimic: nothing is shown
+    EXPECT_EQ(form->LastShownChild, nullptr);
     form->Show();
     auto* child = new TForm(form.get(), fsMDIChild);
     form->ShowChild(child);
