@@ -94,6 +94,9 @@ void TMainFormBase::ShowWithChildren(std::initializer_list<TForm*> children) {
     SetWindowState(wsMaximized);
     Show();
     for (TForm* child : children) ShowChild(child);
+    // These children open as designed, not by an operator's ShowChild: the cursor-value windows,
+    // which follow the last child shown, find none until one is opened.
+    LastShownChild = nullptr;
 }
 
 void TMainFormBase::UpdateSectionColors(bool forced) {

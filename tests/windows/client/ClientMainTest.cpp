@@ -984,6 +984,7 @@ TEST_F(ClientMain, StartShowsTheDesignedChildrenAndTheFirstTickDoesItsWorkOnce) 
                                           FormSvodTable, FormLogView,  FormBaseView};
     EXPECT_EQ(shown(), designed);
     for (TForm* child : designed) EXPECT_EQ(child->WindowState(), wsMaximized) << child->Name();
+    EXPECT_EQ(main->LastShownChild, nullptr);
     // Colours the forced recolouring replaces although neither section changed its state.
     for (TMnemoSection& section : FormMnemo->Sections) section.Pulp->SetWaterColor(vk::clFuchsia);
 
