@@ -1,5 +1,4 @@
 // The console link's acceptance rules and command dispatcher, shared by the serial line and TCP.
-#include <cmath>
 
 #include "console/ConsoleEngine.h"
 #include "foundation/ControlItems.h"
@@ -36,7 +35,7 @@ std::string TConsoleEngine::SetPointCommand(const TControlItem& item, const std:
     }
     double number = 0;
     // A number a float32 set point cannot hold would be stored as infinity: bad data too.
-    if (!ParseNumber(data, number) || !std::isfinite(static_cast<float>(number))) {
+    if (!ParseNumber(data, number) || !FitsFloat32(number)) {
         ++LinkErrors;
         return name + "_Error:bad data";
     }

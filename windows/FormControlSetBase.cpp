@@ -1,7 +1,5 @@
 #include "windows/FormControlSetBase.h"
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
 #include "foundation/ControlItems.h"
@@ -33,7 +31,7 @@ bool TryDialogStrToFloat(const std::string& text, double& value) {
     double v = 0;
     // The set points travel as float32 (console link, records): beyond its range a number
     // would turn into infinity there, so it is refused like text.
-    if (!vk::TryStrToFloat(text, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+    if (!vk::TryStrToFloat(text, v) || !FitsFloat32(v)) return false;
     value = v;
     return true;
 }
