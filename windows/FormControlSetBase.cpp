@@ -11,7 +11,6 @@ namespace vk::windows {
 namespace {
 const char* const kBoxCaptions[3] = {"Автомат", "Ручной", "Отключено"};
 const char* const kBoxLetters[3] = {"A", "R", "Z"};
-const char* const kBoxModeTexts[3] = {"АВТОМАТ", "РУЧНОЙ", "ОТКЛЮЧЕНО"};
 constexpr TColor kNavyText = vk::clNavy;
 
 int GroupSection(int group) { return group % 2; }
@@ -174,7 +173,6 @@ void TFormControlSetBase::ModeBoxClick(int group, int box) {
     const int kind = GroupKind(group);
     const bool checked = ModeBoxes[group][box]->Checked();
     Touched[group] = true;
-    if (checked) GroupModeText[group] = kBoxModeTexts[box];
     switch (box) {
     case BoxAuto:
         Values.AutoFlag(kind, j) = checked ? 1 : 0;
@@ -226,10 +224,7 @@ void TFormControlSetBase::FormShow() {
     setGroup(GroupFloc1);
     setGroup(GroupFloc2);
     setEdits({KindZRFL, KindTRFL});
-    for (int g = 0; g < ModeGroupCount; ++g) {
-        Touched[g] = false;
-        GroupModeText[g].clear();
-    }
+    for (bool& touched : Touched) touched = false;
     for (auto& row : Edits)
         for (TEdit* e : row) e->SetModified(false);
     UpdateEditsEnabled();
