@@ -188,7 +188,7 @@ bool TConsoleEngine::UpdateStateRecord() {
         }
         return true;
     } catch (...) {
-        EventPost("Error in UpdateStateRecord()", 0);
+        PostCaughtError("Error in UpdateStateRecord()");
         return false;
     }
 }

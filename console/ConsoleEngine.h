@@ -22,12 +22,12 @@
 
 #include "console/PufLink.h"
 #include "foundation/Config.h"
+#include "foundation/ControlItems.h"
 #include "foundation/StateValues.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Worker.h"
 
 class TICPLink;
-struct TControlItem;
 class TWinSockServer;
 class TFlyAverage;
 namespace vk {

@@ -1,5 +1,4 @@
 // The console link's acceptance rules and command dispatcher, shared by the serial line and TCP.
-#include <cmath>
 
 #include "console/ConsoleEngine.h"
 #include "foundation/ControlItems.h"
@@ -27,8 +26,7 @@ const char* const ModeLogTexts[2] = {
 
 }  // namespace
 
-std::string TConsoleEngine::SetPointCommand(const TControlItem& item, const std::string& data)
-{
+std::string TConsoleEngine::SetPointCommand(const TControlItem& item, const std::string& data) {
     const std::string name = item.Answer;
     if (data.empty()) {
         ++LinkErrors;
@@ -36,18 +34,18 @@ std::string TConsoleEngine::SetPointCommand(const TControlItem& item, const std:
     }
     double number = 0;
     // A number a float32 set point cannot hold would be stored as infinity: bad data too.
-    if (!ParseNumber(data, number) || !std::isfinite(static_cast<float>(number))) {
+    if (!ParseNumber(data, number) || !FitsFloat32(number)) {
         ++LinkErrors;
         return name + "_Error:bad data";
     }
     const float stored = static_cast<float>(number);
     LastSet[LastSetIndex(item.Kind, item.Section)] = stored;
-    AddLogLine(std::string(SetPointLogTexts[item.Kind]) + char('1' + item.Section) + " = " + vk::FloatToStr(static_cast<double>(stored)));
+    AddLogLine(std::string(SetPointLogTexts[item.Kind]) + char('1' + item.Section) + " = " +
+               vk::FloatToStr(static_cast<double>(stored)));
     return name + "_OK:";
 }
 
-std::string TConsoleEngine::ModeCommand(const TControlItem& item, const std::string& data)
-{
+std::string TConsoleEngine::ModeCommand(const TControlItem& item, const std::string& data) {
     const std::string name = item.Answer;
     if (data.empty()) {
         ++LinkErrors;
@@ -66,8 +64,7 @@ std::string TConsoleEngine::ModeCommand(const TControlItem& item, const std::str
     return name + "_OK:";
 }
 
-std::string TConsoleEngine::DispatchCommand(const std::string& command, const std::string& data)
-{
+std::string TConsoleEngine::DispatchCommand(const std::string& command, const std::string& data) {
     if (command == "GetStateRec") return "GetStateRec_OK:" + MakeStateText(GetCurrentRecord(), false);
 
     if (command == "GetUnsavedCount") {
@@ -138,13 +135,11 @@ std::string TConsoleEngine::DispatchCommand(const std::string& command, const st
     return ":)\r\n";
 }
 
-std::string TConsoleEngine::FrameLinkAnswer(const std::string& answerUtf8) const
-{
+std::string TConsoleEngine::FrameLinkAnswer(const std::string& answerUtf8) const {
     return FrameLinkBytes(vk::Utf8ToCp1251(Config.ServerLinkPrefix), vk::Utf8ToCp1251(answerUtf8));
 }
 
-TLinkReply TConsoleEngine::HandleRequestLine(const std::string& line, TLinkTransport transport)
-{
+TLinkReply TConsoleEngine::HandleRequestLine(const std::string& line, TLinkTransport transport) {
     TLinkReply reply;
     // The frame and its check code are judged on the line's bytes; only the accepted command and
     // its data are decoded, once.
@@ -161,8 +156,7 @@ TLinkReply TConsoleEngine::HandleRequestLine(const std::string& line, TLinkTrans
     }
     const TLinkRequest req = CheckRequestFrame(t, vk::Utf8ToCp1251(Config.ServerLinkPrefix));
     switch (req.check) {
-    case TFrameCheck::Drop:
-        return reply;
+    case TFrameCheck::Drop: return reply;
     case TFrameCheck::BadCrc:
     case TFrameCheck::BadCmd:
         ++LinkErrors;
@@ -170,8 +164,7 @@ TLinkReply TConsoleEngine::HandleRequestLine(const std::string& line, TLinkTrans
         reply.kind = tcp ? TLinkReply::Bare : TLinkReply::Framed;
         reply.text = req.check == TFrameCheck::BadCrc ? "Error:BAD CRC" : "Error:Cmd";
         return reply;
-    case TFrameCheck::Accepted:
-        break;
+    case TFrameCheck::Accepted: break;
     }
     if (!tcp) ++ServedRequests;
     std::string answer;

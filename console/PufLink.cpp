@@ -41,11 +41,6 @@ bool ParseNumber(const std::string& text, double& value) {
     return Convert(s, value);
 }
 
-void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual) {
-    automatic = number == 2 ? 1 : 0;
-    manual = number == 1 ? 1 : 0;
-}
-
 int32_t TruncateMode(double number) {
     if (!(number > -2147483649.0 && number < 2147483648.0)) return 0;
     return static_cast<int32_t>(std::trunc(number));

@@ -1,8 +1,9 @@
 #pragma once
 // The console's side of the link: the acceptance checks of a request frame
 // "prefix:command:data<XXXX>" (the frame and its check code are foundation/LinkFrame.h), the
-// number reader of the set commands and the mode decoding. Lines on the link are cp1251
-// bytes; every routine here works on those bytes as they are.
+// number reader of the set commands and the mode number's truncation (its meaning is
+// DecodeMode, foundation/ControlItems.h). Lines on the link are cp1251 bytes; every routine
+// here works on those bytes as they are.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,8 +15,6 @@
 // "inf", "nan" and hexadecimal floats are refused.
 bool ParseNumber(const std::string& text, double& value);
 
-// 2 automatic, 1 manual, anything else off.
-void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual);
 // The data number of a mode command truncated toward zero; a number outside the 32-bit range
 // reads as off (0) rather than being converted blindly.
 int32_t TruncateMode(double number);

@@ -54,6 +54,22 @@ const TControlItem& ModeItem(int group, int section) {
     throw std::out_of_range("no mode of group " + std::to_string(group) + " in section " + std::to_string(section));
 }
 
+bool FitsFloat32(double value) { return std::isfinite(value) && std::isfinite(static_cast<float>(value)); }
+
+int32_t EncodeMode(TDoserMode mode) {
+    switch (mode) {
+    case TDoserMode::Automatic: return 2;
+    case TDoserMode::Manual: return 1;
+    case TDoserMode::Off: break;
+    }
+    return 0;
+}
+
+void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual) {
+    automatic = number == EncodeMode(TDoserMode::Automatic) ? 1 : 0;
+    manual = number == EncodeMode(TDoserMode::Manual) ? 1 : 0;
+}
+
 namespace {
 std::string LastSetKey(int kind, int section) { return SetPointItem(kind, section).Column; }
 }  // namespace

@@ -8,6 +8,7 @@
 //
 // Rows in the order the client writes them into its insert: per section (1, then 2) the
 // collector and frother mode, the flocculant mode, then ZRRS, TRRS, ZRRP, TRRP, ZRFL, TRFL.
+#include <cstdint>
 #include <string>
 
 #include "foundation/StateValues.h"
@@ -44,6 +45,17 @@ const TControlItem* FindControlCommand(const std::string& command);
 // std::out_of_range for a kind, group or section that has none.
 const TControlItem& SetPointItem(int kind, int section);
 const TControlItem& ModeItem(int group, int section);
+
+// A set point travels and is kept as float32 (the console link's number, LastSet, the records):
+// true when `value` is finite and stays finite as a float32. Each program refuses any other
+// number its own way (the dialog's message, the service's event, the console's "_Error:bad data").
+bool FitsFloat32(double value);
+
+// A doser mode as a number, as the control_vector columns and the console link's mode commands
+// carry it: 2 automatic, 1 manual, 0 off.
+int32_t EncodeMode(TDoserMode mode);
+// The flags a mode number sets: 2 automatic, 1 manual, any other number off (both clear).
+void DecodeMode(int32_t number, uint8_t& automatic, uint8_t& manual);
 
 // The live set points kept across restarts in the settings section [LastSet], keyed by the
 // items' columns (TRRS1 .. ZRFL2, section 1 first). A missing key, or a value a float cannot

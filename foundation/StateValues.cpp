@@ -74,11 +74,6 @@ int64_t WholeMinute(vk::TDateTime t) {
     return m;
 }
 
-const char* SetKindName(int kind) {
-    static const char* const names[6] = {"TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL"};
-    return kind >= 0 && kind < 6 ? names[kind] : "";
-}
-
 void DefaultLastSet(float values[LastSetCount]) {
     static const float defaults[6] = {30, 70, 10, 40, 90, 10};
     for (int kind = 0; kind < 6; ++kind)

@@ -6,7 +6,6 @@
 
 #include "foundation/StateColumns.h"
 #include "platform/core/DateTime.h"
-#include "platform/core/IniFile.h"
 
 constexpr int SectionCount = 2;   // flotation sections 1 and 2 (index 0 and 1)
 constexpr int InputSlots = 4;     // PLF, RVF, URFK, URFK12_ per section
@@ -22,8 +21,6 @@ enum : int { SlotOARS = 0, SlotOARP = 1, SlotOAFL = 2 };
 enum TSetKind : int { KindTRRS = 0, KindTRRP = 1, KindTRFL = 2, KindZRRS = 3, KindZRRP = 4, KindZRFL = 5 };
 constexpr int LastSetCount = 12;
 constexpr int LastSetIndex(int kind, int section) { return kind * 2 + section; }
-// "TRRS", "TRRP", "TRFL", "ZRRS", "ZRRP", "ZRFL" by TSetKind ("" for any other number).
-const char* SetKindName(int kind);
 
 // The live set points kept across restarts in the settings section [LastSet] (read and written
 // by LoadLastSetSection and SaveLastSetSection, beside the items' names in ControlItems.h). The

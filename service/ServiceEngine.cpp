@@ -124,7 +124,7 @@ bool TServiceEngine::QueueSetCommand(const std::string& name, double value) {
 }
 
 bool TServiceEngine::QueueSetCommand(const TControlItem& item, double value) {
-    if (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))) {
+    if (!FitsFloat32(value)) {
         char text[40];
         std::snprintf(text, sizeof text, "%.15g", value);
         EventPost(std::string("Задание ") + item.Column + " = " + text + " вне допустимого диапазона и не отправлено на ПУФ.", 1);
@@ -401,16 +401,16 @@ void TServiceEngine::SendQueuedCommand(bool& workMoved) {
     if (!CommandQueue.First(item)) return;
     workMoved = true;
     if (!SendPufCommand(item)) return;
+    // The item's answer name: SetTRRS1:12.5 waits for SetTRRS.
     const size_t p = item.find(':');
-    if (p == std::string::npos || p == 0) {
-        // The whole item as the name would never match an answer: refuse it as malformed.
+    const TControlItem* control = p == std::string::npos ? nullptr : FindControlCommand(item.substr(0, p));
+    if (control == nullptr) {
+        // Only the items' commands are queued; anything else has no answer to wait for.
         EventPost("Bad command in FIFO!", 0);
         return;
     }
-    // The command name without its section digit: SetTRRS1:12.5 waits for SetTRRS.
-    const std::string name = item.substr(0, p - 1);
     std::string refusal;
-    const std::string answer = ReadPufAnswer(name, &refusal);
+    const std::string answer = ReadPufAnswer(control->Answer, &refusal);
     if (answer == "OK") {
         CommandQueue.RemoveFirst();
     } else if (!refusal.empty()) {

@@ -1,7 +1,5 @@
 #include "windows/FormControlSetBase.h"
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
 #include "foundation/ControlItems.h"
@@ -13,7 +11,6 @@ namespace vk::windows {
 namespace {
 const char* const kBoxCaptions[3] = {"Автомат", "Ручной", "Отключено"};
 const char* const kBoxLetters[3] = {"A", "R", "Z"};
-const char* const kBoxModeTexts[3] = {"АВТОМАТ", "РУЧНОЙ", "ОТКЛЮЧЕНО"};
 constexpr TColor kNavyText = vk::clNavy;
 
 int GroupSection(int group) { return group % 2; }
@@ -33,7 +30,7 @@ bool TryDialogStrToFloat(const std::string& text, double& value) {
     double v = 0;
     // The set points travel as float32 (console link, records): beyond its range a number
     // would turn into infinity there, so it is refused like text.
-    if (!vk::TryStrToFloat(text, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+    if (!vk::TryStrToFloat(text, v) || !FitsFloat32(v)) return false;
     value = v;
     return true;
 }
@@ -176,7 +173,6 @@ void TFormControlSetBase::ModeBoxClick(int group, int box) {
     const int kind = GroupKind(group);
     const bool checked = ModeBoxes[group][box]->Checked();
     Touched[group] = true;
-    if (checked) GroupModeText[group] = kBoxModeTexts[box];
     switch (box) {
     case BoxAuto:
         Values.AutoFlag(kind, j) = checked ? 1 : 0;
@@ -228,10 +224,7 @@ void TFormControlSetBase::FormShow() {
     setGroup(GroupFloc1);
     setGroup(GroupFloc2);
     setEdits({KindZRFL, KindTRFL});
-    for (int g = 0; g < ModeGroupCount; ++g) {
-        Touched[g] = false;
-        GroupModeText[g].clear();
-    }
+    for (bool& touched : Touched) touched = false;
     for (auto& row : Edits)
         for (TEdit* e : row) e->SetModified(false);
     UpdateEditsEnabled();

@@ -6,8 +6,13 @@
 // control_vector, the console writes a control-log line and applies the values itself; each
 // program derives its own TFormControlSet from this form and writes ButSetClick.
 //
-// Setting a box's check state from code runs its click handler when the state changes, as
-// the original class library does; FormShow relies on that order of events.
+// Setting a box's check state from code (SetBoxChecked) runs its click handler when the state
+// changes, as an operator's click does. Two things rely on that order of events. A checked box
+// unchecks the other two of its group through their handlers, which clear their flags, so a
+// group's flags in Values always match its boxes: the console applies those flags, the client
+// sends the mode the boxes show, and both are what the operator saw. FormShow sets "Автомат",
+// "Ручной", then "Отключено" from the flags the first two handlers left, so a doser received
+// with both flags set opens as "Ручной" (FormShow then clears the Touched marks they set).
 #include <functional>
 #include <string>
 
@@ -49,9 +54,6 @@ public:
     TStateValues Values;
     // A mode box of the group was clicked since the dialog opened.
     bool Touched[ModeGroupCount] = {};
-    // The text of the last box that became checked in the group ("АВТОМАТ", "РУЧНОЙ",
-    // "ОТКЛЮЧЕНО"); the console's log line uses it.
-    std::string GroupModeText[ModeGroupCount];
     // Where FormShow copies the values from (the main window's GetStateValues).
     std::function<TStateValues()> ValuesSource;
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,12 @@ TEST(FailedCycle, PostsItsEventThenWhatFailed) {
              return e.CalcWorks();
          },
          {"Error in CalcWorks()", "Error in CalcWorks(): TFlyAverage::Add: not a finite number"}},
+        {"a clock that cannot be read for the record's moment",
+         [](TConsoleEngine& e) {
+             e.NowSource = []() -> vk::TDateTime { throw std::runtime_error("the clock is not readable"); };
+             return e.UpdateStateRecord();
+         },
+         {"Error in UpdateStateRecord()", "Error in UpdateStateRecord(): the clock is not readable"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

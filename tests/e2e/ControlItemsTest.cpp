@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,4 +193,68 @@ TEST_F(ControlItemRoad, ControlVectorHoldsExactlyTheItems) {
     std::set<std::string> expected{"RecMoment", "UserName"};
     for (const TControlItem& item : ControlItems) expected.insert(item.Column);
     EXPECT_EQ(columns, expected);
+}
+
+// The one range check the dialog, the service and the console share: a number counts when a
+// float32 holds it, that is when it is finite and stays finite once rounded to float32.
+TEST(FitsFloat32, HoldsWhatAFloat32KeepsFinite) {
+    constexpr double roundsToInfinity = 0x1.ffffffp127;  // half an ulp above FLT_MAX
+    struct Case {
+        const char* name;
+        double value;
+        bool fits;
+    } cases[] = {
+        {"zero", 0, true},
+        {"an ordinary set point", 12.5, true},
+        {"the largest float32", FLT_MAX, true},
+        {"the most negative float32", -FLT_MAX, true},
+        {"the float32 maximum as it is printed, rounding down to it", 3.4028235e38, true},
+        {"the same, negative", -3.4028235e38, true},
+        {"just below the rounding point", std::nextafter(roundsToInfinity, 0.0), true},
+        {"the rounding point", roundsToInfinity, false},
+        {"the rounding point, negative", -roundsToInfinity, false},
+        {"beyond float32", 1e39, false},
+        {"the largest double", DBL_MAX, false},
+        {"a number that underflows to zero", 1e-50, true},
+        {"the smallest float32", FLT_TRUE_MIN, true},
+        {"infinity", std::numeric_limits<double>::infinity(), false},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), false},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitsFloat32(c.value), c.fits);
+    }
+}
+
+// The one mode number control_vector and the console link carry, both ways: each mode encodes
+// to its number and decodes back to its flags; any other number decodes to off.
+TEST(ModeNumber, EachModeBothWaysAndAnyOtherNumberIsOff) {
+    struct Case {
+        const char* name;
+        TDoserMode mode;
+        int32_t number;
+        uint8_t automatic, manual;
+    } modes[] = {
+        {"automatic", TDoserMode::Automatic, 2, 1, 0},
+        {"manual", TDoserMode::Manual, 1, 0, 1},
+        {"off", TDoserMode::Off, 0, 0, 0},
+    };
+    for (const Case& c : modes) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodeMode(c.mode), c.number);
+        uint8_t automatic = 9, manual = 9;
+        DecodeMode(c.number, automatic, manual);
+        EXPECT_EQ(automatic, c.automatic);
+        EXPECT_EQ(manual, c.manual);
+        EXPECT_EQ(ModeOf(automatic, manual), c.mode);
+    }
+    for (const int32_t unknown :
+         {3, -1, -2, 10, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(unknown);
+        uint8_t automatic = 9, manual = 9;
+        DecodeMode(unknown, automatic, manual);
+        EXPECT_EQ(automatic, 0);
+        EXPECT_EQ(manual, 0);
+    }
 }

@@ -30,18 +30,20 @@ void TFormControlSet::ButSetClick() {
         return;
     }
     auto add = [this](const std::string& column, double value) { SetPointItems.push_back({column, value}); };
-    auto modeValue = [this](int group) {
-        int v = 0;
-        if (ModeBoxes[group][BoxAuto]->Checked()) v = 2;
-        if (ModeBoxes[group][BoxManual]->Checked()) v = 1;
-        if (ModeBoxes[group][BoxOff]->Checked()) v = 0;
-        return v;
+    // The mode the group's boxes show, tested in the order automatic, manual, off (the last
+    // checked one wins); a group with no box checked is off.
+    auto boxMode = [this](int group) {
+        TDoserMode mode = TDoserMode::Off;
+        if (ModeBoxes[group][BoxAuto]->Checked()) mode = TDoserMode::Automatic;
+        if (ModeBoxes[group][BoxManual]->Checked()) mode = TDoserMode::Manual;
+        if (ModeBoxes[group][BoxOff]->Checked()) mode = TDoserMode::Off;
+        return mode;
     };
     // The table's order is the insert's: per section the touched modes, then the modified edits.
     for (const TControlItem& item : ControlItems) {
         if (item.IsMode()) {
             const int group = DialogModeGroup(item.Kind, item.Section);
-            if (Touched[group]) add(item.Column, modeValue(group));
+            if (Touched[group]) add(item.Column, EncodeMode(boxMode(group)));
             continue;
         }
         const TEdit* e = Edits[item.Kind][item.Section];

@@ -39,6 +39,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 #include "foundation/Config.h"
+#include "foundation/ControlItems.h"
 #include "foundation/PasswordVault.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/DateTime.h"
@@ -399,7 +400,7 @@ TEST_F(ClientMain, EveryColumnTheDialogWritesExistsInTheTable) {
     v = 1.25f;
     for (int kind = 0; kind < 6; ++kind)
         for (int j = 0; j < 2; ++j) {
-            const std::string column = std::string(SetKindName(kind)) + std::to_string(j + 1);
+            const std::string column = SetPointItem(kind, j).Column;
             EXPECT_EQ(rows.At(0, column), std::to_string(static_cast<int>(v * 100)) + ".5") << column;
             v += 1;
         }
