@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/core/Hooks.h"
@@ -141,15 +142,28 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
 // leave the focus on its root window and the operator's keys would reach nothing. Every top-level
 // window the programs show (forms, dialogs, message boxes) passes here; each activation is kept,
 // latest first, and hiding the latest activates the one before it that is still on screen.
-// A window that took the keyboard from another program by a click gives it back to that program's
-// window instead (an alarm put away with the mouse over the client leaves the client the F-keys),
-// and never to a window of ours that lies under it.
+// A window that took the keyboard from another program (by a click, or by coming up with it)
+// gives it back to that program's window instead (an alarm put away with the mouse over the
+// client leaves the client the F-keys), and never to a window of ours that lies under it. Where
+// none of these is left, the topmost window still on screen gets it. The same happens when the
+// program ends while one of its windows holds the keyboard, or has just put it away.
 class TFocusReturn : public QObject {
     // How the keyboard came to the window that has it.
     struct TArrival {
         QPointer<QWidget> window;       // ours, which took it
         bool fromOtherProgram = false;  // no window of ours had it then
         unsigned long holder = 0;       // the other program's X window that had it, when known
+    };
+    // A window that held the keyboard and is leaving the operator's way, until it goes on.
+    struct TLeaving {
+        TArrival arrival;
+        QPointer<QWidget> window;
+        unsigned long id = 0;  // its X window
+    };
+    // Another program's window that had the keyboard as a window of ours came up to take it.
+    struct TShown {
+        QPointer<QWidget> window;
+        unsigned long holder = 0;
     };
 
 public:
@@ -166,19 +180,31 @@ public:
             if (id != 0 && LastPress().window == id) awayBeforeActive_ = w;
             return;
         }
-        lastActive_ = nullptr;
-        const TArrival arrival = arrival_.window == w ? arrival_ : TArrival{};
-        arrival_ = {};
+        Leave(w);
         // After the hide has reached the window system: the window is gone from the screen.
-        QTimer::singleShot(0, this, [this, arrival, p = QPointer<QWidget>(w)] { GiveBack(arrival, p); });
+        QTimer::singleShot(0, this, [this] { GoOn(false); });
+    }
+
+    // The program ends: its windows go with it, with no message loop left to give the keyboard
+    // back afterwards. Without a window manager (one gives the keyboard on itself when they go)
+    // the keyboard that one of them holds, or has just put away, goes back now.
+    void ProgramEnds() {
+        if (!OnXDisplay() || WindowManagerRuns()) return;
+        if (!leaving_.has_value() && lastActive_ != nullptr && lastActive_->isVisible()) Leave(lastActive_);
+        GoOn(true);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         const QEvent::Type t = e->type();
-        if (t != QEvent::WindowActivate && t != QEvent::WindowDeactivate && t != QEvent::Hide) return false;
+        if (t != QEvent::WindowActivate && t != QEvent::WindowDeactivate && t != QEvent::Hide && t != QEvent::Show)
+            return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (w == nullptr || !w->isWindow()) return false;
+        if (t == QEvent::Show) {
+            Shown(w);
+            return false;
+        }
         if (t == QEvent::WindowDeactivate) {
             // Looked at once the event is through: a window being hidden is deactivated first
             // (its hide follows at once); one that stays on screen has lost the keyboard to
@@ -191,15 +217,21 @@ protected:
             return false;
         }
         if (t == QEvent::Hide) {
+            if (shown_.window == w) shown_ = {};
             PutAway(w);
             return false;
         }
         // Where the keyboard came from: a window of ours, or another program (whose window is
-        // known when a click here took it there and no window manager was quicker).
+        // known when a click here took it there, or when this window came up and took it, and
+        // no window manager was quicker).
         const TPress press = LastPress();
         ForgetPress();
-        const unsigned long holder =
-            press.window != 0 && press.window == w->internalWinId() ? press.keyboardHolder : 0;
+        unsigned long holder = 0;
+        if (press.window != 0 && press.window == w->internalWinId())
+            holder = press.keyboardHolder;
+        else if (lastActive_ == nullptr && shown_.window == w)
+            holder = shown_.holder;
+        shown_ = {};
         arrival_ = {w, lastActive_ == nullptr || holder != 0, holder};
         Forget(w);
         history_.prepend(w);
@@ -215,28 +247,70 @@ private:
     void Forget(QWidget* w) {
         history_.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
     }
-    void GiveBack(const TArrival& arrival, QWidget* from) {
+    // A window about to be mapped that will take the keyboard as it comes up: which other
+    // program's window has it now, read before this one takes it. Without a window manager only:
+    // one moves the keyboard itself.
+    void Shown(QWidget* w) {
+        if (QApplication::activeWindow() != nullptr || w->testAttribute(Qt::WA_ShowWithoutActivating) ||
+            (w->windowType() & Qt::Popup) == Qt::Popup || !OnXDisplay() || WindowManagerRuns())
+            return;
+        shown_ = {w, OtherProgramsKeyboard()};
+    }
+    // `w`, the window with the keyboard, leaves the operator's way; the keyboard goes on later.
+    void Leave(QWidget* w) {
+        lastActive_ = nullptr;
+        leaving_ = TLeaving{arrival_.window == w ? arrival_ : TArrival{}, w, w->internalWinId()};
+        arrival_ = {};
+    }
+    // The keyboard of the window that left goes on, if it has not gone yet; `ending`: every
+    // window of ours goes with the program.
+    void GoOn(bool ending) {
+        if (!leaving_.has_value()) return;
+        const TLeaving leaving = *leaving_;
+        leaving_.reset();
+        GiveBack(leaving, ending);
+    }
+    void GiveBack(const TLeaving& leaving, bool ending) {
+        const bool managed = WindowManagerRuns();
+        // Without a window manager the keyboard moves on only while it is still where the window
+        // left it: on the window (sent behind the others), or fallen to no window (the window
+        // went from the screen). Anywhere else someone has taken it meanwhile.
+        if (!managed && OnXDisplay() && !StillLeft(leaving.id, ending)) return;
+        const TArrival& arrival = leaving.arrival;
         if (arrival.fromOtherProgram) {
             // A window manager gives the keyboard of a window that goes back itself, to the
             // window that had it before; a window that only went behind the others keeps it.
-            const bool hidden = from == nullptr || !from->isVisible();
-            if (hidden && WindowManagerRuns()) return;
+            const bool hidden = leaving.window == nullptr || !leaving.window->isVisible();
+            if (hidden && managed) return;
             if (arrival.holder != 0 && WindowViewable(arrival.holder) && SetInputFocus(arrival.holder)) return;
         }
-        ActivatePrevious(from);
+        if (!ending && ActivatePrevious(leaving.window)) return;
+        if (managed) return;
+        const unsigned long from = leaving.id;
+        const unsigned long top = TopmostShownWindow(
+            [from, ending](unsigned long id) { return id == from || (ending && IsProgramWindow(id)); });
+        if (top != 0) SetInputFocus(top);
     }
-    void ActivatePrevious(QWidget* from) {
+    static bool StillLeft(unsigned long from, bool ending) {
+        const unsigned long focus = InputFocusWindow();
+        return focus == from || IsNoWindow(focus) || (ending && IsProgramWindow(focus));
+    }
+    // True when a window of ours has the keyboard or is given it.
+    bool ActivatePrevious(QWidget* from) {
         QWidget* active = QApplication::activeWindow();
-        if (active != nullptr && active != from && active->isVisible()) return;  // someone has it already
+        if (active != nullptr && active != from && active->isVisible()) return true;  // someone has it already
         for (const QPointer<QWidget>& p : history_) {
             if (p.isNull() || p == from || !p->isVisible() || p->isMinimized()) continue;
             p->activateWindow();
-            return;
+            return true;
         }
+        return false;
     }
     QList<QPointer<QWidget>> history_;
     QPointer<QWidget> lastActive_;
     TArrival arrival_;
+    std::optional<TLeaving> leaving_;
+    TShown shown_;
     QPointer<QWidget> awayBeforeActive_;
 };
 
@@ -250,6 +324,10 @@ void GuiBeep() {
 
 void PutWindowAway(QWidget* window) {
     if (g_focusReturn != nullptr) g_focusReturn->PutAway(window);
+}
+
+void ReturnKeyboardAtEnd() {
+    if (g_focusReturn != nullptr) g_focusReturn->ProgramEnds();
 }
 
 bool IsGuiThread() {

@@ -51,6 +51,10 @@ bool IsGuiThread();
 // `window` stays on screen but leaves the operator's way (sent behind the other windows): the
 // keyboard, when it has it, goes where it would go if the window hid.
 void PutWindowAway(QWidget* window);
+// The program ends and its windows go with it: the keyboard that one of them holds, or has just
+// put away, goes back now as it would when the window hid (the message loop that would do it has
+// ended). Without a window manager only. RunProgram calls it.
+void ReturnKeyboardAtEnd();
 
 // A message box with caption, icon and buttons (vk::MB_* flags); returns vk::IDOK etc.
 // On the GUI thread it is modal and returns the button pressed. From any other thread it is

@@ -59,6 +59,7 @@ int RunProgram(int& argc, char** argv, const TProgramStart& start) {
     vk::SetCurrentDirToProgramDir();
     if (start.AnotherCopyRuns && start.AnotherCopyRuns()) {
         ShowMessageBox(start.AlreadyRunningText, "Внимание", vk::MB_OK | vk::MB_ICONWARNING);
+        ReturnKeyboardAtEnd();
         return 0;
     }
     SetApplicationTitle(start.Title);
@@ -72,6 +73,7 @@ int RunProgram(int& argc, char** argv, const TProgramStart& start) {
         code = RunMessageLoop();
     });
     if (looping && start.LoopRunning) start.LoopRunning(false);
+    ReturnKeyboardAtEnd();
     // Session end and the main window's close both come here.
     TEndWatch watch(code);
     if (start.DestroyWindows) SafeCall(start.DestroyWindows);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <vector>
 
 namespace vk::ui {
 namespace {
@@ -100,6 +101,7 @@ constexpr uint8_t kScreenSaverActive = 1;
 constexpr uint8_t kSaverInfoRequest = 1;
 constexpr uint8_t kSaverStateOn = 1;
 constexpr uint8_t kMapStateViewable = 2;
+constexpr uint16_t kClassInputOutput = 1;
 constexpr uint32_t kAtomWindow = 33;
 constexpr int kRequestChecked = 1;
 
@@ -255,13 +257,6 @@ TReportedPress PressIn(const uint8_t* ev, uint8_t inputMajor) {
     return p;
 }
 
-bool IsOurWindow(unsigned long id) {
-    for (QWindow* w : QGuiApplication::allWindows()) {
-        if (w->handle() != nullptr && w->winId() == id) return true;
-    }
-    return false;
-}
-
 class TPressWatch : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -271,8 +266,7 @@ public:
         const TReportedPress press = PressIn(static_cast<const uint8_t*>(message), InputMajor(c));
         if (!press.found) return false;
         // Seen before Qt acts on the press: the keyboard is still where the operator left it.
-        const unsigned long focus = InputFocusWindow();
-        const unsigned long holder = focus > 1 && focus != Root(c) && !IsOurWindow(focus) ? focus : 0;
+        const unsigned long holder = OtherProgramsKeyboard();
         // A press reported twice (core and extension) keeps what the first report found.
         if (g_press.window == press.window && holder == 0 && g_press.keyboardHolder != 0) return false;
         g_press = {press.window, holder};
@@ -369,6 +363,42 @@ unsigned long InputFocusWindow() {
     TInputFocusReply r{};
     if (c == nullptr || !Answer(Xcb().get_input_focus_reply(c, Xcb().get_input_focus(c), nullptr), r)) return 0;
     return r.focus;
+}
+
+bool IsNoWindow(unsigned long focus) {
+    xcb_connection_t* c = Connection();
+    return focus <= 1 || (c != nullptr && focus == Root(c));
+}
+
+bool IsProgramWindow(unsigned long id) {
+    for (QWindow* w : QGuiApplication::allWindows()) {
+        if (w->handle() != nullptr && w->winId() == id) return true;
+    }
+    return false;
+}
+
+unsigned long OtherProgramsKeyboard() {
+    const unsigned long focus = InputFocusWindow();
+    return !IsNoWindow(focus) && !IsProgramWindow(focus) ? focus : 0;
+}
+
+unsigned long TopmostShownWindow(const std::function<bool(unsigned long)>& passOver) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return 0;
+    TQueryTreeReply* r = Xcb().query_tree_reply(c, Xcb().query_tree(c, Root(c)), nullptr);
+    if (r == nullptr) return 0;
+    // The root's children, bottom first.
+    const auto* children = reinterpret_cast<const uint32_t*>(r + 1);
+    const std::vector<uint32_t> stack(children, children + r->children_len);
+    std::free(r);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        TWindowAttributesReply a{};
+        if (!Answer(Xcb().get_window_attributes_reply(c, Xcb().get_window_attributes(c, *it), nullptr), a)) continue;
+        if (a.map_state == kMapStateViewable && a.window_class == kClassInputOutput && !a.override_redirect &&
+            !passOver(*it))
+            return *it;
+    }
+    return 0;
 }
 
 bool SetInputFocus(unsigned long id) {

@@ -4,6 +4,8 @@
 // over the connection Qt's xcb platform already holds, through the xcb library that platform has
 // loaded (looked up at run time, so nothing here ties the build to X). Without X (another Qt
 // platform, offscreen) every call does nothing and says so. GUI thread only.
+#include <functional>
+
 namespace vk::ui {
 
 // True when the windows are on an X server (Qt's xcb platform with its connection).
@@ -32,6 +34,18 @@ bool WindowManagerRuns();
 // window when no window has it; 1 for "wherever the pointer is"); 0 for none and without an X
 // server.
 unsigned long InputFocusWindow();
+// Whether a keyboard focus names no window: none, "wherever the pointer is", or the root window
+// (where the X server lets the keyboard fall when the window that had it goes).
+bool IsNoWindow(unsigned long focus);
+// Whether the X window `id` is a top-level window of this program.
+bool IsProgramWindow(unsigned long id);
+// Another program's X window that has the keyboard now; 0 when the keyboard is in a window of
+// this program or in no window, and without an X server.
+unsigned long OtherProgramsKeyboard();
+// The topmost window the X server shows that can take the keyboard (an input window that is not
+// a menu or hint placed by its program itself), passing over those `passOver` names; 0 for none,
+// and without an X server.
+unsigned long TopmostShownWindow(const std::function<bool(unsigned long)>& passOver);
 // Gives the keyboard to the X window `id` (0: to no window, as when another program's window
 // took it and went). False when it did not arrive there, and without an X server.
 bool SetInputFocus(unsigned long id);

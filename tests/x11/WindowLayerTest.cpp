@@ -44,6 +44,16 @@ protected:
     }
     // Waits for the focus to reach `w`; the limit only ends a test whose focus went elsewhere.
     static bool FocusArrives(QWidget* w) { return vktest::PumpUntil([w] { return HasFocus(w); }, 5s); }
+    // The keyboard goes back to `program`'s window and stays there (nothing of ours takes it
+    // afterwards), and the operator's next key lands there.
+    static void KeyboardBackIn(vktest::TOtherProgram& program) {
+        EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == program.Window(); }, 5s))
+            << "focus on X window " << vk::ui::InputFocusWindow();
+        vktest::PumpUntil([] { return false; }, 300ms);
+        EXPECT_EQ(vk::ui::InputFocusWindow(), program.Window());
+        EXPECT_TRUE(vktest::TypeKey("F2"));
+        EXPECT_TRUE(program.Reports("key F2"));
+    }
 };
 
 // Each window that takes the keyboard from the main window gives it back when it goes: the
@@ -200,17 +210,81 @@ TEST_F(NoWindowManager, AnAlarmClosedWithTheMouseGivesTheKeyboardBackToTheOtherP
         }
         ASSERT_TRUE(vktest::PumpUntil([] { return !ShowErrorForm->Visible(); }, 5s));
         if (c.otherStays) {
-            EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == other->Window(); }, 5s))
-                << "focus on X window " << vk::ui::InputFocusWindow();
-            vktest::PumpUntil([] { return false; }, 300ms);  // nothing of ours takes it afterwards
-            EXPECT_EQ(vk::ui::InputFocusWindow(), other->Window());
-            EXPECT_TRUE(vktest::TypeKey("F2"));
-            EXPECT_TRUE(other->Reports("key F2"));
+            KeyboardBackIn(*other);
         } else {
             EXPECT_TRUE(FocusArrives(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
         }
         delete ShowErrorForm;
     }
+}
+
+// A window that comes up over another program's and takes the keyboard from it, without a click
+// (the service started again while the operator types in the client, its window not hidden at
+// start), gives it back when it leaves the operator's way: hidden, closed or sent behind the
+// others. The keyboard goes to the window that had it; where that window is gone by then, or no
+// window had it, to the topmost window still on screen. The next key lands there.
+TEST_F(NoWindowManager, AWindowThatCameUpWithTheKeyboardGivesItBackWhenItGoes) {
+    enum class Way { Hide, Close, SendToBack };
+    enum class Before { Other, OtherGone, NoWindow };
+    struct Case {
+        const char* name;
+        Way way;
+        Before before;
+    };
+    const Case cases[] = {
+        {"hidden", Way::Hide, Before::Other},
+        {"closed", Way::Close, Before::Other},
+        {"sent behind", Way::SendToBack, Before::Other},
+        {"hidden, the window that had it gone", Way::Hide, Before::OtherGone},
+        {"sent behind, the window that had it gone", Way::SendToBack, Before::OtherGone},
+        {"closed, no window had it", Way::Close, Before::NoWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::TOtherProgram lower;  // stays on screen under the one that has the keyboard
+        ASSERT_NE(lower.Window(), 0u);
+        auto upper = std::make_unique<vktest::TOtherProgram>();
+        ASSERT_NE(upper->Window(), 0u);
+        ASSERT_TRUE(vktest::PumpUntil([] { return QApplication::activeWindow() == nullptr; }, 5s));
+        if (c.before == Before::NoWindow) {
+            ASSERT_TRUE(vk::ui::SetInputFocus(0));
+        }
+        TForm window;
+        window.SetCaption("Служба");
+        window.SetBounds(100, 100, 400, 300);
+        window.Show();
+        ASSERT_TRUE(FocusArrives(&window));
+        vktest::TOtherProgram* expected = upper.get();
+        if (c.before == Before::OtherGone) {
+            upper.reset();  // its window goes while ours is up
+            expected = &lower;
+        }
+        switch (c.way) {
+        case Way::Hide: window.Hide(); break;
+        case Way::Close: window.Close(); break;
+        case Way::SendToBack: window.SendToBack(); break;
+        }
+        KeyboardBackIn(*expected);
+    }
+}
+
+// The keyboard moved on from a window of ours before this program heard of it (the operator
+// clicked in another program just as the window went): it stays where it went, and does not go
+// back to the program the window took it from.
+TEST_F(NoWindowManager, AKeyboardThatMovedOnMeanwhileStaysWhereItWent) {
+    vktest::TOtherProgram elsewhere;
+    ASSERT_NE(elsewhere.Window(), 0u);
+    vktest::TOtherProgram before;  // had the keyboard when ours came up
+    ASSERT_NE(before.Window(), 0u);
+    ASSERT_TRUE(vktest::PumpUntil([] { return QApplication::activeWindow() == nullptr; }, 5s));
+    TForm window;
+    window.SetBounds(100, 100, 400, 300);
+    window.Show();
+    ASSERT_TRUE(FocusArrives(&window));
+    ASSERT_TRUE(vk::ui::SetInputFocus(elsewhere.Window()));
+    window.Hide();
+    vktest::PumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(vk::ui::InputFocusWindow(), elsewhere.Window());
 }
 
 // Another program has the keyboard (the operator types in the client while the service puts up
