@@ -476,7 +476,16 @@ public:
 
 protected:
     // Enter opens the current cell's editor in a grid that edits (the editor takes the next one).
+    // Tab and Shift+Tab move between the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for
+    // the next or previous control, from a cell or from an open cell editor (whose text is kept),
+    // so the keyboard reaches the buttons after a table.
     void keyPressEvent(QKeyEvent* e) override;
+
+public:
+    // Ctrl+Tab or Ctrl+Shift+Tab: true, with `next` telling which way the focus goes.
+    static bool IsLeaveKey(const QKeyEvent* e, bool& next);
+    // Moves the focus to the control after (or before) the grid.
+    void LeaveGrid(bool next) { QWidget::focusNextPrevChild(next); }
 
 private:
     void StyleCell(int col, int row);
