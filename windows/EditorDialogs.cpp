@@ -34,8 +34,7 @@ bool ParseWidth(const std::string& text, int& width) {
     int v = 0;
     if (!vk::TryStrToInt(text, v)) {
         // Shown as an escaped conversion error is shown: the program's title, the error icon.
-        vk::ui::ShowMessageBox("'" + text + "' is not a valid integer value", vk::ui::ApplicationTitle(),
-                               vk::MB_OK | vk::MB_ICONERROR);
+        vk::ui::ShowMessageBox(vk::NotAnIntegerMessage(text), vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
         return false;
     }
     // The looks files keep only these widths: any other would be lost at the next load.

@@ -11,8 +11,8 @@
 //  - "Сохранить для всей группы": stores the target's look as it stands under its own name
 //    and closes with OK, so the caller passes it on to the target's Tag group.
 // A width is read as the program reads integers (a sign, "$" hexadecimal). A text that is not
-// an integer is a conversion error, shown as the program shows one ("'7x' is not a valid integer
-// value"); an integer the looks files cannot keep (outside 0..1000) is told so. Either changes
+// an integer is a conversion error, shown as the program shows one ("'7x' — не целое число.");
+// an integer the looks files cannot keep (outside 0..1000) is told so. Either changes
 // nothing and the dialog stays open.
 // Created once per program and reused. Window thread only.
 #include <QPointer>
@@ -46,9 +46,9 @@ bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const st
 void ReportUnsavedLook(const std::string& what);
 
 // Parses a pen width typed into an editor: an integer (TryStrToInt) the looks files keep
-// (IsStoredPenWidth). False otherwise, with the conversion error's message box ("'<text>' is not
-// a valid integer value") or, for an integer out of range, "Толщина <n> вне пределов от 0 до
-// 1000." (caption "Ошибка").
+// (IsStoredPenWidth). False otherwise, with the conversion error's message box ("'<text>' — не
+// целое число.") or, for an integer out of range, "Толщина <n> вне пределов от 0 до 1000."
+// (caption "Ошибка").
 bool ParseWidth(const std::string& text, int& width);
 
 // Asks the operator for a colour starting from `start`; false on cancel. Tests replace it.

@@ -14,7 +14,10 @@ struct DateTimeParts {
     int dayOfWeek = 7;  // 1 = Sunday .. 7 = Saturday, as the class library counts
 };
 
-TDateTime EncodeDate(int year, int month, int day);  // throws std::invalid_argument for a bad date
+// A day, time or moment that does not exist throws std::invalid_argument whose text the operator
+// reads: "29.02.2007 — не дата.", "24:00:00.000 — не время.",
+// "29.02.2007 10:00:00.000 — не дата и время.".
+TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,

@@ -574,9 +574,9 @@ TEST_F(Editors, AWidthIsReadAsAnIntegerAndKeptWithinWhatTheFilesHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
-        const std::string message =
-            c.kind == NotAnInteger ? "'" + c.text + "' is not a valid integer value"
-                                   : "Толщина " + std::to_string(c.width) + " вне пределов от 0 до 1000.";
+        const std::string message = c.kind == NotAnInteger
+                                        ? "'" + c.text + "' — не целое число."
+                                        : "Толщина " + std::to_string(c.width) + " вне пределов от 0 до 1000.";
         const std::string caption = c.kind == NotAnInteger ? vk::ui::ApplicationTitle() : "Ошибка";
         const int want = c.kind == Taken ? c.width : 3;
         struct Step {
