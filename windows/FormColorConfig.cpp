@@ -99,6 +99,9 @@ TFormColorConfig::TFormColorConfig(QWidget* owner, std::function<vk::TIniFile*()
     ButColorConfigOff->SetCancel(true);
     ButColorConfigOff->OnClick = [this] { ButColorConfigOffClick(); };
 
+    // The dialog opens with the focus on "Принять изменения" (drawn as the default), not on the
+    // first swatch: Enter at opening applies the colours rather than opening the colour dialog.
+    ButApplyNewColors->setFocus();
     OnShow = [this] { FormShow(); };
 }
 
