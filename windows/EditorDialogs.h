@@ -32,7 +32,8 @@ namespace vk::windows {
 // The font dialog lists installed typefaces in points; the windows name fonts as the plant's
 // files do ("Times New Roman", sizes in pixels). This asks for a font and its colour starting
 // from the one shown and answers, on OK, what the operator chose: what they left as shown keeps
-// the element's own name, size and colour.
+// the element's own name, size and colour. The dialog's sample is drawn on `ground`, the element's
+// background as the operator sees it.
 struct TChosenFont {
     std::string name;
     int points = 0;
@@ -40,7 +41,7 @@ struct TChosenFont {
     TColor color = vk::clWindowText;
 };
 bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
-                TChosenFont& out);
+                TColor ground, TChosenFont& out);
 
 // Reports a look or font file that could not be written (an event, never a silent success).
 void ReportUnsavedLook(const std::string& what);

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "platform/ui/Graphics.h"
 
 namespace vk::ui {
@@ -60,14 +62,21 @@ QGroupBox* GroupWith(QFontDialog* d, bool checkBoxes) {
     return nullptr;
 }
 
+// Text reads on a ground whose lightness differs from its own by at least this much (0..255).
+constexpr int kReadableLightness = 64;
+
+bool Reads(const QColor& text, const QColor& ground) {
+    return std::abs(qGray(text.rgb()) - qGray(ground.rgb())) >= kReadableLightness;
+}
+
 }  // namespace
 
 TColor TFontDialog::NamedColor(int index) {
     return index >= 0 && index < NamedColorCount ? kNamed[index].color : vk::clBlack;
 }
 
-TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent)
-    : QFontDialog(WithStyleName(font), parent), color_(color) {
+TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent, std::optional<TColor> ground)
+    : QFontDialog(WithStyleName(font), parent), color_(color), ground_(ground) {
     setOption(QFontDialog::DontUseNativeDialog);
     auto* caption = new QLabel(QString::fromUtf8("&Цвет:"));
     list_ = new QComboBox;
@@ -112,6 +121,12 @@ void TFontDialog::SetTextColor(TColor c) {
     ShowColor();
 }
 
+TColor TFontDialog::SampleGround() const {
+    const QColor text = vk::ToQColor(color_);
+    if (ground_ && Reads(text, vk::ToQColor(*ground_))) return *ground_;
+    return qGray(text.rgb()) >= 128 ? vk::clBlack : vk::clWhite;
+}
+
 void TFontDialog::PickOtherColor() {
     const QColor c =
         QColorDialog::getColor(vk::ToQColor(color_), this, QString(), QColorDialog::DontUseNativeDialog);
@@ -139,12 +154,13 @@ void TFontDialog::ShowColor() {
     if (sample_ != nullptr) {
         QPalette p = sample_->palette();
         p.setColor(QPalette::Text, vk::ToQColor(color_));
+        p.setColor(QPalette::Base, vk::ToQColor(SampleGround()));
         sample_->setPalette(p);
     }
 }
 
-bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color) {
-    TFontDialog d(font, color, parent);
+bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color, std::optional<TColor> ground) {
+    TFontDialog d(font, color, parent, ground);
     if (d.exec() != QDialog::Accepted) return false;
     font = d.selectedFont();
     color = d.TextColor();

@@ -232,12 +232,14 @@ TEST_F(LabelFonts, AnUnwritableFileGivesFalse) {
 struct FontDialogAnswer {
     QFont opened;
     TColor openedColor = 0;
+    TColor sampleGround = 0;  // what the sample was drawn on
     void Next(std::function<void(vk::ui::TFontDialog&)> change, bool ok = true) {
         QTimer::singleShot(0, [this, change, ok] {
             auto* d = dynamic_cast<vk::ui::TFontDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             opened = d->currentFont();
             openedColor = d->TextColor();
+            sampleGround = d->SampleGround();
             if (change) change(*d);
             if (ok) d->accept();
             else d->reject();
@@ -271,6 +273,7 @@ TEST_F(LabelFonts, TheFontDialogSetsFontAndColourAndKeepsWhatWasNotChanged) {
         {
             TForm form;
             form.SetName("FormMnemo");
+            form.SetColor(vk::clNavy);
             auto* label = new TLabel(form.Client());
             label->SetName("LabelTRRS1");
             label->SetFont("Times New Roman", -16, true);
@@ -292,6 +295,7 @@ TEST_F(LabelFonts, TheFontDialogSetsFontAndColourAndKeepsWhatWasNotChanged) {
             EXPECT_EQ(answer.opened.family(), QFontInfo(label->font()).family());
             EXPECT_EQ(answer.opened.pointSize(), 12);
             EXPECT_EQ(answer.openedColor, vk::clYellow);
+            EXPECT_EQ(answer.sampleGround, vk::clNavy);  // the label's ground: its window's
             EXPECT_EQ(LabelFontName(label), "Times New Roman");
             EXPECT_EQ(LabelFontSize(label), c.size);
             EXPECT_EQ(label->FontColor(), c.color);
@@ -689,6 +693,7 @@ TEST_F(Editors, TheFontButtonCarriesTheColourToTheGroupAndTheFile) {
         });
         ASSERT_TRUE(EditOutField(fields[0], window.get()));
         EXPECT_EQ(answer.openedColor, start);
+        EXPECT_EQ(answer.sampleGround, d.TestOutField->Brush()->Color());  // the field's own fill
         EXPECT_EQ(preview, c.color);
         EXPECT_EQ(fields[0]->Font()->Color(), c.color);
         EXPECT_EQ(fields[1]->Font()->Color(), c.color);
