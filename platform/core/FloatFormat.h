@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as text the way the class library writes and reads them.
+// Numbers as text the way the settings files, the forms and the reports write and read them.
 #include <cstdint>
 #include <string>
 

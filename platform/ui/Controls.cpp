@@ -397,7 +397,7 @@ void TShape::paintEvent(QPaintEvent*) {
     if (penWidth_ == 0) pen.setStyle(Qt::NoPen);
     p.setPen(pen);
     p.setBrush(vk::ui::ToQColor(brushColor_));
-    // The outline lies inside the control, as the class library draws it.
+    // The outline lies inside the control: a shape of any pen width stays within its bounds.
     const int half = penWidth_ / 2;
     int w = width() - penWidth_;
     int h = height() - penWidth_;

@@ -27,7 +27,7 @@ struct TNamedColor {
     TColor color;
     const char* name;
 };
-// The colours of the class library's font dialog, in its order.
+// The sixteen named colours the operators pick text colours from, in the list's order.
 constexpr TNamedColor kNamed[TFontDialog::NamedColorCount] = {
     {vk::clBlack, "Черный"},   {vk::clMaroon, "Бордовый"},  {vk::clGreen, "Зеленый"},
     {vk::clOlive, "Оливковый"}, {vk::clNavy, "Темно-синий"}, {vk::clPurple, "Фиолетовый"},
@@ -94,7 +94,7 @@ TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent, std::
     if (auto* box = effects != nullptr ? qobject_cast<QVBoxLayout*>(effects->layout()) : nullptr) {
         box->addWidget(caption);
         box->addLayout(row);
-        // Tab goes from the effects on to the colour, as in the class library's dialog.
+        // Tab goes from the effects on to the colour, the next choice below them.
         const QList<QCheckBox*> checks = effects->findChildren<QCheckBox*>();
         if (!checks.isEmpty()) {
             QWidget::setTabOrder(checks.back(), list_);

@@ -828,7 +828,7 @@ TEST(GraphSettings, EnterSetsTheScaleAndABadNumberSaysSo) {
 
 namespace {
 
-// The dialogs answer the keyboard as the class library's do: Enter and Space on a focused
+// The dialogs answer the keyboard one way: Enter and Space on a focused
 // button press that button, which is drawn as the default one meanwhile (so the operator sees
 // what Enter presses, from the moment the dialog opens); Enter in an edit presses the dialog's
 // default button. The buttons' own handlers are replaced by counters of presses.
