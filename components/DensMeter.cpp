@@ -22,8 +22,7 @@ void TDensMeter::ReadColors() {
     const int n = std::min<int>(static_cast<int>(strCellColors_.size()), MaxCells);
     for (int i = 0; i < n; ++i) {
         int v = 0;
-        if (!vk::TryStrToInt(strCellColors_[i], v))
-            throw EConvertError("'" + strCellColors_[i] + "' is not a valid integer value");
+        if (!vk::TryStrToInt(strCellColors_[i], v)) throw EConvertError(vk::NotAnIntegerMessage(strCellColors_[i]));
         cellColors_[i] = v;
     }
 }

@@ -33,5 +33,6 @@ std::string TimeRangeWhere(vk::TDateTime from, vk::TDateTime to);
 bool ShiftInterval(vk::TDateTime date, int kind, vk::TDateTime& start, vk::TDateTime& end);
 // The calling thread's last system error text in a message box "Ошибка".
 void ShowLastError();
-// Powers the machine off; a refusal is shown in a message box "Ошибка" and nothing more.
+// Halts the machine (shuts it down without powering it off); a refusal is shown in a message box
+// "Ошибка" and nothing more.
 void ShutdownWindows();

@@ -34,8 +34,7 @@ bool ParseWidth(const std::string& text, int& width) {
     int v = 0;
     if (!vk::TryStrToInt(text, v)) {
         // Shown as an escaped conversion error is shown: the program's title, the error icon.
-        vk::ui::ShowMessageBox("'" + text + "' is not a valid integer value", vk::ui::ApplicationTitle(),
-                               vk::MB_OK | vk::MB_ICONERROR);
+        vk::ui::ShowMessageBox(vk::NotAnIntegerMessage(text), vk::ui::ApplicationTitle(), vk::MB_OK | vk::MB_ICONERROR);
         return false;
     }
     // The looks files keep only these widths: any other would be lost at the next load.
@@ -50,7 +49,7 @@ bool ParseWidth(const std::string& text, int& width) {
 }
 
 bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
-                TChosenFont& out) {
+                TColor ground, TChosenFont& out) {
     // The dialog finds neither a typeface it does not list nor a size in pixels: it starts
     // from the typeface and point size the screen really uses.
     const QFontInfo info(shown);
@@ -60,7 +59,7 @@ bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const st
     start.setItalic(shown.italic());
     QFont chosen = start;
     TColor color = shownColor;
-    if (!vk::ui::ExecuteFontDialog(parent, chosen, color)) return false;
+    if (!vk::ui::ExecuteFontDialog(parent, chosen, color, ground)) return false;
     out.name = chosen.family() == start.family() ? ownName : chosen.family().toStdString();
     out.points = chosen.pointSize() > 0 && chosen.pointSize() != start.pointSize() ? chosen.pointSize() : ownPoints;
     out.bold = chosen.bold();
@@ -292,7 +291,10 @@ TFormOutFieldEdit::TFormOutFieldEdit(QWidget* owner)
     ButFont = Button(this, "ButFont", "Шрифт", 180, nextButtonTop_, 160);
     ButFont->OnClick = [this, p] {
         TChosenFont f;
-        if (!ChooseFont(this, vk::ToQFont(*p->Font()), p->Font()->Color(), p->Font()->Name(), 0, f)) return;
+        // The field's own fill, or what shows through it.
+        const bool filled = !p->Transparent() && p->Brush()->Style() != vk::bsClear;
+        const TColor ground = filled ? p->Brush()->Color() : vk::FromQColor(p->palette().color(QPalette::Window));
+        if (!ChooseFont(this, vk::ToQFont(*p->Font()), p->Font()->Color(), p->Font()->Name(), 0, ground, f)) return;
         vk::TFont font;
         font.Assign(*p->Font());
         font.SetName(f.name);

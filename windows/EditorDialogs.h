@@ -11,8 +11,8 @@
 //  - "Сохранить для всей группы": stores the target's look as it stands under its own name
 //    and closes with OK, so the caller passes it on to the target's Tag group.
 // A width is read as the program reads integers (a sign, "$" hexadecimal). A text that is not
-// an integer is a conversion error, shown as the program shows one ("'7x' is not a valid integer
-// value"); an integer the looks files cannot keep (outside 0..1000) is told so. Either changes
+// an integer is a conversion error, shown as the program shows one ("'7x' — не целое число.");
+// an integer the looks files cannot keep (outside 0..1000) is told so. Either changes
 // nothing and the dialog stays open.
 // Created once per program and reused. Window thread only.
 #include <QPointer>
@@ -32,7 +32,8 @@ namespace vk::windows {
 // The font dialog lists installed typefaces in points; the windows name fonts as the plant's
 // files do ("Times New Roman", sizes in pixels). This asks for a font and its colour starting
 // from the one shown and answers, on OK, what the operator chose: what they left as shown keeps
-// the element's own name, size and colour.
+// the element's own name, size and colour. The dialog's sample is drawn on `ground`, the element's
+// background as the operator sees it.
 struct TChosenFont {
     std::string name;
     int points = 0;
@@ -40,15 +41,15 @@ struct TChosenFont {
     TColor color = vk::clWindowText;
 };
 bool ChooseFont(QWidget* parent, const QFont& shown, TColor shownColor, const std::string& ownName, int ownPoints,
-                TChosenFont& out);
+                TColor ground, TChosenFont& out);
 
 // Reports a look or font file that could not be written (an event, never a silent success).
 void ReportUnsavedLook(const std::string& what);
 
 // Parses a pen width typed into an editor: an integer (TryStrToInt) the looks files keep
-// (IsStoredPenWidth). False otherwise, with the conversion error's message box ("'<text>' is not
-// a valid integer value") or, for an integer out of range, "Толщина <n> вне пределов от 0 до
-// 1000." (caption "Ошибка").
+// (IsStoredPenWidth). False otherwise, with the conversion error's message box ("'<text>' — не
+// целое число.") or, for an integer out of range, "Толщина <n> вне пределов от 0 до 1000."
+// (caption "Ошибка").
 bool ParseWidth(const std::string& text, int& width);
 
 // Asks the operator for a colour starting from `start`; false on cancel. Tests replace it.

@@ -72,7 +72,10 @@ bool EditLabelFont(QWidget* element, QWidget* window) {
     if (label == nullptr) return false;
     try {
         TChosenFont f;
-        if (!ChooseFont(window, label->font(), label->FontColor(), LabelFontName(label), LabelFontSize(label), f))
+        // The label's ground: its own colour or its window's, which its palette carries.
+        const TColor ground = vk::FromQColor(label->palette().color(label->backgroundRole()));
+        if (!ChooseFont(window, label->font(), label->FontColor(), LabelFontName(label), LabelFontSize(label), ground,
+                        f))
             return true;
         label->SetFont(f.name, -f.points * 96 / 72, f.bold, f.italic);
         label->setProperty("vkFontName", vk::ui::QStr(f.name));

@@ -1,6 +1,8 @@
 #include "windows/FormColorConfig.h"
 
+#include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "foundation/Config.h"
@@ -60,9 +62,20 @@ TFormColorConfig::TFormColorConfig(QWidget* owner, std::function<vk::TIniFile*()
             f->setCursor(Qt::PointingHandCursor);
             f->SetHint("Выбрать другой цвет...");
             f->OnClick = [this, f] { OnColorConfigClick(f); };
+            // The keyboard reaches the swatch with Tab; Space or Enter picks its colour.
+            f->setFocusPolicy(Qt::StrongFocus);
+            f->installEventFilter(this);
             (set == 0 ? OutFieldOn : OutFieldOff)[i] = f;
         }
     }
+    // The focused swatch's mark: a ring in the highlight colour around it, under the swatch.
+    FocusMark = new QFrame(Client());
+    FocusMark->setObjectName(QStringLiteral("FocusMark"));
+    FocusMark->setAutoFillBackground(true);
+    QPalette mark = FocusMark->palette();
+    mark.setColor(QPalette::Window, mark.color(QPalette::Highlight));
+    FocusMark->setPalette(mark);
+    FocusMark->hide();
     ButApplyNewColors = new TButton(Client());
     ButApplyNewColors->SetCaption("Принять изменения");
     ButApplyNewColors->SetBounds(40, 276, 180, 30);
@@ -86,6 +99,9 @@ TFormColorConfig::TFormColorConfig(QWidget* owner, std::function<vk::TIniFile*()
     ButColorConfigOff->SetCancel(true);
     ButColorConfigOff->OnClick = [this] { ButColorConfigOffClick(); };
 
+    // The dialog opens with the focus on "Принять изменения" (drawn as the default), not on the
+    // first swatch: Enter at opening applies the colours rather than opening the colour dialog.
+    ButApplyNewColors->setFocus();
     OnShow = [this] { FormShow(); };
 }
 
@@ -97,6 +113,30 @@ void TFormColorConfig::FormShow() {
         OutFieldOn[i]->SetBrush(&on);
         OutFieldOff[i]->SetBrush(&off);
     }
+}
+
+bool TFormColorConfig::eventFilter(QObject* watched, QEvent* e) {
+    auto* swatch = dynamic_cast<TOutField*>(watched);
+    if (swatch == nullptr) return TForm::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        FocusMark->setGeometry(swatch->geometry().adjusted(-3, -3, 3, 3));
+        FocusMark->stackUnder(swatch);
+        FocusMark->show();
+        break;
+    case QEvent::FocusOut: FocusMark->hide(); break;
+    case QEvent::KeyPress: {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool pick = k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (pick && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            OnColorConfigClick(swatch);
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return TForm::eventFilter(watched, e);
 }
 
 void TFormColorConfig::OnColorConfigClick(TOutField* swatch) {

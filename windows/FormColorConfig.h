@@ -2,9 +2,13 @@
 // TFormColorConfig ("Настройки оформления"): the two colour sets of the mimic, [OnColors] for
 // a running section and [OffColors] for a stopped one, six line groups each, and the switch
 // of edit mode. "Принять изменения" stores both sets in the settings file and recolours the
-// mimic at once; a settings file that cannot be written is reported as an event.
+// mimic at once; a settings file that cannot be written is reported as an event. Each swatch
+// takes the focus (Tab reaches it, a ring in the highlight colour marks it) and Space or Enter
+// on it opens the colour dialog as a click does.
 // TFormAbout: the about box; it fades in where the window system supports window opacity,
 // else it simply shows. Window thread only.
+#include <QFrame>
+
 #include <array>
 #include <functional>
 
@@ -26,12 +30,16 @@ public:
     TBitBtn* BitBtn1 = nullptr;
     TButton* ButColorConfigOn = nullptr;
     TButton* ButColorConfigOff = nullptr;
+    QFrame* FocusMark = nullptr;  // the focused swatch's ring, hidden while no swatch has the focus
 
     void FormShow();
     void OnColorConfigClick(TOutField* swatch);
     void ButApplyNewColorsClick();
     void ButColorConfigOnClick();
     void ButColorConfigOffClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     std::function<vk::TIniFile*()> settings_;

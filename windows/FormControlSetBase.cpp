@@ -37,7 +37,7 @@ bool TryDialogStrToFloat(const std::string& text, double& value) {
 
 double DialogStrToFloat(const std::string& text) {
     double v = 0;
-    if (!TryDialogStrToFloat(text, v)) throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+    if (!TryDialogStrToFloat(text, v)) throw std::invalid_argument(vk::NotANumberMessage(text));
     return v;
 }
 

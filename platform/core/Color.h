@@ -1,5 +1,5 @@
 #pragma once
-// Colours as the class library stores them: 0x00BBGGRR in a signed 32-bit integer. A value
+// Colours as the settings and looks files store them: 0x00BBGGRR in a signed 32-bit integer. A value
 // with the top byte 0xFF (negative) names a system colour by its index in the low byte; the
 // window layer turns it into the desktop palette's colour when it draws. No Qt here, so
 // settings code can hold colours without the window layer.

@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <stdexcept>
+#include <string>
 
 namespace vk {
 namespace {
@@ -96,22 +97,37 @@ bool StartsWithNoCase(const std::string& s, size_t i, const char* word) {
 
 void FormatInto(std::string& out, const std::string& mask, const DateTimeParts& p, int depth);
 
+// The parts that make no date or time, as the conversion error names them to the operator.
+std::string DateParts(int y, int m, int d) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+    return buf;
+}
+
+std::string TimeParts(int h, int n, int s, int ms) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", h, n, s, ms);
+    return buf;
+}
+
 }  // namespace
 
 TDateTime EncodeDate(int year, int month, int day) {
-    if (!ValidDate(year, month, day)) throw std::invalid_argument("invalid date");
+    if (!ValidDate(year, month, day)) throw std::invalid_argument(DateParts(year, month, day) + " — не дата.");
     return static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDay);
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
-    if (!ValidTime(hour, minute, second, msec)) throw std::invalid_argument("invalid time");
+    if (!ValidTime(hour, minute, second, msec))
+        throw std::invalid_argument(TimeParts(hour, minute, second, msec) + " — не время.");
     return static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) / kMsPerDay;
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     TDateTime t = 0;
     if (!TryEncodeDateTime(year, month, day, hour, minute, second, msec, t))
-        throw std::invalid_argument("invalid date or time");
+        throw std::invalid_argument(DateParts(year, month, day) + " " + TimeParts(hour, minute, second, msec) +
+                                    " — не дата и время.");
     return t;
 }
 

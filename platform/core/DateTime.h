@@ -11,10 +11,13 @@ using TDateTime = double;
 struct DateTimeParts {
     int year = 1899, month = 12, day = 30;
     int hour = 0, minute = 0, second = 0, msec = 0;
-    int dayOfWeek = 7;  // 1 = Sunday .. 7 = Saturday, as the class library counts
+    int dayOfWeek = 7;  // 1 = Sunday .. 7 = Saturday, the week the day names of the masks start on
 };
 
-TDateTime EncodeDate(int year, int month, int day);  // throws std::invalid_argument for a bad date
+// A day, time or moment that does not exist throws std::invalid_argument whose text the operator
+// reads: "29.02.2007 — не дата.", "24:00:00.000 — не время.",
+// "29.02.2007 10:00:00.000 — не дата и время.".
+TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,
@@ -32,7 +35,7 @@ TDateTime UnixMsToDateTime(int64_t ms);
 int64_t DateTimeToMs(TDateTime t);
 TDateTime MsToDateTime(int64_t ms);
 
-// The class library's date-time mask: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz
+// The date-time mask the programs' formats are written in: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz
 // am/pm, '/' and ':' as themselves, text in double or single quotes copied, other characters
 // copied. "mmm"/"mmmm" give the month names of the process locale (LC_TIME).
 std::string FormatDateTime(const std::string& mask, TDateTime t);

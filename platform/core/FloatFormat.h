@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as text the way the class library writes and reads them.
+// Numbers as text the way the settings files, the forms and the reports write and read them.
 #include <cstdint>
 #include <string>
 
@@ -30,6 +30,11 @@ double StrToFloatDef(const std::string& text, double def, bool acceptBoth = fals
 bool TryStrToInt(const std::string& text, int& out);
 int StrToIntDef(const std::string& text, int def);
 std::string IntToStr(int64_t v);
+
+// The conversion errors the operators read when a text is not the number it must be, one text
+// per kind, in their language: "'abc' — не целое число." and "'abc' — не число.".
+std::string NotAnIntegerMessage(const std::string& text);
+std::string NotANumberMessage(const std::string& text);
 std::string IntToHex(uint64_t v, int digits);  // upper-case, at least `digits` digits
 
 }  // namespace vk

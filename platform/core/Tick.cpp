@@ -7,8 +7,9 @@
 namespace vk {
 
 uint32_t GetTickCount() {
-    // Boot time counts the time the machine slept too, as the tick count of the original
-    // platform does; the 32-bit cut makes it wrap the same way.
+    // Boot time counts the time the machine slept too, so a time-out measured across a suspend
+    // waits the real time. The 32-bit count wraps after about 49.7 days; callers measure by
+    // unsigned difference (now - start), which stays right across the wrap.
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;

@@ -1,8 +1,8 @@
 #pragma once
-// TActionLink: binds a control to an action as the class library's action link does. The
-// control takes the action's caption, hint, enabled and visible settings when bound and
-// whenever they change; a click runs the control's own OnClick when it has one, else the
-// action (a disabled action runs nothing). An action that goes away unbinds itself.
+// TActionLink: binds a control to an action, so a menu item, a tool button and a form's row
+// stay in step with the one action they run. The control takes the action's caption, hint, enabled and visible settings
+// when bound and whenever they change; a click runs the control's own OnClick when it has one, else the action (a
+// disabled action runs nothing). An action that goes away unbinds itself.
 #include <functional>
 #include <string>
 

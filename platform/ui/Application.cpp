@@ -341,7 +341,7 @@ QApplication* InitApplication(int& argc, char** argv) {
     QApplication::setStyle(new TProgramStyle);
     vk::InstallFontSubstitutes();
     // What no window gives a font of its own (menus, hints, drop-down lists, Qt's dialogs)
-    // takes the class library's default font, the forms' own, rather than the desktop's:
+    // takes the forms' default font rather than the desktop's:
     // one face and its shaping tables fewer in memory (a line edit lays out its empty text in
     // the default font before it takes its form's).
     QApplication::setFont(vk::ToQFont(vk::TFont()));

@@ -13,7 +13,7 @@ namespace vk::ui {
 
 // Creates the Qt application (once per process) in the desktop's style with its standard pictures
 // shared, maps the font names the windows use to the installed metric substitutes, makes the
-// class library's default font the application's, loads the standard dialogs' Russian texts,
+// forms' default font the application's, loads the standard dialogs' Russian texts,
 // installs the beep and message-box hooks and catches SIGTERM/SIGINT. Safe to call again: later
 // calls return the existing application.
 QApplication* InitApplication(int& argc, char** argv);
@@ -67,8 +67,8 @@ using MessageBoxInterceptor = std::function<int(const std::string& text, const s
 void SetMessageBoxInterceptor(MessageBoxInterceptor interceptor);
 
 // The guard around every event handler the layer calls (clicks, timers, tray, close): an
-// exception that escapes the handler is shown in the default error box, as the class library
-// does, and never crosses Qt's event loop.
+// exception that escapes the handler is shown in the default error box and the program goes on
+// (the operator reads what failed); it never crosses Qt's event loop.
 void SafeCall(const std::function<void()>& handler);
 
 }  // namespace vk::ui

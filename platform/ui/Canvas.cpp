@@ -196,8 +196,10 @@ void TCanvas::ApplyMode(QPainter* p, bool forText) {
 bool TCanvas::HasDrawingPen() const { return pen_.Style() != psClear; }
 
 // One-pixel lines are stepped here rather than left to the rasteriser, so that every line
-// covers exactly the pixels of the original platform: from the start point up to, and
-// without, the end point, the minor coordinate rounded at each step. Only the part inside
+// covers a fixed set of pixels: from the start point up to, and without, the end point, the
+// minor coordinate rounded at each step. The plant elements' drawings are laid out in pixels on
+// that rule: joined segments meet without a doubled corner (which an inverting pen would wipe
+// out), and outlines end where the element's coordinates say. Only the part inside
 // the clip rectangle is walked, so a line of any length costs at most the picture's size.
 void TCanvas::PixelLine(QPainter* p, int x0, int y0, int x1, int y1, bool lastPixel) {
     if (pen_.Style() == psClear) return;
@@ -361,7 +363,9 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (!p) return;
     const bool pen = HasDrawingPen();
     if (brush_.Style() != bsClear) {
-        // Without a pen the original platform fills one pixel less on the right and bottom.
+        // Without a pen the fill leaves out the right and bottom pixel rows too, where the
+        // outline would lie: a box keeps the size its coordinates give with or without its pen,
+        // and boxes laid side by side do not overlap.
         const TRect f = pen ? r : TRect{r.Left, r.Top, r.Right - 1, r.Bottom - 1};
         ApplyMode(p, false);
         p->fillRect(QtRect(f), ToQBrush(brush_));
@@ -387,7 +391,7 @@ void TCanvas::FillRect(const TRect& rect) {
     QPainter* p = Begin();
     if (!p || brush_.Style() == bsClear) return;
     const TRect r = Normalized(rect.Left, rect.Top, rect.Right, rect.Bottom);
-    // Fills copy whatever the pen's mode, as the class library's FillRect does.
+    // Fills copy whatever the pen's mode: a background is cleared even while the pen inverts.
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(QtRect(r), ToQBrush(brush_));
 }

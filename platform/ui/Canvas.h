@@ -1,5 +1,6 @@
 #pragma once
-// TCanvas: drawing with the class library's semantics on a Qt paint device.
+// TCanvas: drawing on a Qt paint device with the pixel rules the plant elements' drawings are
+// laid out for.
 //  - a pen position: MoveTo sets it, LineTo draws up to the point without its last pixel;
 //  - Rectangle, Ellipse, RoundRect, FillRect and FrameRect leave out their right and bottom
 //    edge (the rectangle (0, 0, 10, 10) covers pixels 0..9);
@@ -110,7 +111,7 @@ public:
 protected:
     // Width and height of what is drawn on; (0, 0) when unbound.
     virtual TPoint DeviceSize() const;
-    // Applies a brush change the way the class library does when the brush is next used.
+    // Applies a brush change when the brush is next used, not at each of its settings.
     void RealizeBrush();
     void ObjectChanged(TGraphicsObject* sender);
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -396,7 +397,7 @@ void TShape::paintEvent(QPaintEvent*) {
     if (penWidth_ == 0) pen.setStyle(Qt::NoPen);
     p.setPen(pen);
     p.setBrush(vk::ui::ToQColor(brushColor_));
-    // The outline lies inside the control, as the class library draws it.
+    // The outline lies inside the control: a shape of any pen width stays within its bounds.
     const int half = penWidth_ / 2;
     int w = width() - penWidth_;
     int h = height() - penWidth_;
@@ -424,7 +425,44 @@ void TShape::paintEvent(QPaintEvent*) {
 
 // ---- string grid
 
+namespace {
+
+// The cell editor's keys: Ctrl+Tab and Ctrl+Shift+Tab keep the typed text and leave the grid;
+// every other key is the delegate's (plain Tab moves to the next cell).
+class TGridCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridCellDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        bool next = true;
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor != nullptr && e->type() == QEvent::KeyPress &&
+            TStringGrid::IsLeaveKey(static_cast<QKeyEvent*>(e), next)) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            grid_->LeaveGrid(next);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, e);
+    }
+
+private:
+    TStringGrid* grid_;
+};
+
+}  // namespace
+
+bool TStringGrid::IsLeaveKey(const QKeyEvent* e, bool& next) {
+    if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) return false;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((mods & ~Qt::ShiftModifier) != Qt::ControlModifier) return false;
+    next = e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+    return true;
+}
+
 TStringGrid::TStringGrid(QWidget* parent) : TControlT<QTableWidget>(parent) {
+    setItemDelegate(new TGridCellDelegate(this));
     horizontalHeader()->setVisible(false);
     verticalHeader()->setVisible(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -516,6 +554,12 @@ void TStringGrid::SetEditable(bool e) {
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* e) {
+    bool next = true;
+    if (IsLeaveKey(e, next)) {
+        LeaveGrid(next);
+        e->accept();
+        return;
+    }
     if (editable_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() &&
         (currentItem() != nullptr && (currentItem()->flags() & Qt::ItemIsEditable))) {
         editItem(currentItem());

@@ -2,8 +2,9 @@
 // The controls of the window layer: thin classes over Qt widgets that carry the property
 // names the windows use (Caption, Left, Top, Width, Height, Visible, Enabled, Color, Font,
 // Hint, Align, OnClick ...). Geometry is absolute, in pixels of the parent's client area, as
-// a form lays it out; Align docks a control to an edge of its parent as the class library
-// does. Handlers run inside vk::ui::SafeCall, so no exception crosses Qt's event loop.
+// a form lays it out; Align docks a control to an edge of its parent, in creation order, and
+// the client-filling control takes what is left. Handlers run inside vk::ui::SafeCall, so no exception crosses Qt's
+// event loop.
 #include "platform/ui/Graphics.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +69,7 @@ bool MouseButtonOf(Qt::MouseButton b, TMouseButton& out);
 
 // The properties every control shares, mixed into a Qt widget class.
 //
-// Mouse events follow the class library: OnMouseDown on a press, OnMouseMove whenever the mouse
+// Mouse events, in the order the windows' handlers rely on: OnMouseDown on a press, OnMouseMove whenever the mouse
 // moves over the control (or while a button pressed on it is held), OnMouseUp on the release;
 // OnClick when the left button is released inside the control it was pressed on; a double click
 // runs OnDblClick, then OnMouseDown with ssDouble (its release runs no OnClick). A control takes
@@ -310,7 +311,8 @@ class TEdit : public TControlT<QLineEdit> {
 public:
     explicit TEdit(QWidget* parent);
     std::string Text() const { return text().toStdString(); }
-    // Setting the text from code clears Modified, as on the original platform.
+    // Setting the text from code clears Modified: only what the operator types counts as changed
+    // (the set-point dialogs send only the edits the operator touched).
     void SetText(const std::string& t) { setText(vk::ui::QStr(t)); }
     // A non-zero password character hides what is typed behind that character.
     void SetPasswordChar(char c);
@@ -476,7 +478,16 @@ public:
 
 protected:
     // Enter opens the current cell's editor in a grid that edits (the editor takes the next one).
+    // Tab and Shift+Tab move between the cells; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for
+    // the next or previous control, from a cell or from an open cell editor (whose text is kept),
+    // so the keyboard reaches the buttons after a table.
     void keyPressEvent(QKeyEvent* e) override;
+
+public:
+    // Ctrl+Tab or Ctrl+Shift+Tab: true, with `next` telling which way the focus goes.
+    static bool IsLeaveKey(const QKeyEvent* e, bool& next);
+    // Moves the focus to the control after (or before) the grid.
+    void LeaveGrid(bool next) { QWidget::focusNextPrevChild(next); }
 
 private:
     void StyleCell(int col, int row);

@@ -9,8 +9,8 @@
 //    mark. A paint sizes the picture (a new size sets the mark), lets Paint draw into it while
 //    the mark is set, clears the mark, and copies the picture to the screen; a paint of an
 //    unchanged control (covered and uncovered) only copies. Nothing erases the background
-//    first, so nothing flickers. The elements that are panels in the class library stand on
-//    it too: it has the panel's Caption and Color, and never draws a caption or a bevel.
+//    first, so nothing flickers. The elements that carry a panel's Caption and Color stand
+//    on it too; it never draws a caption or a bevel.
 //
 // A failure raised inside Paint ends that paint with the simple beep; a TCustomControl keeps
 // its mark and copies nothing to the screen (the half-drawn picture is never shown), so the
@@ -79,10 +79,10 @@ class TCustomControl : public TControlT<QWidget> {
 public:
     explicit TCustomControl(QWidget* parent);
 
-    // The class library's Invalidate: the control is painted again at the next paint; its
+    // Invalidate: the control is painted again at the next paint; its
     // picture is copied again, and redrawn only when the mark is set.
     void Invalidate();
-    // The class library's Refresh (Repaint): paint now, when shown.
+    // Refresh (Repaint): paint now, when shown.
     void Refresh();
     // A property's new value shows: set the mark and invalidate.
     void PropertyChanged();

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 #include "platform/ui/Graphics.h"
 
 namespace vk::ui {
@@ -25,7 +27,7 @@ struct TNamedColor {
     TColor color;
     const char* name;
 };
-// The colours of the class library's font dialog, in its order.
+// The sixteen named colours the operators pick text colours from, in the list's order.
 constexpr TNamedColor kNamed[TFontDialog::NamedColorCount] = {
     {vk::clBlack, "Черный"},   {vk::clMaroon, "Бордовый"},  {vk::clGreen, "Зеленый"},
     {vk::clOlive, "Оливковый"}, {vk::clNavy, "Темно-синий"}, {vk::clPurple, "Фиолетовый"},
@@ -60,14 +62,21 @@ QGroupBox* GroupWith(QFontDialog* d, bool checkBoxes) {
     return nullptr;
 }
 
+// Text reads on a ground whose lightness differs from its own by at least this much (0..255).
+constexpr int kReadableLightness = 64;
+
+bool Reads(const QColor& text, const QColor& ground) {
+    return std::abs(qGray(text.rgb()) - qGray(ground.rgb())) >= kReadableLightness;
+}
+
 }  // namespace
 
 TColor TFontDialog::NamedColor(int index) {
     return index >= 0 && index < NamedColorCount ? kNamed[index].color : vk::clBlack;
 }
 
-TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent)
-    : QFontDialog(WithStyleName(font), parent), color_(color) {
+TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent, std::optional<TColor> ground)
+    : QFontDialog(WithStyleName(font), parent), color_(color), ground_(ground) {
     setOption(QFontDialog::DontUseNativeDialog);
     auto* caption = new QLabel(QString::fromUtf8("&Цвет:"));
     list_ = new QComboBox;
@@ -85,7 +94,7 @@ TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent)
     if (auto* box = effects != nullptr ? qobject_cast<QVBoxLayout*>(effects->layout()) : nullptr) {
         box->addWidget(caption);
         box->addLayout(row);
-        // Tab goes from the effects on to the colour, as in the class library's dialog.
+        // Tab goes from the effects on to the colour, the next choice below them.
         const QList<QCheckBox*> checks = effects->findChildren<QCheckBox*>();
         if (!checks.isEmpty()) {
             QWidget::setTabOrder(checks.back(), list_);
@@ -110,6 +119,12 @@ TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent)
 void TFontDialog::SetTextColor(TColor c) {
     color_ = c;
     ShowColor();
+}
+
+TColor TFontDialog::SampleGround() const {
+    const QColor text = vk::ToQColor(color_);
+    if (ground_ && Reads(text, vk::ToQColor(*ground_))) return *ground_;
+    return qGray(text.rgb()) >= 128 ? vk::clBlack : vk::clWhite;
 }
 
 void TFontDialog::PickOtherColor() {
@@ -139,12 +154,13 @@ void TFontDialog::ShowColor() {
     if (sample_ != nullptr) {
         QPalette p = sample_->palette();
         p.setColor(QPalette::Text, vk::ToQColor(color_));
+        p.setColor(QPalette::Base, vk::ToQColor(SampleGround()));
         sample_->setPalette(p);
     }
 }
 
-bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color) {
-    TFontDialog d(font, color, parent);
+bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color, std::optional<TColor> ground) {
+    TFontDialog d(font, color, parent, ground);
     if (d.exec() != QDialog::Accepted) return false;
     font = d.selectedFont();
     color = d.TextColor();

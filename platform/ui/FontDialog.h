@@ -6,10 +6,15 @@
 // Escape cancels and changes nothing; Tab reaches the colour list after the effects.
 //
 // A colour the operator does not touch comes back as it went in, a system colour included.
+// The sample ("Пример") is drawn on the element's own background when the caller gives it and the
+// text colour reads on it; otherwise on white or black, whichever the text colour reads on (white
+// text is never shown on a white box).
 // Every window asks through ExecuteFontDialog; a test answers the dialog as the operator would,
 // through QApplication::activeModalWidget(). Window thread only.
 #include <QFont>
 #include <QFontDialog>
+
+#include <optional>
 
 #include "platform/core/Color.h"
 
@@ -21,7 +26,8 @@ namespace vk::ui {
 
 class TFontDialog : public QFontDialog {
 public:
-    TFontDialog(const QFont& font, TColor color, QWidget* parent = nullptr);
+    // `ground`: the background of the element whose font is chosen, when it has one.
+    TFontDialog(const QFont& font, TColor color, QWidget* parent = nullptr, std::optional<TColor> ground = {});
 
     TColor TextColor() const { return color_; }
     void SetTextColor(TColor c);
@@ -29,6 +35,9 @@ public:
     QComboBox* ColorList() const { return list_; }
     // The swatch button "Другой...": opens the colour dialog on the current colour.
     QPushButton* ColorButton() const { return button_; }
+    // The sample line of the dialog and the ground it is drawn on now.
+    QLineEdit* Sample() const { return sample_; }
+    TColor SampleGround() const;
 
     // The named colours of the list, in its order.
     static constexpr int NamedColorCount = 16;
@@ -38,13 +47,15 @@ private:
     void PickOtherColor();
     void ShowColor();
     TColor color_;
+    std::optional<TColor> ground_;
     QComboBox* list_ = nullptr;
     QPushButton* button_ = nullptr;
     QLineEdit* sample_ = nullptr;
 };
 
 // Asks for a font and its colour, starting from `font` and `color`, in a dialog owned by
-// `parent`. On OK both take the choice and the result is true; on cancel both stay unchanged.
-bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color);
+// `parent`, the sample on `ground` (the element's background, when it has one). On OK both take
+// the choice and the result is true; on cancel both stay unchanged.
+bool ExecuteFontDialog(QWidget* parent, QFont& font, TColor& color, std::optional<TColor> ground = {});
 
 }  // namespace vk::ui

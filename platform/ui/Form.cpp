@@ -35,7 +35,7 @@ bool TakesEnter(QWidget* focus, const QWidget* form) {
     return false;
 }
 
-// The class library's frame keeps its children maximised: the child that comes up is shown
+// An MDI frame keeps its children maximised: the child that comes up is shown
 // maximised when it was, whatever the subwindows did meanwhile (the area keeps only its
 // active subwindow maximised and lays the others back in their normal places).
 const char* const kMaximisedWish = "vkMaximised";
@@ -99,7 +99,7 @@ TForm::TForm(QWidget* owner, TFormStyle style) : QMainWindow(nullptr), formStyle
     }
     client_->installEventFilter(this);
     setCentralWidget(client_);
-    vk::ui::ApplyFont(this, vk::TFont());  // the class library's form font, MS Sans Serif 8
+    vk::ui::ApplyFont(this, vk::TFont());  // MS Sans Serif 8, the font the forms are laid out in
     SetColor(color_);
     ApplyWindowFlags();
     hide();
@@ -471,8 +471,8 @@ TButton* TForm::FindButton(bool cancel) const {
 }
 
 bool TForm::DialogKey(QKeyEvent* e) {
-    // Only the bare key (Enter on the keypad counts as Enter), as the class library's buttons
-    // take it.
+    // Only the bare key (Enter on the keypad counts as Enter): Shift+Enter or Ctrl+Escape press
+    // no button.
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier) return false;
     QWidget* focus = QApplication::focusWidget();

@@ -98,8 +98,8 @@ public:
     // Puts the form below every other window on screen; the keyboard, when it has it, goes back
     // as when the form hides.
     void SendToBack();
-    // Draws the button Enter presses as the default one: the focused button of this form (the
-    // class library's focused button is the default one), else the buttons made Default. The
+    // Draws the button Enter presses as the default one: the focused button of this form (Enter
+    // presses the focused button), else the buttons made Default. The
     // buttons call it when the focus comes or goes and when their Default changes.
     void MarkDefaultButton() override;
 
@@ -138,7 +138,7 @@ private:
     std::vector<TButton*> OwnButtons() const;
     void ApplyWindowFlags();
     // A fixed border keeps the form at its size, except a maximised MDI child, which fills its
-    // frame's client area as the class library's does.
+    // frame's client area.
     void ApplySizeRule();
     void PlaceOnFirstShow();
     // Shown without taking the keyboard, on top of the other windows or below them all.

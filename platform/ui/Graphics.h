@@ -33,7 +33,7 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-// Right and Bottom lie outside the area, as in the class library's drawing calls.
+// Right and Bottom lie outside the area: the rectangle (0, 0, 10, 10) covers pixels 0..9.
 struct TRect {
     int Left = 0;
     int Top = 0;
@@ -89,7 +89,7 @@ public:
     TPenStyle Style() const { return style_; }
     TPenMode Mode() const { return mode_; }
     void SetColor(TColor c);
-    void SetWidth(int w);  // below 1 draws as 1, as on the original platform
+    void SetWidth(int w);  // below 1 draws as 1: a width of 0 in a looks file still shows its line
     void SetStyle(TPenStyle s);
     void SetMode(TPenMode m);
     void Assign(const TPen& other);  // copies the settings, one notification when they differ
@@ -112,7 +112,7 @@ public:
 
     TColor Color() const { return color_; }
     TBrushStyle Style() const { return style_; }
-    // Setting a colour makes a clear brush solid again, as the class library does.
+    // Setting a colour makes a clear brush solid again: a colour chosen for a fill shows.
     void SetColor(TColor c);
     void SetStyle(TBrushStyle s);
     // A picture that fills in place of the colour and style (tiled); null for none. The brush
@@ -133,7 +133,8 @@ enum TFontPitch : int { fpDefault, fpVariable, fpFixed };
 constexpr int DEFAULT_CHARSET = 1;
 constexpr int RUSSIAN_CHARSET = 204;
 
-// Screen resolution the font sizes are counted in (the original desktop's 96 dots per inch).
+// Screen resolution the font sizes are counted in, whatever the screen reports: 96 dots per inch,
+// the one the forms and the looks files' point sizes were laid out for.
 constexpr int ScreenPixelsPerInch = 96;
 
 class TFont : public TGraphicsObject {

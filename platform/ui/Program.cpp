@@ -1,12 +1,14 @@
 #include "platform/ui/Program.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/core/Hooks.h"
@@ -52,10 +54,22 @@ private:
     std::thread thread_;  // last: it starts once the rest exists
 };
 
+std::function<QIcon()> g_drawProgramIcon;
+
+void ApplyProgramIcon() {
+    if (g_drawProgramIcon && qApp != nullptr) QApplication::setWindowIcon(g_drawProgramIcon());
+}
+
 }  // namespace
+
+void SetProgramIcon(std::function<QIcon()> draw) {
+    g_drawProgramIcon = std::move(draw);
+    ApplyProgramIcon();
+}
 
 int RunProgram(int& argc, char** argv, const TProgramStart& start) {
     InitApplication(argc, argv);
+    ApplyProgramIcon();
     vk::SetCurrentDirToProgramDir();
     if (start.AnotherCopyRuns && start.AnotherCopyRuns()) {
         ShowMessageBox(start.AlreadyRunningText, "Внимание", vk::MB_OK | vk::MB_ICONWARNING);

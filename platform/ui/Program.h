@@ -13,7 +13,15 @@
 #include <functional>
 #include <string>
 
+class QIcon;
+
 namespace vk::ui {
+
+// The program's own picture: every window of the program carries it (the title bar, the window
+// menu, the menu bar of a maximised MDI child) where the toolkit's logo would show otherwise.
+// `draw` makes it once the application exists: at once when it does, else when RunProgram has
+// created it. A program names its picture in its main() before it runs.
+void SetProgramIcon(std::function<QIcon()> draw);
 
 struct TProgramStart {
     std::string Title;            // Application->Title, the caption of boxes that name none

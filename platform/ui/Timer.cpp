@@ -20,7 +20,8 @@ void TTimer::SetEnabled(bool e) {
 }
 
 void TTimer::Restart() {
-    // A timer with interval 0 never fires, as on the original platform.
+    // A timer with interval 0 is a stopped timer and never fires (a Qt timer of 0 would fire on
+    // every pass of the event loop).
     if (enabled_ && interval_ > 0) {
         timer_.start(static_cast<int>(interval_));
     } else {

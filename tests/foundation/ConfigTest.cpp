@@ -174,7 +174,7 @@ TEST_F(ConfigFile, EverySettingSurvivesSaveAndLoad) {
     EXPECT_TRUE(Events().empty());
 }
 
-TEST_F(ConfigFile, PartEdgeCasesOfLoading) {
+TEST_F(ConfigFile, LoadingMendsSignalCountsStopsColoursAtABadKeyAndFollowsSavePassword) {
     WriteFileBytes(Path(),
                    "[MySQL]\r\nSavePassword=1\r\n[ICP]\r\nADC_signal_count=3\r\nDAC_signal_count=99\r\n"
                    "[OffColors]\r\nFlok=0x000000FF\r\n[OnColors]\r\nPulpa=0x00000001\r\nReciver=xyz\r\nPenoGen=0x2\r\n");

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -485,6 +486,60 @@ TEST_F(Mnemo, NewColoursAreStoredAndRecolourARunningSectionAtOnce) {
 
     for (int i = 0; i < 6; ++i) AppConfig.OnColors[i] = saved[i];
     FormMnemo = nullptr;
+}
+
+// The colour squares from the keyboard: Tab reaches each in turn and marks it with a ring, and
+// Space or Enter on it opens the colour dialog as a click does (not the default button).
+TEST(ColourSettings, TheSwatchesAreReachedAndPickedByKeyboard) {
+    TFormColorConfig dialog(nullptr, nullptr);
+    dialog.Show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    std::vector<TColor> asked;
+    const auto oldPick = PickColor;
+    PickColor = [&asked](TColor start, TColor& c) {
+        asked.push_back(start);
+        c = 0x123456;
+        return true;
+    };
+    dialog.OutFieldOn[0]->setFocus(Qt::TabFocusReason);
+    const QColor ring = dialog.FocusMark->palette().color(QPalette::Window);
+    struct Step {
+        const char* what;
+        TOutField* swatch;
+        Qt::Key key;
+    };
+    const Step steps[] = {
+        {"the first row's stopped colour", dialog.OutFieldOff[0], Qt::Key_Space},
+        {"the second row's running colour", dialog.OutFieldOn[1], Qt::Key_Return},
+        {"the second row's stopped colour", dialog.OutFieldOff[1], Qt::Key_Enter},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), s.swatch);
+        // The ring shows around the focused swatch, in the picture.
+        const QImage shot = dialog.grab().toImage();
+        const QRect r(s.swatch->mapTo(&dialog, QPoint(0, 0)), s.swatch->size());
+        const QRgb mark = ring.rgb() & 0xFFFFFFu;
+        const int marked = vktest::CountColour(shot, r.left() - 3, r.top() - 3, r.right() + 4, r.bottom() + 4, mark) -
+                           vktest::CountColour(shot, r.left(), r.top(), r.right() + 1, r.bottom() + 1, mark);
+        EXPECT_GT(marked, 2 * (r.width() + r.height()));
+        if (s.key == Qt::Key_Space) vktest::SaveShot(shot, "colours_swatch_focused.png");
+        const TColor before = s.swatch->Brush()->Color();
+        const size_t opened = asked.size();
+        QTest::keyClick(s.swatch, s.key);
+        ASSERT_EQ(asked.size(), opened + 1);
+        EXPECT_EQ(asked.back(), before);
+        EXPECT_EQ(s.swatch->Brush()->Color(), 0x123456);
+    }
+    PickColor = oldPick;
+    EXPECT_FALSE(EditMode);  // Enter did not press "Включить"
+    // The last swatch leads on to the buttons, and the ring goes with the focus.
+    dialog.OutFieldOff[5]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.OutFieldOff[5], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.ButApplyNewColors);
+    EXPECT_FALSE(dialog.FocusMark->isVisible());
 }
 
 TEST_F(Mnemo, EditModeOnAndOffHooksAndUnhooksAndReloadsTheLooks) {

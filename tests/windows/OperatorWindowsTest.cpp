@@ -240,12 +240,14 @@ TEST_F(LabelFonts, AnUnwritableFileGivesFalse) {
 struct FontDialogAnswer {
     QFont opened;
     TColor openedColor = 0;
+    TColor sampleGround = 0;  // what the sample was drawn on
     void Next(std::function<void(vk::ui::TFontDialog&)> change, bool ok = true) {
         QTimer::singleShot(0, [this, change, ok] {
             auto* d = dynamic_cast<vk::ui::TFontDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
             opened = d->currentFont();
             openedColor = d->TextColor();
+            sampleGround = d->SampleGround();
             if (change) change(*d);
             if (ok) d->accept();
             else d->reject();
@@ -279,6 +281,7 @@ TEST_F(LabelFonts, TheFontDialogSetsFontAndColourAndKeepsWhatWasNotChanged) {
         {
             TForm form;
             form.SetName("FormMnemo");
+            form.SetColor(vk::clNavy);
             auto* label = new TLabel(form.Client());
             label->SetName("LabelTRRS1");
             label->SetFont("Times New Roman", -16, true);
@@ -300,6 +303,7 @@ TEST_F(LabelFonts, TheFontDialogSetsFontAndColourAndKeepsWhatWasNotChanged) {
             EXPECT_EQ(answer.opened.family(), QFontInfo(label->font()).family());
             EXPECT_EQ(answer.opened.pointSize(), 12);
             EXPECT_EQ(answer.openedColor, vk::clYellow);
+            EXPECT_EQ(answer.sampleGround, vk::clNavy);  // the label's ground: its window's
             EXPECT_EQ(LabelFontName(label), "Times New Roman");
             EXPECT_EQ(LabelFontSize(label), c.size);
             EXPECT_EQ(label->FontColor(), c.color);
@@ -582,9 +586,9 @@ TEST_F(Editors, AWidthIsReadAsAnIntegerAndKeptWithinWhatTheFilesHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
-        const std::string message =
-            c.kind == NotAnInteger ? "'" + c.text + "' is not a valid integer value"
-                                   : "Толщина " + std::to_string(c.width) + " вне пределов от 0 до 1000.";
+        const std::string message = c.kind == NotAnInteger
+                                        ? "'" + c.text + "' — не целое число."
+                                        : "Толщина " + std::to_string(c.width) + " вне пределов от 0 до 1000.";
         const std::string caption = c.kind == NotAnInteger ? vk::ui::ApplicationTitle() : "Ошибка";
         const int want = c.kind == Taken ? c.width : 3;
         struct Step {
@@ -697,6 +701,7 @@ TEST_F(Editors, TheFontButtonCarriesTheColourToTheGroupAndTheFile) {
         });
         ASSERT_TRUE(EditOutField(fields[0], window.get()));
         EXPECT_EQ(answer.openedColor, start);
+        EXPECT_EQ(answer.sampleGround, d.TestOutField->Brush()->Color());  // the field's own fill
         EXPECT_EQ(preview, c.color);
         EXPECT_EQ(fields[0]->Font()->Color(), c.color);
         EXPECT_EQ(fields[1]->Font()->Color(), c.color);
@@ -934,7 +939,7 @@ TEST(GraphSettings, BoxesRuleTheirOwnFieldsAndApplySetsTheChartBack) {
 
 namespace {
 
-// The dialogs answer the keyboard as the class library's do: Enter and Space on a focused
+// The dialogs answer the keyboard one way: Enter and Space on a focused
 // button press that button, which is drawn as the default one meanwhile (so the operator sees
 // what Enter presses, from the moment the dialog opens); Enter in an edit presses the dialog's
 // default button. The buttons' own handlers are replaced by counters of presses.

@@ -814,6 +814,40 @@ TEST_F(ConsoleDialogs, DialogsAnswerEnterAndEscape) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The calibration table is left with Ctrl+Tab: the operator types a point, leaves the table and
+// reaches "Применить" with Tab, all from the keyboard.
+TEST_F(ConsoleDialogs, SetupHardTableIsLeftByKeyboard) {
+    AppConfig.ADC_signals[0]->CalibrateTable = Table({{0, 0}, {100, 100}});
+    InSetupHard([&] {
+        setupHard->PageControl1->SetActivePageIndex(1);
+        setupHard->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(setupHard));
+        TStringGrid* g = setupHard->StringGridCalibrEdit;
+        g->setCurrentCell(2, 1);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(g->isAncestorOf(editor));
+        editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "120");
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), setupHard->Adc.Add);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), setupHard->ButSaveCalibr);
+        QTest::keyClick(setupHard->ButSaveCalibr, Qt::Key_Space);
+        // And back into the table from the button.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QWidget* back = QApplication::focusWidget();
+        EXPECT_TRUE(back == g || g->isAncestorOf(back));
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(SameTable(AppConfig.ADC_signals[0]->CalibrateTable, Table({{0, 0}, {100, 120}})));
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST_F(ConsoleDialogs, RenderedDialogs) {

@@ -147,7 +147,7 @@ TEST(Senkarutil, StringListRoundTrip) {
     EXPECT_EQ(ini.ReadString("G", "LegendL4", ""), "last");
     std::vector<std::string> back;
     ASSERT_TRUE(StringsFromIni(&ini, "G", "Legend", &back));
-    // Values are trimmed by the ini file, as on the original platform.
+    // The ini file trims the values it reads: the blanks around "spaced" are not kept.
     EXPECT_EQ(back, (std::vector<std::string>{"ТРРС 1", "", "spaced", "a=b", "last"}));
 }
 

@@ -153,6 +153,53 @@ TEST(DialogKeys, TheFocusedButtonIsDrawnAsTheDefault) {
     EXPECT_EQ(drawn(), "Другая");
 }
 
+// A grid keeps Tab and Shift+Tab for its cells; Ctrl+Tab and Ctrl+Shift+Tab take the focus to
+// the control after or before it, from a cell or from an open cell editor, whose text stays.
+TEST(DialogKeys, CtrlTabLeavesTheGrid) {
+    struct Case {
+        const char* what;
+        bool editing;  // a cell editor is open with text typed into it
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::function<QWidget*(Dialog&)> focus;  // where the focus is after the key (or inside it)
+    };
+    const Case cases[] = {
+        {"Tab moves between the cells", false, Qt::Key_Tab, Qt::NoModifier, [](Dialog& d) { return d.grid; }},
+        {"Shift+Tab moves between the cells", false, Qt::Key_Backtab, Qt::ShiftModifier,
+         [](Dialog& d) { return d.grid; }},
+        {"Ctrl+Tab goes on", false, Qt::Key_Tab, Qt::ControlModifier, [](Dialog& d) { return d.combo; }},
+        {"Ctrl+Shift+Tab goes back", false, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+         [](Dialog& d) { return d.other; }},
+        {"Ctrl+Shift+Tab as Tab with Shift", false, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier,
+         [](Dialog& d) { return d.other; }},
+        {"Ctrl+Tab from a cell editor", true, Qt::Key_Tab, Qt::ControlModifier, [](Dialog& d) { return d.combo; }},
+        {"Ctrl+Shift+Tab from a cell editor", true, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+         [](Dialog& d) { return d.other; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d;
+        d.grid->SetCells(1, 1, "7");
+        d.grid->setCurrentCell(1, 1);
+        d.ShowAndFocus(d.grid);
+        if (c.editing) {
+            QTest::keyClick(d.grid, Qt::Key_F2);
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, d.grid) << "no cell editor opened";
+            QTest::keyClick(editor, Qt::Key_End);
+            QTest::keyClicks(editor, "5");
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        QApplication::processEvents();
+        // A cell reached by Tab may open its editor, which lies inside the grid.
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == c.focus(d) || c.focus(d)->isAncestorOf(focus))
+            << (focus != nullptr ? focus->metaObject()->className() : "no focus");
+        EXPECT_EQ(d.grid->Cells(1, 1), c.editing ? "75" : "7");
+        EXPECT_EQ(d.okClicks + d.cancelClicks + d.otherClicks, 0);
+    }
+}
+
 TEST(DialogKeys, TheMultiLineEditKeepsItsNewLine) {
     Dialog d;
     d.ShowAndFocus(d.memo);

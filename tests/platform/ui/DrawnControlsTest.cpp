@@ -230,7 +230,8 @@ TEST(CustomControl, KeysAndPressesReachTheElement) {
     QTest::keyClick(box, Qt::Key_Left);
     QTest::keyClick(box, Qt::Key_Right);
     QTest::keyClick(box, Qt::Key_A, Qt::ShiftModifier);
-    // The shift key itself goes down first, as on the original platform.
+    // The shift key is a key of its own (16) and goes down before the letter: a handler sees
+    // every key the operator presses, the modifiers included.
     EXPECT_EQ(box->Keys, (std::vector<int>{37, 39, 16, 'A'}));
     ASSERT_EQ(handled.size(), 2u);
     EXPECT_EQ(handled[1], std::make_pair(int('A'), TShiftState(ssShift)));

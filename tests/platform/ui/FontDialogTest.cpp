@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui/FontDialog.h"
@@ -266,3 +268,52 @@ TEST(FontDialog, TheColourRowIsShownInRussianUnderTheEffects) {
 }
 
 }  // namespace
+
+// The sample reads in every colour: on the element's own background when the text reads on it,
+// else on white or black, whichever contrasts with the text (white text on a white box was blank).
+TEST(FontDialog, TheSampleIsDrawnOnAGroundItsColourReadsOn) {
+    struct Case {
+        const char* what;
+        TColor color;
+        std::optional<TColor> element;
+        TColor ground;
+    };
+    const Case cases[] = {
+        {"white, no element ground", vk::clWhite, std::nullopt, vk::clBlack},
+        {"black, no element ground", vk::clBlack, std::nullopt, vk::clWhite},
+        {"yellow, no element ground", vk::clYellow, std::nullopt, vk::clBlack},
+        {"white on a teal element", vk::clWhite, vk::clTeal, vk::clTeal},
+        {"black on a silver element", vk::clBlack, vk::clSilver, vk::clSilver},
+        {"white on a white element", vk::clWhite, vk::clWhite, vk::clBlack},
+        {"black on a navy element", vk::clBlack, vk::clNavy, vk::clWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFontDialog d(QFont(QStringLiteral("Arial"), 14), c.color, nullptr, c.element);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        ASSERT_NE(d.Sample(), nullptr);
+        EXPECT_EQ(d.SampleGround(), c.ground);
+        const QImage shot = d.Sample()->grab().toImage();
+        if (&c == cases) vktest::SaveShot(d.grab(), "font_dialog_white.png");
+        vktest::SaveShot(shot, (std::string("font_sample_") + std::to_string(&c - cases) + ".png").c_str());
+        // Inside the frame: the ground, and the text's pixels, which differ from it.
+        const QRect inside = d.Sample()->rect().adjusted(4, 4, -4, -4);
+        const QColor ground = vk::ToQColor(c.ground), text = vk::ToQColor(c.color);
+        int onGround = 0, textLike = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor p = shot.pixelColor(x, y);
+                const auto near = [&p](const QColor& q) {
+                    return std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                               std::abs(p.blue() - q.blue()) <
+                           60;
+                };
+                onGround += near(ground);
+                textLike += near(text);
+            }
+        EXPECT_GT(onGround, inside.width() * inside.height() / 2) << "the ground";
+        EXPECT_GT(textLike, 30) << "the text, apart from its ground";
+        d.close();
+    }
+}

@@ -1,6 +1,6 @@
 // One font path: a control and a canvas given the same font pick the same installed face at the
-// same size, and their texts cover the same pixels. Heights follow the class library: negative
-// = character height in pixels, positive = cell height in pixels, Size in points at 96 per inch.
+// same size, and their texts cover the same pixels. Heights as the forms and looks files give
+// them: negative = character height in pixels, positive = cell height in pixels, Size in points at 96 per inch.
 #include <gtest/gtest.h>
 
 #include <QFontInfo>

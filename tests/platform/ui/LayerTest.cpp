@@ -1,5 +1,5 @@
 // The window layer driven offscreen: controls keep the properties the windows rely on,
-// forms close and run modally as the class library's forms do, message boxes asked for by
+// forms close and run modally as the windows' handlers expect, message boxes asked for by
 // workers reach the window thread, and no handler's exception escapes into Qt.
 #include <gtest/gtest.h>
 
@@ -283,7 +283,7 @@ TEST(Form, MdiFramesShareTheirSystemMenuPictures) {
 }
 
 // What no window gives a font of its own (a drop-down menu, a hint, Qt's dialogs) is written
-// in the class library's default font, the one every form starts with.
+// in the forms' default font, the one every form starts with.
 TEST(Form, WhatNoWindowGivesAFontTakesTheFormsDefault) {
     TForm form;
     auto* label = new TLabel(&form);
@@ -523,8 +523,8 @@ TEST(Shape, PaintsItsBrushInsideItsPen) {
     EXPECT_EQ(img.pixelColor(7, 0), QColor(0, 0, 0));
 }
 
-// Closing a maximised MDI child (the × of the menu bar) minimises it as the class library does
-// for an MDI child; the child that comes up keeps the frame filled, the others keep their state,
+// Closing a maximised MDI child (the × of the menu bar) minimises it, so the window and what it
+// shows stay for the next opening; the child that comes up keeps the frame filled, the others keep their state,
 // and showing the closed child maximised brings it back whole on the first call.
 TEST(Form, ClosingAMaximisedChildKeepsTheOthersAndComesBackWhole) {
     TForm frame(nullptr, fsMDIForm);

@@ -66,7 +66,7 @@ struct Fixture {
 
 }  // namespace
 
-// The class library's order: press, then on release inside the control the click before the
+// The order the handlers rely on: press, then on release inside the control the click before the
 // release's handler; a release outside gives no click.
 TEST(Mouse, ClickComesOnTheReleaseInside) {
     Fixture f;

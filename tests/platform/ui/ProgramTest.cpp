@@ -2,11 +2,17 @@
 // the message loop, and a failure while the windows are made.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDialog>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -16,10 +22,12 @@
 #include <vector>
 
 #include "platform/core/Hooks.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Program.h"
 #include "support/GuiEnvironment.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -122,3 +130,65 @@ TEST(Program, StandardDialogsSpeakRussian) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture no style draws: a red square with a blue middle.
+QIcon TestProgramPicture() {
+    QPixmap p(32, 32);
+    p.fill(Qt::red);
+    QPainter painter(&p);
+    painter.fillRect(10, 10, 12, 12, Qt::blue);
+    return QIcon(p);
+}
+
+// Pixels of a picture that are pure red (the test picture's frame).
+int RedPixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 220 && c.green() < 40 && c.blue() < 40;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The program's picture, not the toolkit's logo: a maximised MDI child shows it at the left of
+// the frame's menu bar (its window menu's button), a child in its frame's title bar, and a
+// top-level window carries it.
+TEST(Program, EveryWindowCarriesTheProgramsPicture) {
+    vk::ui::SetProgramIcon(&TestProgramPicture);
+    {
+        TForm frame(nullptr, fsMDIForm);
+        TMainMenu menu(&frame);
+        menu.AddItem("Главное");
+        menu.AddItem("Окно");
+        auto* child = new TForm(&frame, fsMDIChild);
+        child->SetCaption("Мнемосхема");
+        frame.SetClientSize(480, 240);
+        frame.Show();
+        child->Show();
+        QApplication::processEvents();
+        QMdiSubWindow* frameOfChild = child->MdiSubWindow();
+        ASSERT_NE(frameOfChild, nullptr);
+        const QImage titled = frameOfChild->grab(QRect(0, 0, 40, 30)).toImage();
+        EXPECT_GT(RedPixels(titled), 30) << "the child's title bar";
+        vktest::SaveShot(frame.grab(), "program_icon_mdi_child.png");
+
+        child->SetWindowState(wsMaximized);
+        QApplication::processEvents();
+        ASSERT_TRUE(frameOfChild->isMaximized());
+        QWidget* corner = frame.menuBar()->cornerWidget(Qt::TopLeftCorner);
+        ASSERT_NE(corner, nullptr) << "no window menu button on the menu bar";
+        EXPECT_GT(RedPixels(corner->grab().toImage()), 30) << "the menu bar's window menu button";
+        EXPECT_EQ(frameOfChild->windowIcon().pixmap(16).toImage(), TestProgramPicture().pixmap(16).toImage());
+        vktest::SaveShot(frame.grab(), "program_icon_maximised.png");
+
+        TForm top;
+        EXPECT_EQ(top.windowIcon().pixmap(16).toImage(), TestProgramPicture().pixmap(16).toImage());
+    }
+    vk::ui::SetProgramIcon(nullptr);
+    QApplication::setWindowIcon(QIcon());
+}
