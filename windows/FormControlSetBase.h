@@ -34,8 +34,8 @@ enum : int { BoxAuto = 0, BoxManual = 1, BoxOff = 2 };
 // The edit kinds in the order the dialog parses and writes them.
 constexpr int DialogKindOrder[6] = {KindZRRS, KindTRRS, KindZRRP, KindTRRP, KindZRFL, KindTRFL};
 
-// StrToFloat of the class library in the locale's number format, for the numbers an operator
-// types: the whole trimmed text must be a finite number within float32's range (the set points
+// Reads a number an operator types, in the locale's number format (the decimal separator the
+// operators see everywhere else): the whole trimmed text must be a finite number within float32's range (the set points
 // travel as float32); infinity, NaN and out-of-range numbers are refused like text.
 bool TryDialogStrToFloat(const std::string& text, double& value);
 // The same, raising the conversion error std::invalid_argument "'<text>' is not a valid
