@@ -62,8 +62,10 @@ TFormColorConfig::TFormColorConfig(QWidget* owner, std::function<vk::TIniFile*()
             f->setCursor(Qt::PointingHandCursor);
             f->SetHint("Выбрать другой цвет...");
             f->OnClick = [this, f] { OnColorConfigClick(f); };
-            // The keyboard reaches the swatch with Tab; Space or Enter picks its colour.
+            // The keyboard reaches the swatch with Tab; Space or Enter picks its colour, so while
+            // it holds the focus no button looks like Enter's.
             f->setFocusPolicy(Qt::StrongFocus);
+            vk::ui::SetTakesEnter(f);
             f->installEventFilter(this);
             (set == 0 ? OutFieldOn : OutFieldOff)[i] = f;
         }
@@ -123,6 +125,7 @@ bool TFormColorConfig::eventFilter(QObject* watched, QEvent* e) {
         FocusMark->setGeometry(swatch->geometry().adjusted(-3, -3, 3, 3));
         FocusMark->stackUnder(swatch);
         FocusMark->show();
+        MarkDefaultButton();
         break;
     case QEvent::FocusOut: FocusMark->hide(); break;
     case QEvent::KeyPress: {

@@ -20,10 +20,14 @@
 namespace {
 QPointer<TForm> g_mainForm;
 
+const char* const kTakesEnter = "vkTakesEnter";
+
 // A control that takes Enter itself: a multi-line edit, a grid that edits (or its cell editor),
-// a combo box whose list is open. Enter there never reaches the default button.
+// a combo box whose list is open, a control marked so (SetTakesEnter). Enter there never reaches
+// the default button.
 bool TakesEnter(QWidget* focus, const QWidget* form) {
     for (QWidget* w = focus; w != nullptr && w != form; w = w->parentWidget()) {
+        if (w->property(kTakesEnter).toBool()) return true;
         if (auto* te = qobject_cast<QTextEdit*>(w)) return !te->isReadOnly();
         if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return !pe->isReadOnly();
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
@@ -59,6 +63,8 @@ void MinimiseMdiChild(QMdiSubWindow* child) {
 }
 
 }  // namespace
+
+void vk::ui::SetTakesEnter(QWidget* control) { control->setProperty(kTakesEnter, true); }
 
 TForm* vk::ui::FormOf(QWidget* w) {
     for (; w != nullptr; w = w->parentWidget()) {
@@ -388,10 +394,15 @@ void TForm::MarkDefaultButton() {
     // The window's focus widget, whether or not the window is active: the mark stays on the
     // button the keyboard comes back to. Cost: one walk of the form's widgets per focus change
     // on a button (a dialog holds a few dozen).
-    auto* focused = dynamic_cast<TButton*>(window()->focusWidget());
-    if (focused != nullptr && vk::ui::FormOf(focused) != this) focused = nullptr;
+    QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && vk::ui::FormOf(focus) != this) focus = nullptr;
+    auto* focused = dynamic_cast<TButton*>(focus);
+    // A control marked to answer Enter itself acts on it as a button would (a swatch opens its
+    // dialog), so it leaves every button unmarked. An editing grid or a multi-line edit keeps the
+    // default button's mark, as such dialogs always showed it.
+    const bool ownEnter = focused == nullptr && focus != nullptr && focus->property(kTakesEnter).toBool();
     for (TButton* b : OwnButtons()) {
-        const bool mark = focused != nullptr ? b == focused : b->Default();
+        const bool mark = focused != nullptr ? b == focused : !ownEnter && b->Default();
         if (b->isDefault() != mark) b->setDefault(mark);
     }
 }

@@ -33,6 +33,10 @@ void FillAvailableScreen(QWidget* window);
 // The form a widget belongs to: the nearest form among its ancestors (an MDI child is a form of
 // its own inside its frame); null outside any form.
 TForm* FormOf(QWidget* w);
+// Marks a control that acts on Enter itself as a button would (a colour swatch opens its dialog
+// on it): Enter there presses no button, and while it holds the focus no button is drawn as the
+// default one.
+void SetTakesEnter(QWidget* control);
 }  // namespace vk::ui
 
 class TForm : public QMainWindow, public TButtonHost {

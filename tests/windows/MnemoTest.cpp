@@ -526,6 +526,8 @@ TEST(ColourSettings, TheSwatchesAreReachedAndPickedByKeyboard) {
                            vktest::CountColour(shot, r.left(), r.top(), r.right() + 1, r.bottom() + 1, mark);
         EXPECT_GT(marked, 2 * (r.width() + r.height()));
         if (s.key == Qt::Key_Space) vktest::SaveShot(shot, "colours_swatch_focused.png");
+        // Enter is the swatch's: no button is drawn as the one Enter presses.
+        for (TButton* b : dialog.Client()->findChildren<TButton*>()) EXPECT_FALSE(b->isDefault()) << b->Caption();
         const TColor before = s.swatch->Brush()->Color();
         const size_t opened = asked.size();
         QTest::keyClick(s.swatch, s.key);
@@ -539,6 +541,7 @@ TEST(ColourSettings, TheSwatchesAreReachedAndPickedByKeyboard) {
     dialog.OutFieldOff[5]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog.OutFieldOff[5], Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), dialog.ButApplyNewColors);
+    EXPECT_TRUE(dialog.ButApplyNewColors->isDefault());
     EXPECT_FALSE(dialog.FocusMark->isVisible());
 }
 
