@@ -117,6 +117,11 @@ protected:
         EXPECT_TRUE(vktest::PumpUntil([this] { return !form->ConnectBusy(); }));
         return form->SQLConnection1.Connected();
     }
+    // Today's daily log of the program folder, as UTF-8 ("" when there is none).
+    std::string DailyLogText() {
+        return vk::Cp1251ToUtf8(
+            vktest::ReadFileBytes(dir.file("LOG/" + vk::FormatDateTime("yyyy_mm_dd", vk::Now()) + ".log")));
+    }
     // A form that has not connected yet.
     TFormMain* MakeUnconnected() {
         Settings(vktest::TestDbHostSetting(), true);
@@ -836,7 +841,9 @@ TEST_F(ClientMain, TheMimicComesBackOnceMendedSettingsConnect) {
             vk::TIniFile ini(dir.file("Velskar.INI"));
             ini.WriteBool("MySQL", "SavePassword", true);
             ini.WriteString("MySQL", "Password", ProtectPassword(c.password));
+            ini.WriteBool("System", "SaveLogFlag", true);
         }
+        std::filesystem::remove_all(dir.file("LOG"));  // the earlier case's lines
         Make();
         ASSERT_FALSE(form->SQLConnection1.Connected());
         // The windows the program makes at start that this needs: the mimic and "Общие".
@@ -848,12 +855,16 @@ TEST_F(ClientMain, TheMimicComesBackOnceMendedSettingsConnect) {
         ASSERT_NE(plf, nullptr);
         ASSERT_NE(trrs, nullptr);
 
-        // The first tick starts the receiving thread; the server refuses it and it ends.
+        // The first tick starts the receiving thread; the server refuses it and it ends. The
+        // tick drains the event ring into the daily log right after it started the thread, so
+        // the thread's event is taken by that tick or, posted later, by the next one.
         form->TimerGetLog->SetEnabled(false);
         AppRunning = 1;
         form->TimerGetLog->Fire();
         ASSERT_TRUE(WaitFor([&] { return !form->PollRunning; }, 20s));
-        EXPECT_TRUE(Contains(DrainEventTexts(), "Поток приема: Не могу подключиться к SQL серверу."));
+        form->TimerGetLog->Fire();
+        EXPECT_NE(DailyLogText().find("Поток приема: Не могу подключиться к SQL серверу."), std::string::npos)
+            << DailyLogText();
         form->TimerUpdateState->Fire();
         EXPECT_EQ(form->ShapeLinkPuf->BrushColor(), vk::clRed);
         FormMnemo->TimerUpdateTimer();
@@ -1075,8 +1086,7 @@ TEST_F(ClientMain, ASaveFailureAtExitReachesTheDailyLog) {
     std::filesystem::remove(dir.file("Velskar.INI"));
     std::filesystem::create_directory(dir.file("Velskar.INI"));  // no file can be written there
     form.reset();
-    const std::string log =
-        vk::Cp1251ToUtf8(vktest::ReadFileBytes(dir.file("LOG/" + vk::FormatDateTime("yyyy_mm_dd", vk::Now()) + ".log")));
+    const std::string log = DailyLogText();
     EXPECT_NE(log.find("Не удалось сохранить настройки"), std::string::npos) << log;
 }
 
