@@ -172,4 +172,19 @@ void ResetTestDb() {
     AdminExec(users);
 }
 
+namespace {
+
+// Test programs share one server, one program at a time, and some change its logins or rights
+// (a password, a revoked insert) as part of a case: every program that uses the database starts
+// from the schema's rows and logins, whatever the program before it left behind.
+class TFreshDatabase : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (TestDbConfigured()) ResetTestDb();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const freshDatabase = ::testing::AddGlobalTestEnvironment(new TFreshDatabase);
+
+}  // namespace
+
 }  // namespace vktest
