@@ -127,7 +127,10 @@ bool TFormColorConfig::eventFilter(QObject* watched, QEvent* e) {
         FocusMark->show();
         MarkDefaultButton();
         break;
-    case QEvent::FocusOut: FocusMark->hide(); break;
+    case QEvent::FocusOut:
+        FocusMark->hide();
+        MarkDefaultButton();
+        break;
     case QEvent::KeyPress: {
         const auto* k = static_cast<QKeyEvent*>(e);
         const bool pick = k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;

@@ -3,8 +3,8 @@
 // names the windows use (Caption, Left, Top, Width, Height, Visible, Enabled, Color, Font,
 // Hint, Align, OnClick ...). Geometry is absolute, in pixels of the parent's client area, as
 // a form lays it out; Align docks a control to an edge of its parent, in creation order, and
-// the client-filling control takes what is left. Handlers run inside vk::ui::SafeCall, so no exception crosses Qt's
-// event loop.
+// the client-filling control takes what is left. Handlers run inside vk::ui::SafeCall, so no
+// exception crosses Qt's event loop.
 #include "platform/ui/Graphics.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,11 +69,12 @@ bool MouseButtonOf(Qt::MouseButton b, TMouseButton& out);
 
 // The properties every control shares, mixed into a Qt widget class.
 //
-// Mouse events, in the order the windows' handlers rely on: OnMouseDown on a press, OnMouseMove whenever the mouse
-// moves over the control (or while a button pressed on it is held), OnMouseUp on the release;
-// OnClick when the left button is released inside the control it was pressed on; a double click
-// runs OnDblClick, then OnMouseDown with ssDouble (its release runs no OnClick). A control takes
-// the mouse events over it; they do not travel on to its parent.
+// Mouse events, in the order the windows' handlers rely on: OnMouseDown on a press,
+// OnMouseMove whenever the mouse moves over the control (or while a button pressed on it is
+// held), OnMouseUp on the release; OnClick when the left button is released inside the control
+// it was pressed on; a double click runs OnDblClick, then OnMouseDown with ssDouble (its release
+// runs no OnClick). A control takes the mouse events over it; they do not travel on to its
+// parent.
 template <class W>
 class TControlT : public W {
 public:

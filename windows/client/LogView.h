@@ -1,8 +1,9 @@
 #pragma once
 // TFormLogView: the console's control log as the reception service stored it in puf_log, for
 // one production day the operator picks, lines of one second in the order they were stored
-// (RecMoment, then RecId: the service numbers the lines as it stores them, in the console's order). The main window's print action previews and prints the grid (fitted to
-// the page width, 1 mm side margins, "-<page>-" under each page).
+// (RecMoment, then RecId: the service numbers the lines as it stores them, in the console's
+// order). The main window's print action previews and prints the grid (fitted to the page
+// width, 1 mm side margins, "-<page>-" under each page).
 //
 // A reload reads the day on the window's database reader (a worker with a connection of its
 // own, opened with the main connection's parameters) and fills the grid when the rows come back
