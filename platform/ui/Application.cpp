@@ -248,11 +248,12 @@ private:
         history_.removeIf([w](const QPointer<QWidget>& p) { return p.isNull() || p == w; });
     }
     // A window about to be mapped that will take the keyboard as it comes up: which other
-    // program's window has it now, read before this one takes it. Without a window manager only:
-    // one moves the keyboard itself.
+    // program's window has it now, read before this one takes it. A window manager gives the
+    // keyboard back itself to a window that is hidden, but one that is only sent behind the
+    // others keeps it there, so the holder is wanted with a window manager too.
     void Shown(QWidget* w) {
         if (QApplication::activeWindow() != nullptr || w->testAttribute(Qt::WA_ShowWithoutActivating) ||
-            (w->windowType() & Qt::Popup) == Qt::Popup || !OnXDisplay() || WindowManagerRuns())
+            (w->windowType() & Qt::Popup) == Qt::Popup || !OnXDisplay())
             return;
         shown_ = {w, OtherProgramsKeyboard()};
     }

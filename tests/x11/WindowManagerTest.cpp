@@ -77,4 +77,34 @@ TEST_F(UnderAWindowManager, AnAlarmClosedWithTheMouseLeavesTheKeyboardToTheOther
     }
 }
 
+// A window of ours that came up over the client and took the keyboard ("Служба" restarted by
+// hand): sent behind the others ("Скрыть" without a notification area) or hidden, it leaves the
+// keyboard to the client, whose next F-key lands there.
+TEST_F(UnderAWindowManager, AWindowThatCameUpWithTheKeyboardLeavesItToTheOtherProgram) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "sent behind");
+        vktest::TOtherProgram other;
+        ASSERT_NE(other.Window(), 0u);
+        ASSERT_TRUE(vktest::PumpUntil(
+            [&] { return vk::ui::InputFocusWindow() == other.Window() && QApplication::activeWindow() == nullptr; },
+            5s));
+        TForm window;
+        window.SetCaption("Служба");
+        window.SetBounds(100, 100, 400, 300);
+        window.Show();
+        ASSERT_TRUE(vktest::PumpUntil([&] { return QApplication::activeWindow() == &window; }, 5s))
+            << "the window manager gave the new window no keyboard";
+        if (hide)
+            window.Hide();
+        else
+            window.SendToBack();
+        EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == other.Window(); }, 5s))
+            << "focus on X window " << vk::ui::InputFocusWindow();
+        vktest::PumpUntil([] { return false; }, 300ms);  // nothing of ours takes it afterwards
+        EXPECT_EQ(vk::ui::InputFocusWindow(), other.Window());
+        EXPECT_TRUE(vktest::TypeKey("F2"));
+        EXPECT_TRUE(other.Reports("key F2"));
+    }
+}
+
 }  // namespace
