@@ -187,8 +187,10 @@ private:
     TSerialPufLink serialLink_{icpLink_};
     TTcpPufLink tcpLink_{winSock_};
     vk::TSqlConnection linkDb_;     // the reception thread's own
-    vk::TSqlConnection userDb_;     // window thread: state grid, gate of the set-point check
-    vk::TSqlConnection controlDb_;  // window thread: set-point check
+    // The window's connections, opened by ConnectSqlServer and reopened by
+    // ReopenLostWindowDatabase; only the window's database jobs use them (Threads, above).
+    vk::TSqlConnection userDb_;     // the state grid; while it is closed no set point is checked
+    vk::TSqlConnection controlDb_;  // the set-point check's reads of control_vector
 
     // The service's start on a steady clock, to place it on the server's clock later.
     std::chrono::steady_clock::time_point constructed_;

@@ -14,6 +14,7 @@
 #include "platform/core/Cp1251.h"
 #include "service/ServiceEngine.h"
 #include "support/Events.h"
+#include "support/LoopbackPeer.h"
 #include "support/Pty.h"
 #include "support/SilentServer.h"
 #include "support/TestDb.h"
@@ -570,14 +571,23 @@ protected:
     ConsolePeer serialPeer;
 };
 
+// The start itself goes back to the serial line, before its first request: no exchange of the
+// run fails and the console's TCP address sees no connection, so every request, the first one
+// included, went on the serial line and was answered there. That address takes connections but
+// never answers, so a request sent there would be a link error and its connection stays queued.
 TEST_F(LinkBackToSerial, AStartWithoutTcpAllowed) {
     FallBackToTcp();
     engine.StopRequested = true;
     ASSERT_TRUE(WaitFor([&] { return engine.StopReception(); }, 30s));
     DisallowTcp();
+    peer.Stop();  // the connection the stopped thread kept is closed from the console's side
+    linktest::Listener consoleTcp;
+    engine.WinSockClient().SetLinkPort(consoleTcp.port());
     ServeSerialConsole();
     ASSERT_TRUE(engine.StartReception());
     ExpectDataOnTheSerialLine();
+    EXPECT_EQ(engine.ErrorCount.load(), 0);
+    EXPECT_LT(consoleTcp.Accept(0).fd(), 0) << "the start connected to the console's TCP address";
 }
 
 TEST_F(LinkBackToSerial, LinkErrorsOnTcpWithoutTcpAllowed) {

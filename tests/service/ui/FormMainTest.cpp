@@ -23,6 +23,7 @@
 #include "support/Ports.h"
 #include "support/Pty.h"
 #include "support/Events.h"
+#include "support/LoopbackPeer.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "support/TestDb.h"
@@ -582,8 +583,9 @@ TEST_F(ServiceWindow, ReceptionRunsAndClosingWaitsForTheThread) {
 
 // The operator's way out of a link that fell back to TCP: "Разрешить связь по TCP/IP" unticked
 // and applied, "Стоп", "Старт" while the console's network access is off. The reception speaks
-// on the serial line again, the window names the link, and the daily log holds one line for
-// each switch.
+// on the serial line again from its first request (the console's TCP address, which takes
+// connections but never answers, sees none, and the window counts no error), the window names
+// the link, and the daily log holds one line for each switch.
 TEST_F(ServiceWindow, UntickingTcpAndRestartingBringsTheLinkBackToTheSerialLine) {
     vktest::ResetTestDb();
     vktest::Pty pty;
@@ -604,17 +606,22 @@ TEST_F(ServiceWindow, UntickingTcpAndRestartingBringsTheLinkBackToTheSerialLine)
 
     f->CheckBoxEnableLAN->SetChecked(false);
     f->ButApplySetClick();
-    tcpConsole.SetSilent(true);
+    f->ButStopClick();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return !f->ThreadRunning(); }));
+    tcpConsole.Stop();  // the connection the stopped thread kept is closed from the console's side
+    linktest::Listener consoleTcp;
+    f->Engine().WinSockClient().SetLinkPort(consoleTcp.port());
     serialConsole.AddMinute("2024-02-03 14:00:00", vktest::ConsolePeer::MinuteText("2024-02-03 14:00:00", "PLF1=6"));
     pty.DrainMaster();
     serialConsole.ServeSerial(pty.MasterFd());
-    f->ButStopClick();
-    ASSERT_TRUE(vktest::PumpUntil([&] { return !f->ThreadRunning(); }));
     f->ButStartClick();
     ASSERT_TRUE(vktest::PumpUntil([&] { return serialConsole.SavedOrder().size() == 1; }, std::chrono::seconds(120)));
     EXPECT_EQ(vktest::AdminScalar("SELECT PLF1 FROM velskar.puf_data"), "6");
     ShowState(*f);
+    f->ShowThreadStatus();
     EXPECT_EQ(f->LabelLinkName->Caption(), "RS-485");
+    EXPECT_EQ(f->LabelErrorCounter->Caption(), vk::FormatFloat("### ##0", 0));
+    EXPECT_LT(consoleTcp.Accept(0).fd(), 0) << "the start connected to the console's TCP address";
 
     for (int i = 0; i < 100 && EventFIFO.Count() > 0; ++i) f->TimerGetLogTimer();
     const std::string log = vk::Cp1251ToUtf8(vktest::ReadFileBytes(DailyLogFileName(vk::Now())));
