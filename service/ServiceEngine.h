@@ -8,9 +8,10 @@
 // Threads: the window's database jobs (one at a time, on the window's reader, never on the
 // window thread itself) call ConnectSqlServer, StartReception, ReopenLostWindowDatabase,
 // ReadPufState and CheckNewSetPoints, the window's connections being theirs alone; the window
-// thread calls StopReception and QueueCommand; the reception thread runs ReceptionLoop and
-// is the only user of the serial link, the TCP client and its own database connection. The
-// counters and flags are atomics; the settings, CommandQueue and LastMessage have a lock each.
+// thread calls StopReception and QueueSetCommand (CheckNewSetPoints queues through it too, on
+// the reader); the reception thread runs ReceptionLoop and is the only user of the serial
+// link, the TCP client and its own database connection. The counters and flags are atomics;
+// the settings, CommandQueue and LastMessage have a lock each.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
