@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "LineSettingsWatch.h"
 #include "foundation/ComPort.h"
 #include "platform/core/SerialPort.h"
 #include "support/Pty.h"
@@ -135,9 +136,10 @@ TEST(ComPort, Activation) {
         EXPECT_EQ(port.GetLastMessage(), "Попытка соединения с неправильной скоростью!");
     }
     {
-        // Two stop bits and even parity are line settings the driver takes: the opened line
-        // carries the two stop bits, with eight data bits. (A pseudo-terminal keeps no parity:
-        // the kernel clears it at every change, so the parity is not read back here.)
+        // Two stop bits and even parity are line settings the driver takes: the port asks for
+        // both, with eight data bits, and the line carries what a pseudo-terminal keeps of them
+        // (no parity).
+        vktest::LineSettingsWatch request;
         TComPort port;
         port.SetPortName(pty.SlavePath());
         port.SetSpeed(115200);
@@ -146,9 +148,14 @@ TEST(ComPort, Activation) {
         port.SetActive(true);
         EXPECT_TRUE(port.GetActive()) << port.GetLastMessage();
         EXPECT_TRUE(port.GetReadyToWork());
+        ASSERT_TRUE(request.Seen());
+        EXPECT_TRUE(request.ControlFlags() & PARENB) << "parity";
+        EXPECT_FALSE(request.ControlFlags() & PARODD) << "even, not odd, parity";
+        EXPECT_TRUE(request.ControlFlags() & CSTOPB) << "two stop bits";
+        EXPECT_EQ(request.ControlFlags() & CSIZE, static_cast<unsigned>(CS8));
         termios line{};
         ASSERT_EQ(::tcgetattr(pty.MasterFd(), &line), 0);
-        EXPECT_TRUE(line.c_cflag & CSTOPB) << "two stop bits";
+        EXPECT_TRUE(line.c_cflag & CSTOPB) << "two stop bits on the line";
         EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         port.SetActive(true);  // already active: nothing
         EXPECT_TRUE(port.GetLastResult());
