@@ -20,6 +20,8 @@ TDensMeter::TDensMeter(QWidget* owner) : TWindowedElement(owner) {
 
 void TDensMeter::ReadColors() {
     const int n = std::min<int>(static_cast<int>(strCellColors_.size()), MaxCells);
+    // The error carries the operator's conversion text for a caller that wants to show it;
+    // the only caller in the programs, LoadConfig, turns it into `false`, so no one sees it.
     for (int i = 0; i < n; ++i) {
         int v = 0;
         if (!vk::TryStrToInt(strCellColors_[i], v)) throw EConvertError(vk::NotAnIntegerMessage(strCellColors_[i]));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "components/ChartAxes.h"
 #include "components/Spectr.h"
@@ -15,6 +16,26 @@ using vk::TRect;
 using vk::TruncPixel;
 
 namespace {
+
+// The first channel whose energy exceeds e is the first whose running maximum does, and the
+// running maxima rise: so a binary search in them finds it, for energies in any order (a channel
+// that is no number leaves the maximum as it was, so it is passed over). `rise` gets the running
+// maxima of the first `size` energies (of all, when there are fewer).
+void FillEnergyRise(const std::vector<double>& energies, int size, std::vector<double>& rise) {
+    rise.clear();
+    const size_t channels = std::min(static_cast<size_t>(size), energies.size());
+    double highest = -HUGE_VAL;
+    for (size_t i = 0; i < channels; ++i) {
+        if (energies[i] > highest) highest = energies[i];
+        rise.push_back(highest);
+    }
+}
+
+// The first channel whose running maximum in `rise` exceeds e; `none` when none does.
+int FirstChannelAbove(const std::vector<double>& rise, double e, int none) {
+    const auto above = std::upper_bound(rise.begin(), rise.end(), e);
+    return above == rise.end() ? none : int(above - rise.begin());
+}
 
 // The pixel column at which the canvas's polygon fill (Qt's aliased scan conversion) puts the
 // crossing of the edge a-b on row y, for a row the edge covers (min(a.Y, b.Y) <= y < max):
@@ -68,12 +89,11 @@ double TSpectr::ScreenToSpY(double y) const {
     return v < 0 ? 0 : v;
 }
 
-// The owner may write any energies, rising or not, so the walk looks at each channel in turn.
+// The owner may write any energies, rising or not: searched as the paint searches them.
 double TSpectr::EnergyToIndex(double e) const {
-    const int n = std::min(size_, static_cast<int>(EnergyData.size()));
-    for (int i = 0; i < n; ++i)
-        if (EnergyData[i] > e) return i;
-    return size_ - 1;
+    std::vector<double> rise;
+    FillEnergyRise(EnergyData, size_, rise);
+    return FirstChannelAbove(rise, e, size_ - 1);
 }
 
 double TSpectr::CalcStartNetPoint(double v, double step) {
@@ -133,19 +153,10 @@ void TSpectr::PaintNet(TCanvas& c) {
     const double eLast = EnergyData[Channel(rightViewLimit_ - 1)];
     const double e0 = CalcStartNetPoint(eFirst, scaleXStep_);
     const auto energy = [&](int64_t n) { return e0 + double(n) * scaleXStep_; };
-    // The first channel whose energy exceeds e is the first whose running maximum does, and the
-    // running maxima rise: a binary search finds it, for energies in any order.
-    energyRise_.clear();
-    double highest = -HUGE_VAL;
-    const size_t channels = std::min(static_cast<size_t>(size_), EnergyData.size());
-    for (size_t i = 0; i < channels; ++i) {
-        if (EnergyData[i] > highest) highest = EnergyData[i];
-        energyRise_.push_back(highest);
-    }
-    const auto column = [&](double e) {
-        const auto above = std::upper_bound(energyRise_.begin(), energyRise_.end(), e);
-        return IndexToScreen(above == energyRise_.end() ? size_ - 1 : int(above - energyRise_.begin()));
-    };
+    // Each line at the first channel above its energy (EnergyToIndex), the search's table
+    // filled once for the whole family.
+    FillEnergyRise(EnergyData, size_, energyRise_);
+    const auto column = [&](double e) { return IndexToScreen(FirstChannelAbove(energyRise_, e, size_ - 1)); };
     DrawLabelledFamily(
         c, 0, [&](int64_t n) { return energy(n) < eLast; }, [&](int64_t n) { return TruncPixel(column(energy(n))); },
         [&](int x) {

@@ -54,7 +54,14 @@ const TControlItem& ModeItem(int group, int section) {
     throw std::out_of_range("no mode of group " + std::to_string(group) + " in section " + std::to_string(section));
 }
 
-bool FitsFloat32(double value) { return std::isfinite(value) && std::isfinite(static_cast<float>(value)); }
+bool FitsFloat32(double value) {
+    // Halfway between the largest float32 and 2^128: a double from there on rounds to infinity
+    // as a float32 (the tie goes to the even neighbour, 2^128), one below it to at most the
+    // largest float32. A comparison, as converting a double out of float32's range is undefined;
+    // NaN and the infinities fail it too.
+    constexpr double roundsToInfinity = 0x1.ffffffp127;
+    return std::fabs(value) < roundsToInfinity;
+}
 
 int32_t EncodeMode(TDoserMode mode) {
     switch (mode) {

@@ -1,7 +1,5 @@
 #include "windows/FormControlSetBase.h"
 
-#include <stdexcept>
-
 #include "foundation/ControlItems.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
@@ -33,12 +31,6 @@ bool TryDialogStrToFloat(const std::string& text, double& value) {
     if (!vk::TryStrToFloat(text, v) || !FitsFloat32(v)) return false;
     value = v;
     return true;
-}
-
-double DialogStrToFloat(const std::string& text) {
-    double v = 0;
-    if (!TryDialogStrToFloat(text, v)) throw std::invalid_argument(vk::NotANumberMessage(text));
-    return v;
 }
 
 TFormControlSetBase::TFormControlSetBase(QWidget* owner, const std::string& sectionMark)

@@ -38,9 +38,6 @@ constexpr int DialogKindOrder[6] = {KindZRRS, KindTRRS, KindZRRP, KindTRRP, Kind
 // operators see everywhere else): the whole trimmed text must be a finite number within float32's range (the set points
 // travel as float32); infinity, NaN and out-of-range numbers are refused like text.
 bool TryDialogStrToFloat(const std::string& text, double& value);
-// The same, raising the conversion error std::invalid_argument "'<text>' is not a valid
-// floating point value" as the class library's StrToFloat does.
-double DialogStrToFloat(const std::string& text);
 
 class TFormControlSetBase : public TForm {
 public:

@@ -448,8 +448,6 @@ int StrToIntDef(const std::string& text, int def) {
 
 std::string NotAnIntegerMessage(const std::string& text) { return "'" + text + "' — не целое число."; }
 
-std::string NotANumberMessage(const std::string& text) { return "'" + text + "' — не число."; }
-
 std::string IntToStr(int64_t v) {
     return std::to_string(v);
 }

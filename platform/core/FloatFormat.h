@@ -31,10 +31,9 @@ bool TryStrToInt(const std::string& text, int& out);
 int StrToIntDef(const std::string& text, int def);
 std::string IntToStr(int64_t v);
 
-// The conversion errors the operators read when a text is not the number it must be, one text
-// per kind, in their language: "'abc' — не целое число." and "'abc' — не число.".
+// The conversion error the operators read when a text is not the integer it must be, in their
+// language: "'abc' — не целое число.".
 std::string NotAnIntegerMessage(const std::string& text);
-std::string NotANumberMessage(const std::string& text);
 std::string IntToHex(uint64_t v, int digits);  // upper-case, at least `digits` digits
 
 }  // namespace vk

@@ -231,13 +231,14 @@ TEST_F(DensMeterTest, AppearanceRoundTripAndAnotherElementsSection) {
 TEST_F(DensMeterTest, BadStoredCellColourAndUnwritableFile) {
     vktest::TempDir dir;
     const std::string file = dir.file("Colors.INI");
-    vktest::WriteFileBytes(file, "[D]\nTermoTop=7\nStrCellColorsCount=2\nStrCellColorsL0=255\nStrCellColorsL1=red\n");
+    vktest::WriteFileBytes(file, "[D]\nTermoTop=7\nStrCellColorsCount=2\nStrCellColorsL0=4660\nStrCellColorsL1=red\n");
     TDensMeter m(nullptr);
     m.SetName("D");
     m.SetConfigName(file);
     EXPECT_FALSE(m.LoadConfig(""));  // reported, never thrown at the window
     EXPECT_EQ(m.TermoTop(), 7);
-    EXPECT_EQ(m.CellColor(0), 255);
+    EXPECT_EQ(m.CellColor(0), 4660);  // the line before the bad one was read
+    EXPECT_EQ(m.CellColor(1), 255);   // the bad line left its cell as it was
 
     m.SetConfigName(dir.file("missing/D.ini"));
     EXPECT_FALSE(m.SaveConfig());

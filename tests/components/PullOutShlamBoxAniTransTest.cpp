@@ -129,8 +129,15 @@ TEST(AniTrans, BucketsFollowPositionRoundTheBelt) {
     std::sort(start.begin(), start.end());
     std::sort(half.begin(), half.end());
     EXPECT_EQ(half, start);
-    t.SetPosition(-10);  // buckets before the belt's start are left out
-    EXPECT_LT(Hinges(t).size(), 6u);
+    // A tenth of the belt back: only the first bucket (travel -10.35) is before the belt's
+    // start and left out; the other five stand where a start one spacing (a sixth of the belt)
+    // further on puts its first five.
+    t.SetPosition(-10 + 100.0 / 6);
+    auto shifted = Hinges(t);
+    ASSERT_EQ(shifted.size(), 6u);
+    shifted.pop_back();
+    t.SetPosition(-10);
+    EXPECT_EQ(Hinges(t), shifted);
     t.SetPosition(std::nan(""));
     EXPECT_TRUE(Hinges(t).empty());
 }

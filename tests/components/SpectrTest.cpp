@@ -490,14 +490,56 @@ TEST(Spectr, EveryNetLineOfATypedStepIsDrawn) {
 
 TEST(Spectr, NetLabelsAndTheSelfAdjustingMargin) {
     vk::SetDecimalSeparator('.');
+    // A family of lines finer than the pixels labels its first 2000 lines
+    // (chartlines::MaxLabels), each with its own line's value, and no more: the values (0 to
+    // 50) first, then the energies (0 to 3.5), each family from 0 up.
+    constexpr int kLabelled = 2000;
+    struct Family {
+        double step;
+        const char* format;
+        int decimals;  // the format's
+        int units;     // the step in units of the last decimal place
+    };
+    struct Case {
+        const char* name;
+        Family values, energies;
+    };
+    const Case cases[] = {
+        {"5000 values, 7000 energies", {0.01, "0.00", 2, 1}, {0.0005, "0.0000", 4, 5}},
+        {"tiny steps", {1e-9, "0.000000000", 9, 1}, {1e-12, "0.000000000000", 12, 1}},
+    };
+    // Line n's label: n x units, written with the family's decimals.
+    const auto labels = [](const Family& f) {
+        std::vector<std::string> out;
+        for (int n = 0; n < kLabelled; ++n) {
+            std::string digits = std::to_string(n * f.units);
+            if (int(digits.size()) <= f.decimals) digits.insert(0, size_t(f.decimals + 1 - int(digits.size())), '0');
+            digits.insert(digits.size() - size_t(f.decimals), ".");
+            out.push_back(digits);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe p;
+        p.SetBounds(0, 0, 300, 120);
+        p.SetScaleYStep(c.values.step);
+        p.SetScaleYFormat(c.values.format);
+        p.SetScaleXStep(c.energies.step);
+        p.SetScaleXFormat(c.energies.format);
+        vk::TRecordingCanvas rc(300, 120);
+        p.PaintOn(rc);
+        std::vector<std::string> expected = labels(c.values);
+        for (const std::string& e : labels(c.energies)) expected.push_back(e);
+        std::vector<std::string> texts;
+        for (const auto& t : rc.OpsNamed("TextOut")) texts.push_back(t.Text);
+        ASSERT_EQ(texts.size(), expected.size());
+        for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(texts[i], expected[i]) << "label " << i;
+    }
+
     Probe s;
     s.SetBounds(0, 0, 300, 120);
-    s.SetScaleYStep(1e-9);  // tiny: capped
-    s.SetScaleXStep(1e-12);
     vk::TRecordingCanvas rc(300, 120);
-    s.PaintOn(rc);
-    EXPECT_LE(rc.OpsNamed("TextOut").size(), size_t(2 * chartlines::MaxLabels));
-
     s.SetScaleYStep(10);
     s.SetScaleXStep(0.5);
     s.SetScaleYFormat("0.000000000");  // wide labels push the plot right

@@ -1,6 +1,9 @@
 // TComPort against a scripted device on the master side of a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "LineSettingsWatch.h"
 #include "foundation/ComPort.h"
 #include "platform/core/SerialPort.h"
 #include "support/Pty.h"
@@ -68,6 +72,56 @@ protected:
     std::thread device;
 };
 
+// Watches a port's device file for opens and closes, whoever makes them: the port under test
+// gives no sign of its own tries.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+    }
+    ~OpenWatch() { ::close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // The events of `kind` that have come so far, without waiting.
+    int Count(uint32_t kind) {
+        int n = 0;
+        for (uint32_t mask; (mask = Next(0)) != 0;)
+            if (mask & kind) ++n;
+        return n;
+    }
+    // Waits until an event of `kind` comes; gives up only when nothing at all happens for
+    // a long while, so a port that never tries cannot hang the test.
+    void WaitFor(uint32_t kind) {
+        for (uint32_t mask; (mask = Next(10000)) != 0;)
+            if (mask & kind) return;
+    }
+
+private:
+    // The mask of the next event, waiting up to timeoutMs; 0 when none came.
+    uint32_t Next(int timeoutMs) {
+        if (pending_.empty()) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) return 0;
+            alignas(inotify_event) char buf[4096];
+            const ssize_t got = ::read(fd_, buf, sizeof buf);
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                pending_.push_back(e->mask);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+            if (pending_.empty()) return 0;
+        }
+        const uint32_t mask = pending_.front();
+        pending_.erase(pending_.begin());
+        return mask;
+    }
+
+    int fd_;
+    std::vector<uint32_t> pending_;
+};
+
 }  // namespace
 
 TEST(ComPort, Activation) {
@@ -82,7 +136,10 @@ TEST(ComPort, Activation) {
         EXPECT_EQ(port.GetLastMessage(), "Попытка соединения с неправильной скоростью!");
     }
     {
-        // Two stop bits and even parity are line settings the driver takes.
+        // Two stop bits and even parity are line settings the driver takes: the port asks for
+        // both, with eight data bits, and the line carries what a pseudo-terminal keeps of them
+        // (no parity).
+        vktest::LineSettingsWatch request;
         TComPort port;
         port.SetPortName(pty.SlavePath());
         port.SetSpeed(115200);
@@ -91,6 +148,15 @@ TEST(ComPort, Activation) {
         port.SetActive(true);
         EXPECT_TRUE(port.GetActive()) << port.GetLastMessage();
         EXPECT_TRUE(port.GetReadyToWork());
+        ASSERT_TRUE(request.Seen());
+        EXPECT_TRUE(request.ControlFlags() & PARENB) << "parity";
+        EXPECT_FALSE(request.ControlFlags() & PARODD) << "even, not odd, parity";
+        EXPECT_TRUE(request.ControlFlags() & CSTOPB) << "two stop bits";
+        EXPECT_EQ(request.ControlFlags() & CSIZE, static_cast<unsigned>(CS8));
+        termios line{};
+        ASSERT_EQ(::tcgetattr(pty.MasterFd(), &line), 0);
+        EXPECT_TRUE(line.c_cflag & CSTOPB) << "two stop bits on the line";
+        EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         port.SetActive(true);  // already active: nothing
         EXPECT_TRUE(port.GetLastResult());
         port.SetActive(false);
@@ -115,11 +181,32 @@ TEST(ComPort, ABusyPortIsRefusedAfterASecondTry) {
     vktest::Pty pty;
     vk::SerialPort holder;
     ASSERT_TRUE(holder.Open(pty.SlavePath()));
+    OpenWatch opens(pty.SlavePath());
     TComPort port;
     port.SetPortName(pty.SlavePath());
     port.SetActive(true);
     EXPECT_FALSE(port.GetActive());
     EXPECT_EQ(port.GetLastMessage(), "Не могу открыть COM-порт.\n\rВозможно, он используется\n\rдругой программой.");
+    EXPECT_EQ(opens.Count(IN_OPEN), 2) << "the busy port is tried twice";
+}
+
+TEST(ComPort, APortFreedAfterTheFirstTryIsTakenAtTheSecond) {
+    // The holder lets go as soon as the first try has given the port up; the pause before
+    // the second try leaves it the time to.
+    vktest::Pty pty;
+    vk::SerialPort holder;
+    ASSERT_TRUE(holder.Open(pty.SlavePath()));
+    OpenWatch opens(pty.SlavePath());
+    std::thread releaser([&] {
+        opens.WaitFor(IN_CLOSE_WRITE);
+        holder.Close();
+    });
+    TComPort port;
+    port.SetPortName(pty.SlavePath());
+    port.SetActive(true);
+    releaser.join();
+    EXPECT_TRUE(port.GetActive()) << port.GetLastMessage();
+    EXPECT_TRUE(port.GetLastResult());
 }
 
 TEST(ComPort, AFailedActivationReleasesThePort) {

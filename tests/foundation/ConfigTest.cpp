@@ -98,6 +98,14 @@ TEST_F(ConfigFile, NewFileListsSectionsAndKeysInSaveOrder) {
               (std::vector<std::string>{"Host", "Login", "Password", "Version", "SavePassword", "Disabled"}));
     EXPECT_EQ(ini.ReadSection("System"), (std::vector<std::string>{"ReplaceShell", "ShutdownOnExit", "SaveLogFlag",
                                                                     "AutoStartControl", "LanServer"}));
+    EXPECT_EQ(ini.ReadSection("COM"),
+              (std::vector<std::string>{"HardReadPort", "HardWritePort", "ServerLinkPort", "ServerLinkPrefix",
+                                        "ReadPortSpeed", "WritePortSpeed", "LinkPortSpeed"}));
+    for (const char* colours : {"OnColors", "OffColors"}) {
+        SCOPED_TRACE(colours);
+        EXPECT_EQ(ini.ReadSection(colours), (std::vector<std::string>{"Pulpa", "Reciver", "PenoGen", "FlotoConc",
+                                                                       "FlotOut", "Flok"}));
+    }
     EXPECT_EQ(ini.ReadSection("ICP"), (std::vector<std::string>{"I7017_1_addr", "I7017_2_addr", "I7024_1_addr",
                                                                  "I7024_2_addr", "ADC_signal_count", "DAC_signal_count"}));
     EXPECT_EQ(ini.ReadSection("PLF_1"), (std::vector<std::string>{"Chanel", "RecIndex", "InverseFlag", "AverageSize"}));

@@ -47,7 +47,12 @@ void TFormControlSet::ButSetClick() {
             continue;
         }
         const TEdit* e = Edits[item.Kind][item.Section];
-        if (e->Modified()) add(item.Column, DialogStrToFloat(e->Text()));
+        if (!e->Modified()) continue;
+        // ParseEdits took every edit's text, so this reading succeeds; it is done again for the
+        // full double, where Values keeps the float32 the records hold.
+        double value = 0;
+        TryDialogStrToFloat(e->Text(), value);
+        add(item.Column, value);
     }
     SetPointSql = SetPointInsertSql(SetPointItems);
 }

@@ -8,7 +8,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "support/GuiEnvironment.h"
 #include "support/Screenshot.h"
@@ -105,19 +107,36 @@ TEST_F(EventWindow, FlagsChooseWindowAndColour) {
 }
 
 TEST_F(EventWindow, OwnWindowsLandNearTheirPoint) {
-    for (int i = 0; i < 20; ++i) ShowDrainedEvent(Event("x", 257), owner);
+    // Each window of its own is placed at a point drawn for it: left about 320 with a spread
+    // (standard deviation) of 25 pixels, top about 200 with 15. Over 200 windows the bounds
+    // below are about six standard errors wide or more: never crossed unless the placing is wrong,
+    // and windows piled at one point, or the two spreads swapped, cross them.
+    constexpr int kWindows = 200;
+    for (int i = 0; i < kWindows; ++i) ShowDrainedEvent(Event("x", 257), owner);
     const auto wins = OwnWindows();
-    ASSERT_EQ(wins.size(), 20u);
-    double sumX = 0, sumY = 0;
-    for (auto* w : wins) {
-        // Six standard deviations: never outside unless the distribution is wrong.
-        EXPECT_LT(std::abs(w->Left() - 320), 150);
-        EXPECT_LT(std::abs(w->Top() - 200), 90);
-        sumX += w->Left();
-        sumY += w->Top();
+    ASSERT_EQ(wins.size(), static_cast<size_t>(kWindows));
+    struct Axis {
+        const char* name;
+        std::function<int(TShowErrorForm*)> at;
+        double mean, spread;
+    };
+    const Axis axes[] = {{"left", [](TShowErrorForm* w) { return w->Left(); }, 320, 25},
+                         {"top", [](TShowErrorForm* w) { return w->Top(); }, 200, 15}};
+    for (const Axis& a : axes) {
+        SCOPED_TRACE(a.name);
+        double sum = 0, sumSquares = 0;
+        for (auto* w : wins) {
+            const double v = a.at(w);
+            EXPECT_LT(std::abs(v - a.mean), 6 * a.spread);
+            sum += v;
+            sumSquares += v * v;
+        }
+        const double mean = sum / kWindows;
+        const double spread = std::sqrt((sumSquares - kWindows * mean * mean) / (kWindows - 1));
+        EXPECT_NEAR(mean, a.mean, 6 * a.spread / std::sqrt(kWindows));
+        EXPECT_GT(spread, 0.7 * a.spread);
+        EXPECT_LT(spread, 1.4 * a.spread);
     }
-    EXPECT_NEAR(sumX / 20, 320, 30);
-    EXPECT_NEAR(sumY / 20, 200, 20);
 }
 
 TEST_F(EventWindow, MomentTextAndHiding) {

@@ -189,8 +189,9 @@ TEST(StrToInt, DecimalAndHexadecimal) {
     EXPECT_EQ(vk::IntToHex(0xABC, 2), "ABC");
 }
 
-// Every conversion error the operators can meet reads in their language, one text per kind of
-// value, naming what was given.
+// Every conversion error of a date or time the operators can meet reads in their language,
+// one text per kind of value, naming what was given. (The integer text is checked where the
+// operators meet it, in the pen-width editors.)
 TEST(ConversionErrors, AreTheOperatorsTexts) {
     const auto thrown = [](const std::function<void()>& convert) {
         try {
@@ -202,20 +203,16 @@ TEST(ConversionErrors, AreTheOperatorsTexts) {
     };
     struct Case {
         const char* what;
-        std::function<std::string()> text;
+        std::function<void()> convert;
         const char* expected;
     };
     const Case cases[] = {
-        {"an integer", [] { return vk::NotAnIntegerMessage("abc"); }, "'abc' — не целое число."},
-        {"an empty integer", [] { return vk::NotAnIntegerMessage(""); }, "'' — не целое число."},
-        {"a number", [] { return vk::NotANumberMessage("1,2,3"); }, "'1,2,3' — не число."},
-        {"a date", [&] { return thrown([] { vk::EncodeDate(2007, 2, 29); }); }, "29.02.2007 — не дата."},
-        {"a time", [&] { return thrown([] { vk::EncodeTime(24, 0, 0, 0); }); }, "24:00:00.000 — не время."},
-        {"a moment", [&] { return thrown([] { vk::EncodeDateTime(2008, 13, 1, 10, 5, 0, 7); }); },
-         "01.13.2008 10:05:00.007 — не дата и время."},
+        {"a date", [] { vk::EncodeDate(2007, 2, 29); }, "29.02.2007 — не дата."},
+        {"a time", [] { vk::EncodeTime(24, 0, 0, 0); }, "24:00:00.000 — не время."},
+        {"a moment", [] { vk::EncodeDateTime(2008, 13, 1, 10, 5, 0, 7); }, "01.13.2008 10:05:00.007 — не дата и время."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.text(), c.expected);
+        EXPECT_EQ(thrown(c.convert), c.expected);
     }
 }
