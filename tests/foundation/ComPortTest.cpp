@@ -1,6 +1,8 @@
 // TComPort against a scripted device on the master side of a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
@@ -122,6 +124,28 @@ private:
     std::vector<uint32_t> pending_;
 };
 
+// Another holder of a port: it takes the lock every port object takes, but not the terminal's
+// exclusive mode, whose refusal comes before the open is done (and so before the watch sees
+// it) for a user without privileges; the port's tries are then opens the watch sees, whoever
+// runs the tests.
+class PortHolder {
+public:
+    explicit PortHolder(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~PortHolder() { Close(); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 TEST(ComPort, Activation) {
@@ -179,8 +203,7 @@ TEST(ComPort, ActivationLeavesHandshakeAndParityCheckingAsThePortHadThem) {
 
 TEST(ComPort, ABusyPortIsRefusedAfterASecondTry) {
     vktest::Pty pty;
-    vk::SerialPort holder;
-    ASSERT_TRUE(holder.Open(pty.SlavePath()));
+    PortHolder holder(pty.SlavePath());
     OpenWatch opens(pty.SlavePath());
     TComPort port;
     port.SetPortName(pty.SlavePath());
@@ -194,8 +217,7 @@ TEST(ComPort, APortFreedAfterTheFirstTryIsTakenAtTheSecond) {
     // The holder lets go as soon as the first try has given the port up; the pause before
     // the second try leaves it the time to.
     vktest::Pty pty;
-    vk::SerialPort holder;
-    ASSERT_TRUE(holder.Open(pty.SlavePath()));
+    PortHolder holder(pty.SlavePath());
     OpenWatch opens(pty.SlavePath());
     std::thread releaser([&] {
         opens.WaitFor(IN_CLOSE_WRITE);
