@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPrintPreviewWidget>
 #include <QTimer>
 #include <QTest>
 #include <QTextCursor>
@@ -91,14 +92,24 @@ TLogPage ReadLogPage(const QTextDocument& doc) {
         }
     return page;
 }
-// Asks the log view's print and waits for its preview; the page it was given.
-TLogPage PrintLog(TFormLogView& v) {
+// Asks the log view's print and waits for its preview; the page it was given. With `shot`, the
+// preview's first page is saved as that picture (when pictures are asked for).
+TLogPage PrintLog(TFormLogView& v, const std::string& shot = "") {
     TLogPage page;
     const auto dialog = v.PrintDBGridEh1.PreviewDialog;
-    v.PrintDBGridEh1.PreviewDialog = [&](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) {
+    v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint) {
         const int previews = page.previews + 1;
         page = ReadLogPage(v.PrintPage);
         page.previews = previews;
+        if (!shot.empty() && std::getenv("VELSKAR_SCREENSHOT_DIR") != nullptr) {
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&paint](QPrinter* p) { paint(p); });
+            preview.resize(800, 1000);
+            preview.show();
+            preview.fitToWidth();
+            preview.updatePreview();
+            vktest::SaveShot(preview.grab(), shot.c_str());
+        }
         return false;
     };
     v.PrintPreview();
@@ -780,7 +791,7 @@ TEST_F(DataWindows, LogViewPrintReadsItsDayAsStoredWhenPrinted) {
         TFormLogView v(nullptr, c.database ? &db : &closed);
         v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 12, 0, 0, 0));
         c.before(v);
-        const TLogPage page = PrintLog(v);
+        const TLogPage page = PrintLog(v, "log_print_" + std::to_string(&c - cases) + ".png");
         c.after();
         EXPECT_EQ(page.previews, 1);
         EXPECT_EQ(page.title, c.title);
