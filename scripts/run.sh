@@ -79,11 +79,30 @@ program_env=(LANG="$run_locale" LC_ALL="$run_locale" LANGUAGE=)
 [ -n "$locpath" ] && program_env+=(LOCPATH="$locpath")
 
 # --- settings files --------------------------------------------------------------------------
-# set_ini FILE SECTION KEY VALUE: written by the programs' own ini class (tools/velskar_ini),
-# so the file holds exactly what the programs would write.
+# A program's settings file is the program's own once it is there: what an engineer sets in a
+# program and the program saves stays from one run to the next. At every start the run writes
+# only what it must own:
+#   - the wiring of this run: the database's address (its port may differ from run to run) and
+#     the pseudo-terminals the simulator and the bridge make in this run folder;
+#   - ShutdownOnExit 0 and ReplaceShell 0: a local run never halts the machine it runs on nor
+#     takes its desktop's place.
+# Everything else (the plant's constants, the links' prefix, start-up switches, calibrations) is
+# written only into a file that is not there yet. A run folder made before keeps its files: to
+# start a program afresh, remove its settings file (e.g. run/Velskar/Velskar.INI).
+#
+# set_ini FILE SECTION KEY VALUE [SECTION KEY VALUE ...]: written by the programs' own ini class
+# (tools/velskar_ini), so the file holds exactly what the programs would write.
 set_ini() {
   "$bin/velskar_ini" "$@"
 }
+
+# The plant's reagent limits, the same for the console and the client (its "Константы для
+# расчетов" show them), chosen so that the flows in automatic mode lie inside the graph windows'
+# default scales: with a solids load of 80-139 t/h the collector at 4500 ml/t doses 360-625 l/h
+# (scale 0-1200, its consumption 1500-9000), the frother at 250 ml/t 20-35 l/h (0-60; 50-400),
+# the flocculant at 280 ml/t 22-39 l/h (0-400; 40-320).
+plant_limits=(CONST MAX_TRRS 1200 CONST MAX_ZRRS 9000 CONST MAX_TRRP 60 CONST MAX_ZRRP 400
+  CONST MAX_TRFL 400 CONST MAX_ZRFL 320)
 
 # Copies a program into its own folder (a program finds its settings file beside its real
 # path, so a symbolic link would not do); false when the build has not made it.
@@ -178,56 +197,49 @@ for l in modules_in modules_out link_console link_service; do wait_link "$dev/$l
 # The console: the simulator's lines, the bridge's console end, its TCP server on 7777.
 if place Velskar_Local; then
   ini=$run/Velskar_Local/Velskar_Local.INI
-  set_ini "$ini" MySQL Host "$host"
-  set_ini "$ini" COM HardReadPort "$dev/modules_in"
-  set_ini "$ini" COM HardWritePort "$dev/modules_out"
-  set_ini "$ini" COM ServerLinkPort "$dev/link_console"
-  set_ini "$ini" COM ServerLinkPrefix PUF1
-  set_ini "$ini" System AutoStartControl 1
-  set_ini "$ini" System LanServer 1
-  set_ini "$ini" System ShutdownOnExit 0
-  set_ini "$ini" System ReplaceShell 0
-  # The plant's reagent limits and the specific consumptions it starts with, chosen so that
-  # the flows in automatic mode lie inside the graph windows' default scales: with a solids
-  # load of 80-139 t/h the collector at 4500 ml/t doses 360-625 l/h (scale 0-1200, its
-  # consumption 1500-9000), the frother at 250 ml/t 20-35 l/h (0-60; 50-400), the flocculant
-  # at 280 ml/t 22-39 l/h (0-400; 40-320). The modes come from the operator (F7).
-  set_ini "$ini" CONST MAX_TRRS 1200 CONST MAX_ZRRS 9000 CONST MAX_TRRP 60 CONST MAX_ZRRP 400 \
-    CONST MAX_TRFL 400 CONST MAX_ZRFL 320
-  # A console that has run before keeps the set points it saved.
+  fresh=0
+  [ -e "$ini" ] || fresh=1
+  set_ini "$ini" MySQL Host "$host" COM HardReadPort "$dev/modules_in" COM HardWritePort "$dev/modules_out" \
+    COM ServerLinkPort "$dev/link_console" System ShutdownOnExit 0 System ReplaceShell 0
+  if [ $fresh = 1 ]; then
+    set_ini "$ini" COM ServerLinkPrefix PUF1 System AutoStartControl 1 System LanServer 1 "${plant_limits[@]}"
+    # The output modules as 4-20 mA outputs: each flow's full scale (the limits above) gives
+    # 20 mA, no flow 4 mA, so every dosed flow is written within the module's range.
+    for s in 1 2; do
+      for out in OARS:1200 OARP:60 OAFL:400; do
+        sec=${out%%:*}_${s}_CALIBR
+        set_ini "$ini" "$sec" Size 2 "$sec" AVal0 0 "$sec" FVal0 4 "$sec" AVal1 "${out#*:}" "$sec" FVal1 20
+      done
+    done
+  fi
+  # The specific consumptions the plant starts with; a console that has run before keeps the
+  # set points it saved. The modes come from the operator (F7).
   if ! grep -q '^\[LastSet\]' "$ini" 2>/dev/null; then
     for s in 1 2; do
       set_ini "$ini" LastSet "ZRRS$s" 4500 LastSet "ZRRP$s" 250 LastSet "ZRFL$s" 280
     done
   fi
-  # The output modules as 4-20 mA outputs: each flow's full scale (the limits above) gives
-  # 20 mA, no flow 4 mA, so every dosed flow is written within the module's range.
-  for s in 1 2; do
-    for out in OARS:1200 OARP:60 OAFL:400; do
-      sec=${out%%:*}_${s}_CALIBR
-      set_ini "$ini" "$sec" Size 2 "$sec" AVal0 0 "$sec" FVal0 4 "$sec" AVal1 "${out#*:}" "$sec" FVal1 20
-    done
-  done
 fi
 # The service: the bridge's other end, TCP to the console as the fall-back, the database.
 if place Velskar_service; then
   ini=$run/Velskar_service/Velskar_service.INI
-  set_ini "$ini" main AutoStart 1
-  set_ini "$ini" main AutoHide 0
-  set_ini "$ini" MySQL HostName "$host"
-  set_ini "$ini" MySQL Login root
-  set_ini "$ini" PUF port_name "$dev/link_service"
-  set_ini "$ini" PUF link_prefix PUF1
-  set_ini "$ini" PUF enable_ip_link 1
-  set_ini "$ini" PUF PUF_ip 127.0.0.1
+  fresh=0
+  [ -e "$ini" ] || fresh=1
+  set_ini "$ini" MySQL HostName "$host" PUF port_name "$dev/link_service"
+  if [ $fresh = 1 ]; then
+    set_ini "$ini" main AutoStart 1 main AutoHide 0 MySQL Login root PUF link_prefix PUF1 PUF enable_ip_link 1 \
+      PUF PUF_ip 127.0.0.1
+  fi
 fi
-# The client: the database only.
+# The client: the database only, and the plant's limits for its calculations.
 if place Velskar; then
   ini=$run/Velskar/Velskar.INI
-  set_ini "$ini" MySQL Host "$host"
-  set_ini "$ini" System AutoStartControl 1
-  set_ini "$ini" System ShutdownOnExit 0
-  set_ini "$ini" System ReplaceShell 0
+  fresh=0
+  [ -e "$ini" ] || fresh=1
+  set_ini "$ini" MySQL Host "$host" System ShutdownOnExit 0 System ReplaceShell 0
+  if [ $fresh = 1 ]; then
+    set_ini "$ini" System AutoStartControl 1 "${plant_limits[@]}"
+  fi
 fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

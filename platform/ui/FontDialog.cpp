@@ -3,19 +3,24 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/ui/Graphics.h"
 
@@ -62,6 +67,16 @@ QGroupBox* GroupWith(QFontDialog* d, bool checkBoxes) {
     return nullptr;
 }
 
+// Shows the style list's names as the operators read them; the list keeps the typeface's own
+// names, by which the dialog finds the chosen font.
+class TStyleNames : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return TFontDialog::StyleShownAs(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
 // Text reads on a ground whose lightness differs from its own by at least this much (0..255).
 constexpr int kReadableLightness = 64;
 
@@ -70,6 +85,14 @@ bool Reads(const QColor& text, const QColor& ground) {
 }
 
 }  // namespace
+
+QString TFontDialog::StyleShownAs(const QString& style) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"Regular", "Обычный"}, {"Bold", "Полужирный"}, {"Italic", "Курсив"}, {"Bold Italic", "Полужирный курсив"}};
+    for (const auto& [given, shown] : names)
+        if (style == QLatin1String(given)) return QString::fromUtf8(shown);
+    return style;
+}
 
 TColor TFontDialog::NamedColor(int index) {
     return index >= 0 && index < NamedColorCount ? kNamed[index].color : vk::clBlack;
@@ -108,6 +131,24 @@ TFontDialog::TFontDialog(const QFont& font, TColor color, QWidget* parent, std::
         grid->addLayout(all, grid->rowCount(), 0, 1, grid->columnCount());
     }
     if (QGroupBox* sample = GroupWith(this, false)) sample_ = sample->findChild<QLineEdit*>();
+
+    // Qt's style list: the one of its lists that holds the start typeface's styles. It and the
+    // line above it (which takes the keyboard for it) are refilled with the typeface's names at
+    // every change of typeface or style, so both show them through the Russian names each time.
+    const QStringList styles = QFontDatabase::styles(currentFont().family());
+    for (QListView* v : findChildren<QListView*>())
+        if (auto* m = qobject_cast<QStringListModel*>(v->model()); m != nullptr && m->stringList() == styles)
+            styleList_ = v;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (styleList_ != nullptr && e->focusProxy() == styleList_) styleLine_ = e;
+    if (styleList_ != nullptr) styleList_->setItemDelegate(new TStyleNames(styleList_));
+    if (styleLine_ != nullptr) {
+        const auto shown = [this](const QString& text) {
+            if (const QString russian = StyleShownAs(text); russian != text) styleLine_->setText(russian);
+        };
+        connect(styleLine_, &QLineEdit::textChanged, this, shown);
+        shown(styleLine_->text());
+    }
 
     connect(list_, &QComboBox::activated, this, [this](int i) {
         if (i < NamedColorCount) SetTextColor(kNamed[i].color);

@@ -2,7 +2,8 @@
 // The font dialog of the windows: Qt's font dialog with the text's colour in its "Эффекты" group,
 // as the operators know it: a list of the sixteen named colours with their swatches, and a
 // swatch button that opens the colour dialog for any other colour. The texts are Russian (Qt's
-// own parts through the translations the program loads, the colour row ours). Enter accepts,
+// own parts through the translations the program loads, the colour row ours, and the four common
+// style names a typeface gives in English: "Regular", "Bold", "Italic", "Bold Italic"). Enter accepts,
 // Escape cancels and changes nothing; Tab reaches the colour list after the effects.
 //
 // A colour the operator does not touch comes back as it went in, a system colour included.
@@ -20,6 +21,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QListView;
 class QPushButton;
 
 namespace vk::ui {
@@ -38,6 +40,11 @@ public:
     // The sample line of the dialog and the ground it is drawn on now.
     QLineEdit* Sample() const { return sample_; }
     TColor SampleGround() const;
+    // Qt's list of the typeface's styles and the line above it (null when not found).
+    QListView* StyleList() const { return styleList_; }
+    QLineEdit* StyleLine() const { return styleLine_; }
+    // The name a style is shown by: the Russian one of the four common names, else as given.
+    static QString StyleShownAs(const QString& style);
 
     // The named colours of the list, in its order.
     static constexpr int NamedColorCount = 16;
@@ -51,6 +58,8 @@ private:
     QComboBox* list_ = nullptr;
     QPushButton* button_ = nullptr;
     QLineEdit* sample_ = nullptr;
+    QListView* styleList_ = nullptr;
+    QLineEdit* styleLine_ = nullptr;
 };
 
 // Asks for a font and its colour, starting from `font` and `color`, in a dialog owned by

@@ -2,9 +2,9 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QTextDocument>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "foundation/Eventlog.h"
@@ -84,7 +84,7 @@ bool TFormLogView::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFormLogView::Reload() {
-    if (Reloading) {
+    if (Reloading || printReading_) {
         reloadPending_ = true;
         return;
     }
@@ -92,7 +92,8 @@ void TFormLogView::Reload() {
     auto rows = std::make_shared<vk::TSqlResult>();
     auto fill = [this, rows](bool ok, const std::string&) {
         if (!ok || !ShowDayRows(*rows, ShownDay)) EventPost("Ошибка в TFormLogView::Reload()", 0);
-        ReloadDone();
+        Reloading = false;
+        ReadDone();
     };
     try {
         ShownDay = DateTimePicker1->Date();
@@ -101,32 +102,46 @@ void TFormLogView::Reload() {
         fill(false, "");
         return;
     }
+    if (!ReadDay(ShownDay, rows, fill)) fill(false, "");
+}
+
+bool TFormLogView::ReadDay(vk::TDateTime day, std::shared_ptr<vk::TSqlResult> rows, vk::TDbReader::TReadDone done) {
+    vk::TDateTime from = 0, to = 0;
+    try {
+        ShiftInterval(day, 3, from, to);
+    } catch (...) {
+        return false;
+    }
     // The main connection decides whether the database is in use; the read has its own.
     vk::TSqlConnectParams params;
-    if (connection_ == nullptr || !connection_->Connected() || !connection_->ConnectParams(params)) {
-        fill(false, "");
-        return;
-    }
-    const vk::TDateTime from = DayStart, to = DayEnd;
-    reader_.Read(
+    if (connection_ == nullptr || !connection_->Connected() || !connection_->ConnectParams(params)) return false;
+    return reader_.Read(
         params,
-        vk::TDbReader::QueryJob(LogDaySql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, rows),
-        fill);
+        vk::TDbReader::QueryJob(LogDaySql, {vk::TSqlValue::Moment(from), vk::TSqlValue::Moment(to)}, std::move(rows)),
+        std::move(done));
 }
+
+namespace {
+// Calls `line` with the moment and the message of each read line, as the grid and the page show
+// them (columns found once per read, not per cell). Throws when a line cannot be read.
+void ForEachLine(const vk::TSqlResult& r, const std::function<void(size_t, std::string, std::string)>& line) {
+    const int moment = r.ColumnIndex("RecMoment");
+    const int message = r.ColumnIndex("Message");
+    for (size_t i = 0; i < r.RowCount(); ++i)
+        line(i, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()),
+             r.Cell(i, message).AsString());
+}
+}  // namespace
 
 bool TFormLogView::ShowDayRows(const vk::TSqlResult& r, vk::TDateTime day) {
     try {
-        // Columns by index once per read, not per cell.
-        const int moment = r.ColumnIndex("RecMoment");
-        const int message = r.ColumnIndex("Message");
         DBGridEh1->setUpdatesEnabled(false);
         DBGridEh1->setRowCount(static_cast<int>(r.RowCount()));
         gridDay_ = day;  // from here on the grid holds this day's lines
-        for (size_t i = 0; i < r.RowCount(); ++i) {
-            const int row = static_cast<int>(i);
-            DBGridEh1->SetCells(0, row, vk::FormatDateTime("dd.mm.yyyy hh:nn:ss", r.Cell(i, moment).AsDateTime()));
-            DBGridEh1->SetCells(1, row, r.Cell(i, message).AsString());
-        }
+        ForEachLine(r, [this](size_t i, std::string moment, std::string message) {
+            DBGridEh1->SetCells(0, static_cast<int>(i), moment);
+            DBGridEh1->SetCells(1, static_cast<int>(i), message);
+        });
         DBGridEh1->setUpdatesEnabled(true);
         return true;
     } catch (...) {
@@ -135,8 +150,7 @@ bool TFormLogView::ShowDayRows(const vk::TSqlResult& r, vk::TDateTime day) {
     }
 }
 
-void TFormLogView::ReloadDone() {
-    Reloading = false;
+void TFormLogView::ReadDone() {
     if (reloadPending_) {
         reloadPending_ = false;
         Reload();
@@ -159,31 +173,53 @@ vk::TDateTime TFormLogView::PrintedDay() const {
     return gridDay_ != 0 ? gridDay_ : std::trunc(DateTimePicker1->Date());
 }
 
-std::string TFormLogView::GridHtml() const {
+bool TFormLogView::MakePrintPage(vk::TDateTime day, const vk::TSqlResult* rows) {
+    const std::string date = vk::FormatDateTime("dd.mm.yyyy", day);
+    const std::string title = rows != nullptr ? "Журнал управления за " + date
+                                              : "Не удалось прочитать из базы данных журнал управления за " + date;
     std::string html =
         "<html><body style=\"font-family: 'Times New Roman'; font-size: 10pt;\">"
-        "<p align=\"center\" style=\"font-size: 13pt; font-weight: bold;\">Журнал управления за " +
-        vk::FormatDateTime("dd.mm.yyyy", PrintedDay()) +
-        "</p><table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-        "<tr bgcolor=\"#c0c0c0\"><th width=\"20%\">" +
-        vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(0)->text())) + "</th><th>" +
-        vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(1)->text())) + "</th></tr>";
-    for (int row = 0; row < DBGridEh1->RowCount(); ++row)
-        html += "<tr><td>" + vk::ui::HtmlEscape(DBGridEh1->Cells(0, row)) + "</td><td>" +
-                vk::ui::HtmlEscape(DBGridEh1->Cells(1, row)) + "</td></tr>";
-    return html + "</table></body></html>";
+        "<p align=\"center\" style=\"font-size: 13pt; font-weight: bold;\">" +
+        vk::ui::HtmlEscape(title) + "</p>";
+    try {
+        if (rows != nullptr) {
+            html +=
+                "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                "<tr bgcolor=\"#c0c0c0\"><th width=\"20%\">" +
+                vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(0)->text())) + "</th><th>" +
+                vk::ui::HtmlEscape(vk::ui::StdStr(DBGridEh1->horizontalHeaderItem(1)->text())) + "</th></tr>";
+            ForEachLine(*rows, [&html](size_t, std::string moment, std::string message) {
+                html +=
+                    "<tr><td>" + vk::ui::HtmlEscape(moment) + "</td><td>" + vk::ui::HtmlEscape(message) + "</td></tr>";
+            });
+            html += "</table>";
+        }
+    } catch (...) {
+        return false;
+    }
+    PrintPage.setHtml(vk::ui::QStr(html + "</body></html>"));
+    PrintDBGridEh1.DocumentName = title;
+    return true;
 }
 
 void TFormLogView::PrintPreview() {
-    if (Reloading) {
-        // The grid is being refilled: it is printed when the rows are in.
+    if (Reloading || printReading_) {
+        // One read at a time: the print reads its day when the running read ends.
         printPending_ = true;
         return;
     }
-    QTextDocument doc;
-    doc.setHtml(vk::ui::QStr(GridHtml()));
-    PrintDBGridEh1.DocumentName = "Журнал управления за " + vk::FormatDateTime("dd.mm.yyyy", PrintedDay());
-    PrintDBGridEh1.Preview(doc, this);
+    printReading_ = true;
+    const vk::TDateTime day = PrintedDay();
+    auto rows = std::make_shared<vk::TSqlResult>();
+    auto print = [this, rows, day](bool ok, const std::string&) { PrintRead(ok, *rows, day); };
+    if (!ReadDay(day, rows, print)) print(false, "");
+}
+
+void TFormLogView::PrintRead(bool ok, const vk::TSqlResult& rows, vk::TDateTime day) {
+    printReading_ = false;
+    if (!(ok && MakePrintPage(day, &rows))) MakePrintPage(day, nullptr);
+    PrintDBGridEh1.Preview(PrintPage, this);
+    ReadDone();
 }
 
 }  // namespace vk::client

@@ -13,14 +13,18 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/FontDialog.h"
 #include "platform/ui/Graphics.h"
@@ -210,6 +214,69 @@ TEST(FontDialog, OkWithNothingTouchedKeepsTheStyle) {
         EXPECT_EQ(font.pointSize(), 12);
         EXPECT_EQ(color, vk::clNavy);
     }
+}
+
+// Checks the style list shows the four styles by their Russian names, then chooses `shown` in
+// it by keyboard and presses Enter.
+void ChooseStyle(TFontDialog& d, const std::string& shown) {
+    QListView* list = d.StyleList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(d.StyleLine(), nullptr);
+    std::vector<std::string> names;
+    int row = -1;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex at = list->model()->index(i, 0);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(list->itemDelegateForIndex(at));
+        ASSERT_NE(delegate, nullptr);
+        names.push_back(delegate->displayText(at.data(), QLocale()).toStdString());
+        if (names.back() == shown) row = i;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Курсив", "Обычный", "Полужирный", "Полужирный курсив"}));
+    ASSERT_GE(row, 0);
+    d.StyleLine()->setFocus();  // the line gives the keyboard to the list
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    Press(Qt::Key_Home);
+    for (int i = 0; i < row; ++i) Press(Qt::Key_Down);
+    EXPECT_EQ(d.StyleLine()->text().toStdString(), shown);
+    if (shown == "Полужирный курсив") vktest::SaveShot(d.grab(), "font_dialog_styles.png");
+    Press(Qt::Key_Return);
+}
+
+// The style list and the line above it show the typeface's styles by their Russian names; the
+// style chosen by keyboard under its Russian name gives the font of that style.
+TEST(FontDialog, StylesAreShownInRussianAndGiveTheirFont) {
+    struct Case {
+        const char* shown;
+        bool bold, italic;
+    } cases[] = {{"Обычный", false, false},
+                 {"Полужирный", true, false},
+                 {"Курсив", false, true},
+                 {"Полужирный курсив", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // Each choice starts from the opposite style, so the font must change to match it.
+        QFont font(QStringLiteral("Liberation Serif"), 12);
+        font.setBold(!c.bold);
+        font.setItalic(!c.italic);
+        TColor color = vk::clNavy;
+        QTimer::singleShot(0, [&c] {
+            auto* d = OpenDialog<TFontDialog>();
+            ASSERT_NE(d, nullptr);
+            ChooseStyle(*d, c.shown);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the font dialog stayed open";
+                d->reject();
+            }
+        });
+        EXPECT_TRUE(vk::ui::ExecuteFontDialog(nullptr, font, color));
+        EXPECT_EQ(font.family().toStdString(), "Liberation Serif");
+        EXPECT_EQ(font.bold(), c.bold);
+        EXPECT_EQ(font.italic(), c.italic);
+        EXPECT_EQ(font.pointSize(), 12);
+    }
+    // Names other than the four are shown as the typeface gives them.
+    EXPECT_EQ(TFontDialog::StyleShownAs(QStringLiteral("Book")).toStdString(), "Book");
 }
 
 bool HasColour(const QImage& img, const QColor& c) {

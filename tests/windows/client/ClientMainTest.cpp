@@ -1135,8 +1135,8 @@ TEST_F(ClientMain, DataWindowsOpenAndPrintFromTheirActions) {
         ++previews;
         return false;
     };
-    form->ActionPrintLog->Execute();
-    EXPECT_EQ(previews, 1);
+    form->ActionPrintLog->Execute();  // reads the day first, off the window thread
+    EXPECT_TRUE(vktest::PumpUntil([&] { return previews == 1 && !log->PrintReading(); }));
     QTimer::singleShot(0, print, [print] { print->ButClose->Click(); });
     form->ActionPrintTable->Execute();
     EXPECT_EQ(print->PageNumber, 1);

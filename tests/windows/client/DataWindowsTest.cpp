@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPrintPreviewWidget>
 #include <QTimer>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +68,55 @@ protected:
 void Loaded(TFormSvodTable& t) { ASSERT_TRUE(vktest::PumpUntil([&] { return !t.LoadBusy; })); }
 void Loaded(TFormLogView& v) { ASSERT_TRUE(vktest::PumpUntil([&] { return !v.Reloading; })); }
 void Loaded(TFormBaseView& b) { ASSERT_TRUE(vktest::PumpUntil([&] { return !b.Loading(); })); }
+
+// The control log's page as its print handed it to the preview: the title line and the lines
+// of its table (moment, message), the heading row left out.
+struct TLogPage {
+    int previews = 0;
+    std::string title;
+    bool table = false;
+    std::vector<std::pair<std::string, std::string>> lines;
+};
+TLogPage ReadLogPage(const QTextDocument& doc) {
+    TLogPage page;
+    page.title = doc.begin().text().toStdString();
+    const auto cellText = [](QTextTable* t, int row, int col) {
+        QTextCursor c = t->cellAt(row, col).firstCursorPosition();
+        c.setPosition(t->cellAt(row, col).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c.selectedText().toStdString();
+    };
+    for (QTextFrame* f : doc.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            page.table = true;
+            for (int row = 1; row < t->rows(); ++row) page.lines.emplace_back(cellText(t, row, 0), cellText(t, row, 1));
+        }
+    return page;
+}
+// Asks the log view's print and waits for its preview; the page it was given. With `shot`, the
+// preview's first page is saved as that picture (when pictures are asked for).
+TLogPage PrintLog(TFormLogView& v, const std::string& shot = "") {
+    TLogPage page;
+    const auto dialog = v.PrintDBGridEh1.PreviewDialog;
+    v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        const int previews = page.previews + 1;
+        page = ReadLogPage(v.PrintPage);
+        page.previews = previews;
+        if (!shot.empty() && std::getenv("VELSKAR_SCREENSHOT_DIR") != nullptr) {
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&paint](QPrinter* p) { paint(p); });
+            preview.resize(800, 1000);
+            preview.show();
+            preview.fitToWidth();
+            preview.updatePreview();
+            vktest::SaveShot(preview.grab(), shot.c_str());
+        }
+        return false;
+    };
+    v.PrintPreview();
+    EXPECT_TRUE(vktest::PumpUntil([&] { return page.previews > 0 && !v.PrintReading(); }));
+    v.PrintDBGridEh1.PreviewDialog = dialog;
+    return page;
+}
 
 double Value(const TFormSvodTable& t, const std::string& cell) {
     const TOutField* f = t.Cell(cell);
@@ -292,8 +345,6 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
         "('2026-03-16 06:59:59', 0, 'последняя'), ('2026-03-16 07:00:00', 0, 'завтрашняя')");
     TFormLogView v(nullptr, &db);
     v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 23, 0, 0, 0));
-    // Printed before any load: titled with the day the picker shows.
-    EXPECT_NE(v.GridHtml().find("Журнал управления за 15.03.2026"), std::string::npos);
     v.Reload();
     Loaded(v);
     ASSERT_EQ(v.DBGridEh1->RowCount(), 4);
@@ -306,7 +357,10 @@ TEST_F(DataWindows, LogViewShowsOneProductionDayInStoredOrder) {
         EXPECT_EQ(v.DBGridEh1->Cells(0, i), expected[i][0]);
         EXPECT_EQ(v.DBGridEh1->Cells(1, i), expected[i][1]);
     }
-    EXPECT_NE(v.GridHtml().find("вторая &lt;b&gt;"), std::string::npos);
+    // On paper a message is its text, never markup.
+    const TLogPage page = PrintLog(v);
+    ASSERT_EQ(page.lines.size(), 4u);
+    EXPECT_EQ(page.lines[1].second, "вторая <b>");
     // A window whose connection was never opened: its read fails as an event, and the window is
     // free again.
     TDbConnection closed;
@@ -345,13 +399,10 @@ TEST_F(DataWindows, LogViewShowsLinesOfOneSecondInTheOrderTheServiceStoredThem) 
     for (int i = 0; i < 8; ++i) order += v.DBGridEh1->Cells(1, i).substr(std::string("строка ").size());
     EXPECT_EQ(order, "12345678") << "NPP " << vktest::AdminScalar(
         "select group_concat(NPP order by RecId) from velskar.puf_log");
-    // The print shows what the grid shows.
-    const std::string html = v.GridHtml();
-    size_t at = 0;
-    for (int i = 1; i <= 8; ++i) {
-        at = html.find("строка " + std::to_string(i), at);
-        EXPECT_NE(at, std::string::npos) << i;
-    }
+    // The print lists them in the same order.
+    const TLogPage page = PrintLog(v);
+    ASSERT_EQ(page.lines.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(page.lines[i].second, "строка " + std::to_string(i + 1)) << i;
 }
 
 TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPagesWithItsMargins) {
@@ -367,7 +418,9 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPagesWithItsMargins) {
     EXPECT_EQ(v.DBGridEh1->RowCount(), 200);
     int pages = 0;
     QMarginsF margins;
+    bool previewed = false;
     v.PrintDBGridEh1.PreviewDialog = [&](QPrinter& p, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        previewed = true;
         margins = p.pageLayout().margins(QPageLayout::Millimeter);
         vktest::TempDir dir;
         p.setOutputFormat(QPrinter::PdfFormat);
@@ -381,6 +434,7 @@ TEST_F(DataWindows, LogViewEnterReloadsAndPreviewPrintsPagesWithItsMargins) {
     };
     BoxRecorder boxes;  // where a print without a printer went
     v.PrintPreview();
+    ASSERT_TRUE(vktest::PumpUntil([&] { return previewed; }));
     EXPECT_GE(pages, 3);
     // Narrow at the sides, so the long lines keep to one row (set when the window was made,
     // before the printer was).
@@ -663,7 +717,7 @@ TEST_F(DataWindows, SummaryPrintAfterAFailedReadCarriesTheLineAndTheDayFillsWhen
 }
 
 // After a failed reload of another day the control log's grid keeps its lines, and its print
-// names the day of those lines; a reload that reads the new day names that one.
+// reads and names the day of those lines; a reload that reads the new day makes that one printed.
 TEST_F(DataWindows, LogViewPrintNamesTheDayWhoseLinesAreInTheGrid) {
     vktest::AdminExec("insert into velskar.puf_log (RecMoment, NPP, Message) values ('2026-03-15 08:00:00', 0, 'x')");
     TFormLogView v(nullptr, &db);
@@ -678,12 +732,76 @@ TEST_F(DataWindows, LogViewPrintNamesTheDayWhoseLinesAreInTheGrid) {
     vktest::AdminExec("rename table velskar.puf_log_away to velskar.puf_log");
     EXPECT_EQ(vktest::DrainEventTexts(), std::vector<std::string>{"Ошибка в TFormLogView::Reload()"});
     EXPECT_EQ(v.DBGridEh1->RowCount(), 1);
-    EXPECT_NE(v.GridHtml().find("Журнал управления за 15.03.2026"), std::string::npos);
-    EXPECT_EQ(v.GridHtml().find("16.03.2026"), std::string::npos);
+    TLogPage page = PrintLog(v);
+    EXPECT_EQ(page.title, "Журнал управления за 15.03.2026");
+    EXPECT_EQ(page.lines, (std::vector<std::pair<std::string, std::string>>{{"15.03.2026 08:00:00", "x"}}));
     v.Reload();
     Loaded(v);
     EXPECT_EQ(v.DBGridEh1->RowCount(), 0);
-    EXPECT_NE(v.GridHtml().find("Журнал управления за 16.03.2026"), std::string::npos);
+    page = PrintLog(v);
+    EXPECT_EQ(page.title, "Журнал управления за 16.03.2026");
+    EXPECT_TRUE(page.table);
+    EXPECT_TRUE(page.lines.empty());
+}
+
+// A print holds its day's lines as stored when it is asked, whatever the grid holds: before the
+// window was ever loaded, and after lines came in since its load. When that read fails the page
+// holds no line and its title says the log was not read, never that it is the day's log.
+TEST_F(DataWindows, LogViewPrintReadsItsDayAsStoredWhenPrinted) {
+    vktest::AdminExec(
+        "use velskar; insert into puf_log (RecMoment, NPP, Message) select '2026-03-15 07:00:00' + "
+        "interval seq hour, 0, concat('строка ', seq + 1) from seq_0_to_11");
+    // Lines of the days around it.
+    vktest::AdminExec(
+        "insert into velskar.puf_log (RecMoment, NPP, Message) values "
+        "('2026-03-15 06:59:59', 0, 'вчерашняя'), ('2026-03-16 07:00:00', 0, 'завтрашняя')");
+    const std::string title = "Журнал управления за 15.03.2026";
+    const std::string unread = "Не удалось прочитать из базы данных журнал управления за 15.03.2026";
+    struct Case {
+        const char* name;
+        std::function<void(TFormLogView&)> before;  // what happens to the window and the log first
+        std::function<void()> after;                // puts the database back
+        bool database;                              // whether the client uses the database
+        std::string title;
+        int lines;  // -1: no table
+    } cases[] = {
+        {"never loaded", [](TFormLogView&) {}, [] {}, true, title, 12},
+        {"a line stored after the load",
+         [](TFormLogView& v) {
+             v.Reload();
+             Loaded(v);
+             ASSERT_EQ(v.DBGridEh1->RowCount(), 12);
+             vktest::AdminExec(
+                 "insert into velskar.puf_log (RecMoment, NPP, Message) values "
+                 "('2026-03-16 06:00:00', 0, 'строка 13')");
+         },
+         [] { vktest::AdminExec("delete from velskar.puf_log where Message = 'строка 13'"); }, true, title, 13},
+        {"loaded, then the read fails",
+         [](TFormLogView& v) {
+             v.Reload();
+             Loaded(v);
+             vktest::AdminExec("rename table velskar.puf_log to velskar.puf_log_away");
+         },
+         [] { vktest::AdminExec("rename table velskar.puf_log_away to velskar.puf_log"); }, true, unread, -1},
+        {"no database in use", [](TFormLogView&) {}, [] {}, false, unread, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDbConnection closed;
+        TFormLogView v(nullptr, c.database ? &db : &closed);
+        v.DateTimePicker1->SetDateTime(vk::EncodeDateTime(2026, 3, 15, 12, 0, 0, 0));
+        c.before(v);
+        const TLogPage page = PrintLog(v, "log_print_" + std::to_string(&c - cases) + ".png");
+        c.after();
+        EXPECT_EQ(page.previews, 1);
+        EXPECT_EQ(page.title, c.title);
+        EXPECT_EQ(v.PrintDBGridEh1.DocumentName, c.title);
+        EXPECT_EQ(page.table, c.lines >= 0);
+        EXPECT_EQ(static_cast<int>(page.lines.size()), std::max(c.lines, 0));
+        for (int i = 0; i < std::min(c.lines, static_cast<int>(page.lines.size())); ++i)
+            EXPECT_EQ(page.lines[i].second, "строка " + std::to_string(i + 1)) << i;
+        EXPECT_TRUE(vktest::DrainEventTexts().empty());
+    }
 }
 
 // A server that stops answering (a loopback peer in front of the test database that holds
@@ -706,6 +824,15 @@ TEST_F(DataWindows, ASilentServerLeavesEveryReadingWindowFreeAndTheRowsComeWhenI
     TFormBaseView b(nullptr, &viaPeer);
     b.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
     b.DateTimePicker3->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    TFormLogView p(nullptr, &viaPeer);
+    p.DateTimePicker1->SetDateTime(vk::EncodeDate(2026, 3, 15));
+    TLogPage printed;
+    p.PrintDBGridEh1.PreviewDialog = [&](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) {
+        const int previews = printed.previews + 1;
+        printed = ReadLogPage(p.PrintPage);
+        printed.previews = previews;
+        return false;
+    };
     struct Case {
         const char* name;
         std::function<void()> start;
@@ -718,6 +845,8 @@ TEST_F(DataWindows, ASilentServerLeavesEveryReadingWindowFreeAndTheRowsComeWhenI
          [&] { return v.DBGridEh1->RowCount() == 1 && v.DBGridEh1->Cells(1, 0) == "x"; }},
         {"browser", [&] { b.ButLoadClick(); }, [&] { return b.Loading(); },
          [&] { return b.DBGridEh1->RowCount() == 60; }},
+        {"control log print", [&] { p.PrintPreview(); }, [&] { return p.PrintReading(); },
+         [&] { return printed.previews == 2 && printed.lines.size() == 1 && printed.lines[0].second == "x"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
