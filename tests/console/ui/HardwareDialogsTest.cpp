@@ -28,12 +28,14 @@
 #include "console/ui/FormMain.h"
 #include "console/ui/FormSetupHard.h"
 #include "foundation/Config.h"
+#include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "support/LoopbackPeer.h"
 #include "support/Pty.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -611,6 +613,28 @@ TEST_F(ConsoleDialogs, MonitorShowsAndDrivesEachWorker) {
             EXPECT_EQ(g[w].State->Caption(), "Остановлен");
             EXPECT_EQ(g[w].StartMoment->Caption(), started);  // the last start stays shown
         }
+        // Each group shows its own worker's counts, set apart here while the workers stand;
+        // the link's error count is not shown, its second count is the local network's clients.
+        TConsoleEngine& e = *form->Engine;
+        e.HardReadCycles = 11;
+        e.HardReadErrors = 12;
+        e.DigOutCycles = 21;
+        e.DigOutErrors = 22;
+        e.ServedRequests = 31;
+        e.LinkErrors = 32;
+        ASSERT_TRUE(e.StartLanServer(0));
+        linktest::Socket clients[2];
+        for (linktest::Socket& client : clients) ASSERT_TRUE(client.Connect(e.WinSockServer->BoundPort()));
+        ASSERT_TRUE(WaitFor([&] { return e.LanClientCount() == 2; }, 30s, 20ms, vk::ui::ProcessMessages));
+        monitor->TimerUpdate->Fire();
+        const char* counts[3][2] = {{"11", "12"}, {"21", "22"}, {"31", "2"}};
+        for (int w = 0; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_EQ(g[w].Count1->Caption(), counts[w][0]);
+            EXPECT_EQ(g[w].Count2->Caption(), counts[w][1]);
+        }
+        EXPECT_EQ(monitor->LabelClientCount, g[TFormHardControl::WorkerLink].Count2);
+        e.StopLanServer();
     });
     EXPECT_FALSE(monitor->TimerUpdate->Enabled());  // refreshes only while shown
 }
