@@ -1,6 +1,7 @@
 #include "console/ui/FormSetupHard.h"
 
 #include "console/ConsoleEngine.h"
+#include "console/ModuleCommands.h"
 #include "foundation/Config.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
@@ -29,13 +30,6 @@ std::vector<std::string> Numbers(int from, int to) {
     std::vector<std::string> v;
     for (int i = from; i <= to; ++i) v.push_back(std::to_string(i));
     return v;
-}
-
-bool ReadInt(const std::string& text, int low, int high, int& out) {
-    int v = 0;
-    if (!vk::TryStrToInt(text, v) || v < low || v > high) return false;
-    out = v;
-    return true;
 }
 
 void Fail(const std::string& text) { vk::MessageBox(text, "Ошибка", kErrorBox); }
@@ -299,8 +293,14 @@ void TFormSetupHard::SaveSignal(TSignalPage& page) {
         return;
     }
     int channel = 0;
-    if (!ReadInt(page.Chanel->Text(), 0, ModuleChannels - 1, channel)) {
+    if (!vk::TryStrToInt(page.Chanel->Text(), channel) || (input && (channel < 0 || channel >= ModuleChannels))) {
         Fail("Номер канала указан неверно.");
+        return;
+    }
+    // The output worker skips a signal on a channel it does not drive: that doser would stop
+    // with no word on the screen.
+    if (!input && (channel < 0 || channel >= OutputModuleChannels)) {
+        Fail("Номер канала " + module + " должен быть от 0 до " + std::to_string(OutputModuleChannels - 1) + ".");
         return;
     }
     engine_.ChangeConfig([&](TConfig& c) { signal(c).Chanel = channel; });

@@ -301,6 +301,9 @@ TEST_F(ConsoleDialogs, SetupHardKeepsWhatCameBeforeABadField) {
          "Номер канала указан неверно.", 1, false},
         {"channel text on the output page", false, [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("x"); },
          "Номер канала указан неверно.", 1, false},
+        {"output channel the worker does not drive", false,
+         [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("5"); }, "Номер канала I-7024 должен быть от 0 до 4.", 1,
+         false},
         {"averaging text", true, [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText("1 мин"); },
          "Размер скользящего среднего указан неверно.", 2, false},
         {"averaging beyond the bound", true,
@@ -392,31 +395,49 @@ TEST_F(ConsoleDialogs, SetupHardKeepsWhatCameBeforeABadField) {
 }
 
 // What the engines take as they stand is taken: an averaging length below 1 (the console's next
-// start makes its average of length 1) and any channel of the list on the output page.
+// start makes its average of length 1) and an output channel the output worker drives. The
+// list offers the output page every channel of a module; one the worker does not drive is
+// refused with its message and neither stored nor saved.
 TEST_F(ConsoleDialogs, SetupHardTakesWhatTheEnginesHandle) {
+    const std::string outputChannel = "Ошибка: Номер канала I-7024 должен быть от 0 до 4.";
     struct Case {
         const char* name;
         bool input;
         const char* channel;
         const char* average;
+        bool taken;
     } cases[] = {
-        {"averaging 0", true, "3", "0"},
-        {"a negative averaging", true, "2", "-5"},
-        {"output channel 5", false, "5", nullptr},
-        {"output channel 7", false, "7", nullptr},
+        {"averaging 0", true, "3", "0", true},
+        {"a negative averaging", true, "2", "-5", true},
+        {"output channel 4", false, "4", nullptr, true},
+        {"output channel 0", false, "0", nullptr, true},
+        {"output channel 5", false, "5", nullptr, false},
+        {"output channel 7", false, "7", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
+        const TSignalSet& s = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
+        const int before = s.Chanel;
+        const std::string file = Ini();
+        std::string shown;
         InSetupHard([&] {
+            TComboBox* channel = c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel;
             const std::vector<std::string> listed = {"0", "1", "2", "3", "4", "5", "6", "7"};
-            EXPECT_EQ((c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel)->Items(), listed);
-            (c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel)->SetText(c.channel);
+            EXPECT_EQ(channel->Items(), listed);
+            channel->SetText(c.channel);
             if (c.average) setupHard->ComboBoxAverageLen->SetText(c.average);
             (c.input ? setupHard->ButSaveCalibr : setupHard->ButSaveDacCalibr)->Click();
+            shown = channel->Text();
         });
+        EXPECT_EQ(shown, c.channel) << "the page keeps what was typed";
+        if (!c.taken) {
+            EXPECT_EQ(boxes, std::vector<std::string>{outputChannel});
+            EXPECT_EQ(s.Chanel, before);
+            EXPECT_EQ(Ini(), file);
+            continue;
+        }
         EXPECT_TRUE(boxes.empty()) << boxes.front();
-        const TSignalSet& s = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
         EXPECT_EQ(s.Chanel, std::stoi(c.channel));
         if (c.average) {
             EXPECT_EQ(s.AverageSize, std::stoi(c.average));
