@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/ui/FormEmul.h"
@@ -891,6 +892,61 @@ TEST_F(ConsoleDialogs, SetupHardTableIsLeftByKeyboard) {
     });
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(SameTable(AppConfig.ADC_signals[0]->CalibrateTable, Table({{0, 0}, {100, 120}})));
+}
+
+// Tab from the control before a calibration table lands on its first point, and Tab and
+// Shift+Tab go round the points without stopping on the heading row.
+TEST_F(ConsoleDialogs, SetupHardTableIsEnteredAtItsFirstPoint) {
+    AppConfig.ADC_signals[0]->CalibrateTable = Table({{0, 0}, {100, 100}});
+    AppConfig.DAC_signals[0]->CalibrateTable = Table({{0, 0}, {100, 100}});
+    using Cell = std::pair<int, int>;  // row, column
+    struct Case {
+        const char* name;
+        int page;
+        std::function<QWidget*(TFormSetupHard&)> before;  // the control before the table
+        std::function<TStringGrid*(TFormSetupHard&)> grid;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::vector<Cell> stops;  // on entering, then after each key
+    } cases[] = {
+        {"input page, Tab",
+         1,
+         [](TFormSetupHard& d) { return d.ComboBoxAverageLen; },
+         [](TFormSetupHard& d) { return d.StringGridCalibrEdit; },
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {1, 0}}},
+        {"output page, Shift+Tab",
+         2,
+         [](TFormSetupHard& d) { return d.ComboBoxDacChanel; },
+         [](TFormSetupHard& d) { return d.StringGridDacCalibrEdit; },
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         {{1, 0}, {2, 1}, {2, 0}, {1, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Cell> stops;
+        InSetupHard([&] {
+            setupHard->PageControl1->SetActivePageIndex(c.page);
+            setupHard->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(setupHard));
+            // Shown again offscreen, the dialog passes the wait before the application makes it
+            // the active window that gets the keys.
+            QApplication::setActiveWindow(setupHard);
+            TStringGrid* g = c.grid(*setupHard);
+            c.before(*setupHard)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (size_t i = 0; i < c.stops.size(); ++i) {
+                if (i > 0) QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus == g || g->isAncestorOf(focus)) << "the keys stay in the table";
+                stops.emplace_back(g->currentRow(), g->currentColumn());
+            }
+        });
+        EXPECT_EQ(stops, c.stops);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 // ---------------------------------------------------------------- pictures
