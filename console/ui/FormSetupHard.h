@@ -79,6 +79,7 @@ public:
     TComboBox* ComboBoxPortWrite = nullptr;
     TComboBox* ComboBoxPortWriteSpeed = nullptr;
     TButton* ButApplyLink = nullptr;
+    TLabel* LabelSpeed = nullptr;  // the speed column's heading
     TSignalPage Adc;
     TSignalPage Dac;
     // The signal pages' controls under names of their own (each page's device edit, signal
@@ -120,6 +121,9 @@ public:
 
 private:
     void BuildLinkPage();
+    // The port boxes as wide as the longest port name they show, the speed column and the
+    // dialog moved out by as much, the bottom buttons kept in the middle.
+    void FitPortBoxes();
     void BuildSignalPage(TSignalPage& page, const std::string& caption, const std::string& module);
     int Section(const TSignalPage& page) const { return page.Section2->Checked() ? 1 : 0; }
     int& SignalIndex(const TSignalPage& page) { return page.input ? AdcSignalIndex : DacSignalIndex; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -449,6 +450,36 @@ TEST_F(ConsoleDialogs, SetupHardTakesWhatTheEnginesHandle) {
             EXPECT_EQ(ini.ReadInteger(s.SignalName, "AverageSize", 99), std::stoi(c.average));
         }
     }
+}
+
+// A port box shows the whole name it holds: the device paths a local run gives the ports are
+// long. The three rows' boxes keep clear of each other and of the page's edge.
+TEST_F(ConsoleDialogs, SetupHardShowsWholePortNames) {
+    AppConfig.ServerLinkPort = "/home/operator/velskar-checkout/run/dev/link_console";
+    AppConfig.HardReadPort = "/home/operator/velskar-checkout/run/dev/modules_in";
+    AppConfig.HardWritePort = "COM2";
+    QImage shot;
+    InSetupHard([&] {
+        vk::ui::ProcessMessages();
+        shot = setupHard->grab().toImage();
+        const QRect page = setupHard->TabSheetLink->rect();
+        TComboBox* rows[3][2] = {{setupHard->ComboBoxPortCSB, setupHard->ComboBoxSpeedCSB},
+                                 {setupHard->ComboBoxPortRead, setupHard->ComboBoxPortReadSpeed},
+                                 {setupHard->ComboBoxPortWrite, setupHard->ComboBoxPortWriteSpeed}};
+        for (auto& [port, speed] : rows) {
+            SCOPED_TRACE(port->Name());
+            const QLineEdit* edit = port->lineEdit();
+            ASSERT_NE(edit, nullptr);
+            const QMargins margins = edit->textMargins();
+            // QLineEdit keeps two pixels free at each side of its text.
+            const int room = edit->width() - margins.left() - margins.right() - 4;
+            EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text())) << port->Text();
+            EXPECT_LT(port->geometry().right(), speed->geometry().left());
+            EXPECT_LE(speed->geometry().right(), page.right());
+        }
+        EXPECT_LE(setupHard->ButApplyLink->geometry().right(), page.right());
+    });
+    vktest::SaveShot(shot, "setup_hard_long_ports.png");
 }
 
 // The link page is taken field by field in its order (ports, then speeds): a speed that is no
