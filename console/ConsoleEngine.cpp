@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "console/ModuleCommands.h"
 #include "foundation/Eventlog.h"
 #include "foundation/FlyAverage.h"
 #include "foundation/ICPLink.h"
@@ -261,5 +262,5 @@ bool TConsoleEngine::InputSignalUsable(const TSignalSet* s) {
 }
 
 bool TConsoleEngine::OutputSignalUsable(const TSignalSet* s) {
-    return SignalUsable(s, "out", OutputSlots, 5);  // output channels 0..4
+    return SignalUsable(s, "out", OutputSlots, OutputModuleChannels);
 }

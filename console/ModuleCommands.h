@@ -21,6 +21,10 @@ std::string I7017ReadCommand(int address);
 // that is not a hexadecimal digit.
 bool ParseI7017Answer(const std::string& answerBytes, double values[ModuleChannels]);
 
+// The output channels the output worker drives: 0 .. OutputModuleChannels - 1. A signal on
+// another channel is skipped by the worker, and the hardware set-up refuses such a channel.
+constexpr int OutputModuleChannels = 5;
+
 // Device values an output command can carry: 0 .. 99.999 (a value that is not a number is 0).
 double ClampOutputValue(double value);
 // "#" + two upper-case hexadecimal digits of the address + the channel digit + the value as

@@ -1,6 +1,12 @@
 #include "console/ui/FormSetupHard.h"
 
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+
 #include "console/ConsoleEngine.h"
+#include "console/ModuleCommands.h"
 #include "foundation/Config.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
@@ -31,24 +37,39 @@ std::vector<std::string> Numbers(int from, int to) {
     return v;
 }
 
-bool ReadInt(const std::string& text, int low, int high, int& out) {
-    int v = 0;
-    if (!vk::TryStrToInt(text, v) || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
 void Fail(const std::string& text) { vk::MessageBox(text, "Ошибка", kErrorBox); }
+
+// The dialog's size and places as designed: a port box widens for a long port name (a device
+// path), and the speed column and the dialog's width move out with it.
+constexpr int kClientWidth = 520;
+constexpr int kClientHeight = 380;
+constexpr int kPortLeft = 250;
+constexpr int kPortWidth = 110;
+constexpr int kSpeedLeft = 380;
+constexpr int kSpeedWidth = 110;
+constexpr int kOkLeft = 150;  // the bottom buttons, centred
+constexpr int kCancelLeft = 270;
+
+// The width `box` needs to show all of `text` in its edit field.
+int BoxWidthFor(const QComboBox& box, const std::string& text) {
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    option.frame = box.hasFrame();
+    // The edit field's line edit keeps two pixels free at each side of its text.
+    const QSize field(box.fontMetrics().horizontalAdvance(vk::ui::QStr(text)) + 4, box.height());
+    return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, field, &box).width();
+}
 }  // namespace
 
 TFormSetupHard::TFormSetupHard(QWidget* owner, TConsoleEngine& engine, std::function<vk::TIniFile*()> settings)
     : TForm(owner), engine_(engine), settings_(std::move(settings)) {
-    SetUpDialog(*this, "FormSetupHard", "Подключение аппаратуры", 520, 380);
+    SetUpDialog(*this, "FormSetupHard", "Подключение аппаратуры", kClientWidth, kClientHeight);
     PanelBottom = MakeBottomPanel(*this);
-    ButOk = MakeButton(PanelBottom, "ButOk", "Продолжить", 150, 9, 100);
+    ButOk = MakeButton(PanelBottom, "ButOk", "Продолжить", kOkLeft, 9, 100);
     ButOk->SetModalResult(mrOk);
     ButOk->SetDefault(true);
-    ButCancel = MakeButton(PanelBottom, "ButCancel", "Отеменить", 270, 9, 100);
+    ButCancel = MakeButton(PanelBottom, "ButCancel", "Отеменить", kCancelLeft, 9, 100);
     ButCancel->SetModalResult(mrCancel);
     ButCancel->SetCancel(true);
 
@@ -94,19 +115,19 @@ void TFormSetupHard::BuildLinkPage() {
     TabSheetLink = PageControl1->AddPage("&1 Параметры связи");
     TabSheetLink->SetName("TabSheetLink");
     QWidget* p = TabSheetLink;
-    MakeNavyLabel(p, "Порт", 250, 20);
-    MakeNavyLabel(p, "Скорость", 380, 20);
+    MakeNavyLabel(p, "Порт", kPortLeft, 20);
+    LabelSpeed = MakeNavyLabel(p, "Скорость", kSpeedLeft, 20);
     auto row = [&](int top, const std::string& caption, const std::string& portName, const std::string& speedName,
                    TComboBox*& port, TComboBox*& speed) {
         MakeNavyLabel(p, caption, 16, top + 4);
-        port = MakeCombo(p, portName, kPorts, 250, top, 110);
-        speed = MakeCombo(p, speedName, kSpeeds, 380, top, 110);
+        port = MakeCombo(p, portName, kPorts, kPortLeft, top, kPortWidth);
+        speed = MakeCombo(p, speedName, kSpeeds, kSpeedLeft, top, kSpeedWidth);
     };
     row(44, "Связь с главным компьютером", "ComboBoxPortCSB", "ComboBoxSpeedCSB", ComboBoxPortCSB, ComboBoxSpeedCSB);
     row(78, "Устройства ввода", "ComboBoxPortRead", "ComboBoxPortReadSpeed", ComboBoxPortRead, ComboBoxPortReadSpeed);
     row(112, "Устройства вывода", "ComboBoxPortWrite", "ComboBoxPortWriteSpeed", ComboBoxPortWrite,
         ComboBoxPortWriteSpeed);
-    ButApplyLink = MakeButton(p, "ButApplyLink", "Применить", 390, 270, 100);
+    ButApplyLink = MakeButton(p, "ButApplyLink", "Применить", kSpeedLeft + kSpeedWidth - 100, 270, 100);
     ButApplyLink->OnClick = [this] { ButApplyLinkClick(); };
 }
 
@@ -180,6 +201,24 @@ void TFormSetupHard::ShowLinkSettings() {
     ComboBoxSpeedCSB->SetText(std::to_string(AppConfig.LinkPortSpeed));
     ComboBoxPortReadSpeed->SetText(std::to_string(AppConfig.ReadPortSpeed));
     ComboBoxPortWriteSpeed->SetText(std::to_string(AppConfig.WritePortSpeed));
+    FitPortBoxes();
+}
+
+void TFormSetupHard::FitPortBoxes() {
+    TComboBox* const ports[3] = {ComboBoxPortCSB, ComboBoxPortRead, ComboBoxPortWrite};
+    TComboBox* const speeds[3] = {ComboBoxSpeedCSB, ComboBoxPortReadSpeed, ComboBoxPortWriteSpeed};
+    int width = kPortWidth;
+    for (TComboBox* port : ports) width = std::max(width, BoxWidthFor(*port, port->Text()));
+    const int shift = width - kPortWidth;
+    for (int i = 0; i < 3; ++i) {
+        ports[i]->SetWidth(width);
+        speeds[i]->SetLeft(kSpeedLeft + shift);
+    }
+    LabelSpeed->SetLeft(kSpeedLeft + shift);
+    ButApplyLink->SetLeft(kSpeedLeft + shift + kSpeedWidth - ButApplyLink->Width());
+    ButOk->SetLeft(kOkLeft + shift / 2);
+    ButCancel->SetLeft(kCancelLeft + shift / 2);
+    SetClientSize(kClientWidth + shift, kClientHeight);
 }
 
 void TFormSetupHard::FillSignalNames(TSignalPage& page, int section) {
@@ -299,8 +338,14 @@ void TFormSetupHard::SaveSignal(TSignalPage& page) {
         return;
     }
     int channel = 0;
-    if (!ReadInt(page.Chanel->Text(), 0, ModuleChannels - 1, channel)) {
+    if (!vk::TryStrToInt(page.Chanel->Text(), channel) || (input && (channel < 0 || channel >= ModuleChannels))) {
         Fail("Номер канала указан неверно.");
+        return;
+    }
+    // The output worker skips a signal on a channel it does not drive: that doser would stop
+    // with no word on the screen.
+    if (!input && (channel < 0 || channel >= OutputModuleChannels)) {
+        Fail("Номер канала " + module + " должен быть от 0 до " + std::to_string(OutputModuleChannels - 1) + ".");
         return;
     }
     engine_.ChangeConfig([&](TConfig& c) { signal(c).Chanel = channel; });

@@ -10,9 +10,10 @@
 // The link page is taken field by field: a speed that is no number is named in a message box,
 // what came before it stays taken, and the file is saved in either case. A signal page is taken
 // field by field too (address, channel, averaging length): the first that does not read, or
-// that the engines cannot use (an address beyond two hexadecimal digits, a channel outside
-// 0..7, an averaging length beyond MaxAverageSize; one below 1 is taken and counts as 1), is
-// named in a message box, what came before it stays taken, and the file is not saved. The
+// that the engines cannot use (an address beyond two hexadecimal digits, an input channel
+// outside 0..7, an output channel outside 0..4, the channels the output worker drives, an
+// averaging length beyond MaxAverageSize; one below 1 is taken and counts as 1), is named in
+// a message box, what came before it stays taken, and the file is not saved. The
 // calibration table is taken whole or not at all (a part of a table would calibrate wrongly):
 // a cell that does not read, or a table of 0 or more than 511 points, is named in a message
 // box, the old table stays, and the file is saved with the fields taken before it. A point
@@ -78,6 +79,7 @@ public:
     TComboBox* ComboBoxPortWrite = nullptr;
     TComboBox* ComboBoxPortWriteSpeed = nullptr;
     TButton* ButApplyLink = nullptr;
+    TLabel* LabelSpeed = nullptr;  // the speed column's heading
     TSignalPage Adc;
     TSignalPage Dac;
     // The signal pages' controls under names of their own (each page's device edit, signal
@@ -119,6 +121,9 @@ public:
 
 private:
     void BuildLinkPage();
+    // The port boxes as wide as the longest port name they show, the speed column and the
+    // dialog moved out by as much, the bottom buttons kept in the middle.
+    void FitPortBoxes();
     void BuildSignalPage(TSignalPage& page, const std::string& caption, const std::string& module);
     int Section(const TSignalPage& page) const { return page.Section2->Checked() ? 1 : 0; }
     int& SignalIndex(const TSignalPage& page) { return page.input ? AdcSignalIndex : DacSignalIndex; }

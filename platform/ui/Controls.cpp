@@ -568,3 +568,20 @@ void TStringGrid::keyPressEvent(QKeyEvent* e) {
     }
     QTableWidget::keyPressEvent(e);
 }
+
+QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action != MoveNext && action != MovePrevious) return QTableWidget::moveCursor(action, modifiers);
+    const int cols = columnCount() - fixedCols_;
+    const int cells = (rowCount() - fixedRows_) * cols;
+    if (cols <= 0 || cells <= 0) return {};
+    // The cells after the fixed ones numbered row by row; from no cell or a fixed one, Tab goes
+    // to the first and Shift+Tab to the last.
+    const QModelIndex current = currentIndex();
+    const bool inside = current.isValid() && current.row() >= fixedRows_ && current.column() >= fixedCols_;
+    int n = action == MoveNext ? 0 : cells - 1;
+    if (inside) {
+        const int here = (current.row() - fixedRows_) * cols + current.column() - fixedCols_;
+        n = (here + (action == MoveNext ? 1 : cells - 1)) % cells;
+    }
+    return model()->index(fixedRows_ + n / cols, fixedCols_ + n % cols);
+}

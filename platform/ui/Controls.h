@@ -483,6 +483,10 @@ protected:
     // the next or previous control, from a cell or from an open cell editor (whose text is kept),
     // so the keyboard reaches the buttons after a table.
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab and Shift+Tab (and the keyboard's first stop on entering the grid) go through the cells
+    // outside the fixed rows and columns only, row by row and round from the last to the first:
+    // a heading cell has nothing to edit or select.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 public:
     // Ctrl+Tab or Ctrl+Shift+Tab: true, with `next` telling which way the focus goes.

@@ -272,8 +272,7 @@ TEST_F(ConsoleWindow, StartShowsTheDesignedChildrenAndTheFirstTickDoesItsWorkOnc
 
     AppRunning = 1;
     main->TimerGetLog->OnTimer();
-    main->TimerGetLog->OnTimer();
-    EXPECT_EQ(main->GetLogTicks(), 2);
+    EXPECT_EQ(main->GetLogTicks(), 1);
     for (TMnemoSection& section : FormMnemo->Sections) EXPECT_EQ(section.Pulp->WaterColor(), AppConfig.OffColors[0]);
     ASSERT_NE(FormFlotGraph1, nullptr);
     ASSERT_NE(FormFlotGraph2, nullptr);
@@ -289,6 +288,20 @@ TEST_F(ConsoleWindow, StartShowsTheDesignedChildrenAndTheFirstTickDoesItsWorkOnc
     EXPECT_TRUE(LogTexts(*main).empty());  // no section line, no autostart line
     vk::ui::ProcessMessages();
     vktest::SaveShot(main->grab().toImage(), "console_start.png");
+
+    // The next tick does none of it again: the colours, the graph windows and the child on top
+    // stay as they were left.
+    for (TMnemoSection& section : FormMnemo->Sections) section.Pulp->SetWaterColor(vk::clFuchsia);
+    TFormFlotGraph* const flot1 = FormFlotGraph1;
+    TFormFlotGraph* const flot2 = FormFlotGraph2;
+    main->ActionMnemo->Execute();
+    main->TimerGetLog->OnTimer();
+    EXPECT_EQ(main->GetLogTicks(), 2);
+    for (TMnemoSection& section : FormMnemo->Sections) EXPECT_EQ(section.Pulp->WaterColor(), vk::clFuchsia);
+    EXPECT_EQ(FormFlotGraph1, flot1);
+    EXPECT_EQ(FormFlotGraph2, flot2);
+    EXPECT_EQ(main->LastShownChild, FormMnemo);
+    EXPECT_TRUE(LogTexts(*main).empty());
 }
 
 // ---------------------------------------------------------------------------- database

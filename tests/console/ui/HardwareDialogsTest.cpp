@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/ui/FormEmul.h"
@@ -28,12 +30,14 @@
 #include "console/ui/FormMain.h"
 #include "console/ui/FormSetupHard.h"
 #include "foundation/Config.h"
+#include "foundation/WinSockServer.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/FloatFormat.h"
 #include "platform/core/Hooks.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/ui/Application.h"
+#include "support/LoopbackPeer.h"
 #include "support/Pty.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
@@ -299,6 +303,9 @@ TEST_F(ConsoleDialogs, SetupHardKeepsWhatCameBeforeABadField) {
          "Номер канала указан неверно.", 1, false},
         {"channel text on the output page", false, [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("x"); },
          "Номер канала указан неверно.", 1, false},
+        {"output channel the worker does not drive", false,
+         [](TFormSetupHard& d) { d.ComboBoxDacChanel->SetText("5"); }, "Номер канала I-7024 должен быть от 0 до 4.", 1,
+         false},
         {"averaging text", true, [](TFormSetupHard& d) { d.ComboBoxAverageLen->SetText("1 мин"); },
          "Размер скользящего среднего указан неверно.", 2, false},
         {"averaging beyond the bound", true,
@@ -390,31 +397,49 @@ TEST_F(ConsoleDialogs, SetupHardKeepsWhatCameBeforeABadField) {
 }
 
 // What the engines take as they stand is taken: an averaging length below 1 (the console's next
-// start makes its average of length 1) and any channel of the list on the output page.
+// start makes its average of length 1) and an output channel the output worker drives. The
+// list offers the output page every channel of a module; one the worker does not drive is
+// refused with its message and neither stored nor saved.
 TEST_F(ConsoleDialogs, SetupHardTakesWhatTheEnginesHandle) {
+    const std::string outputChannel = "Ошибка: Номер канала I-7024 должен быть от 0 до 4.";
     struct Case {
         const char* name;
         bool input;
         const char* channel;
         const char* average;
+        bool taken;
     } cases[] = {
-        {"averaging 0", true, "3", "0"},
-        {"a negative averaging", true, "2", "-5"},
-        {"output channel 5", false, "5", nullptr},
-        {"output channel 7", false, "7", nullptr},
+        {"averaging 0", true, "3", "0", true},
+        {"a negative averaging", true, "2", "-5", true},
+        {"output channel 4", false, "4", nullptr, true},
+        {"output channel 0", false, "0", nullptr, true},
+        {"output channel 5", false, "5", nullptr, false},
+        {"output channel 7", false, "7", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
+        const TSignalSet& s = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
+        const int before = s.Chanel;
+        const std::string file = Ini();
+        std::string shown;
         InSetupHard([&] {
+            TComboBox* channel = c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel;
             const std::vector<std::string> listed = {"0", "1", "2", "3", "4", "5", "6", "7"};
-            EXPECT_EQ((c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel)->Items(), listed);
-            (c.input ? setupHard->ComboBoxChanel : setupHard->ComboBoxDacChanel)->SetText(c.channel);
+            EXPECT_EQ(channel->Items(), listed);
+            channel->SetText(c.channel);
             if (c.average) setupHard->ComboBoxAverageLen->SetText(c.average);
             (c.input ? setupHard->ButSaveCalibr : setupHard->ButSaveDacCalibr)->Click();
+            shown = channel->Text();
         });
+        EXPECT_EQ(shown, c.channel) << "the page keeps what was typed";
+        if (!c.taken) {
+            EXPECT_EQ(boxes, std::vector<std::string>{outputChannel});
+            EXPECT_EQ(s.Chanel, before);
+            EXPECT_EQ(Ini(), file);
+            continue;
+        }
         EXPECT_TRUE(boxes.empty()) << boxes.front();
-        const TSignalSet& s = c.input ? *AppConfig.ADC_signals[0] : *AppConfig.DAC_signals[0];
         EXPECT_EQ(s.Chanel, std::stoi(c.channel));
         if (c.average) {
             EXPECT_EQ(s.AverageSize, std::stoi(c.average));
@@ -425,6 +450,36 @@ TEST_F(ConsoleDialogs, SetupHardTakesWhatTheEnginesHandle) {
             EXPECT_EQ(ini.ReadInteger(s.SignalName, "AverageSize", 99), std::stoi(c.average));
         }
     }
+}
+
+// A port box shows the whole name it holds: the device paths a local run gives the ports are
+// long. The three rows' boxes keep clear of each other and of the page's edge.
+TEST_F(ConsoleDialogs, SetupHardShowsWholePortNames) {
+    AppConfig.ServerLinkPort = "/home/operator/velskar-checkout/run/dev/link_console";
+    AppConfig.HardReadPort = "/home/operator/velskar-checkout/run/dev/modules_in";
+    AppConfig.HardWritePort = "COM2";
+    QImage shot;
+    InSetupHard([&] {
+        vk::ui::ProcessMessages();
+        shot = setupHard->grab().toImage();
+        const QRect page = setupHard->TabSheetLink->rect();
+        TComboBox* rows[3][2] = {{setupHard->ComboBoxPortCSB, setupHard->ComboBoxSpeedCSB},
+                                 {setupHard->ComboBoxPortRead, setupHard->ComboBoxPortReadSpeed},
+                                 {setupHard->ComboBoxPortWrite, setupHard->ComboBoxPortWriteSpeed}};
+        for (auto& [port, speed] : rows) {
+            SCOPED_TRACE(port->Name());
+            const QLineEdit* edit = port->lineEdit();
+            ASSERT_NE(edit, nullptr);
+            const QMargins margins = edit->textMargins();
+            // QLineEdit keeps two pixels free at each side of its text.
+            const int room = edit->width() - margins.left() - margins.right() - 4;
+            EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text())) << port->Text();
+            EXPECT_LT(port->geometry().right(), speed->geometry().left());
+            EXPECT_LE(speed->geometry().right(), page.right());
+        }
+        EXPECT_LE(setupHard->ButApplyLink->geometry().right(), page.right());
+    });
+    vktest::SaveShot(shot, "setup_hard_long_ports.png");
 }
 
 // The link page is taken field by field in its order (ports, then speeds): a speed that is no
@@ -611,6 +666,28 @@ TEST_F(ConsoleDialogs, MonitorShowsAndDrivesEachWorker) {
             EXPECT_EQ(g[w].State->Caption(), "Остановлен");
             EXPECT_EQ(g[w].StartMoment->Caption(), started);  // the last start stays shown
         }
+        // Each group shows its own worker's counts, set apart here while the workers stand;
+        // the link's error count is not shown, its second count is the local network's clients.
+        TConsoleEngine& e = *form->Engine;
+        e.HardReadCycles = 11;
+        e.HardReadErrors = 12;
+        e.DigOutCycles = 21;
+        e.DigOutErrors = 22;
+        e.ServedRequests = 31;
+        e.LinkErrors = 32;
+        ASSERT_TRUE(e.StartLanServer(0));
+        linktest::Socket clients[2];
+        for (linktest::Socket& client : clients) ASSERT_TRUE(client.Connect(e.WinSockServer->BoundPort()));
+        ASSERT_TRUE(WaitFor([&] { return e.LanClientCount() == 2; }, 30s, 20ms, vk::ui::ProcessMessages));
+        monitor->TimerUpdate->Fire();
+        const char* counts[3][2] = {{"11", "12"}, {"21", "22"}, {"31", "2"}};
+        for (int w = 0; w < 3; ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_EQ(g[w].Count1->Caption(), counts[w][0]);
+            EXPECT_EQ(g[w].Count2->Caption(), counts[w][1]);
+        }
+        EXPECT_EQ(monitor->LabelClientCount, g[TFormHardControl::WorkerLink].Count2);
+        e.StopLanServer();
     });
     EXPECT_FALSE(monitor->TimerUpdate->Enabled());  // refreshes only while shown
 }
@@ -846,6 +923,61 @@ TEST_F(ConsoleDialogs, SetupHardTableIsLeftByKeyboard) {
     });
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_TRUE(SameTable(AppConfig.ADC_signals[0]->CalibrateTable, Table({{0, 0}, {100, 120}})));
+}
+
+// Tab from the control before a calibration table lands on its first point, and Tab and
+// Shift+Tab go round the points without stopping on the heading row.
+TEST_F(ConsoleDialogs, SetupHardTableIsEnteredAtItsFirstPoint) {
+    AppConfig.ADC_signals[0]->CalibrateTable = Table({{0, 0}, {100, 100}});
+    AppConfig.DAC_signals[0]->CalibrateTable = Table({{0, 0}, {100, 100}});
+    using Cell = std::pair<int, int>;  // row, column
+    struct Case {
+        const char* name;
+        int page;
+        std::function<QWidget*(TFormSetupHard&)> before;  // the control before the table
+        std::function<TStringGrid*(TFormSetupHard&)> grid;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::vector<Cell> stops;  // on entering, then after each key
+    } cases[] = {
+        {"input page, Tab",
+         1,
+         [](TFormSetupHard& d) { return d.ComboBoxAverageLen; },
+         [](TFormSetupHard& d) { return d.StringGridCalibrEdit; },
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {1, 0}}},
+        {"output page, Shift+Tab",
+         2,
+         [](TFormSetupHard& d) { return d.ComboBoxDacChanel; },
+         [](TFormSetupHard& d) { return d.StringGridDacCalibrEdit; },
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         {{1, 0}, {2, 1}, {2, 0}, {1, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Cell> stops;
+        InSetupHard([&] {
+            setupHard->PageControl1->SetActivePageIndex(c.page);
+            setupHard->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(setupHard));
+            // Shown again offscreen, the dialog passes the wait before the application makes it
+            // the active window that gets the keys.
+            QApplication::setActiveWindow(setupHard);
+            TStringGrid* g = c.grid(*setupHard);
+            c.before(*setupHard)->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (size_t i = 0; i < c.stops.size(); ++i) {
+                if (i > 0) QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus == g || g->isAncestorOf(focus)) << "the keys stay in the table";
+                stops.emplace_back(g->currentRow(), g->currentColumn());
+            }
+        });
+        EXPECT_EQ(stops, c.stops);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 // ---------------------------------------------------------------- pictures

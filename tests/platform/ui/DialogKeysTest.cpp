@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/GuiEnvironment.h"
 #include "platform/ui/Controls.h"
@@ -68,7 +70,9 @@ struct Dialog {
         QApplication::processEvents();
         w->setFocus();
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), w);
+        // An editing grid given the keyboard opens the editor of the cell it lands on.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == w || w->isAncestorOf(focus));
     }
 };
 
@@ -104,7 +108,7 @@ TEST(DialogKeys, EnterAndEscapePressTheRightButton) {
         Dialog d;
         QWidget* w = c.focus(d);
         d.ShowAndFocus(w);
-        QTest::keyClick(w, c.key, c.mods);
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);  // where a typed key goes
         EXPECT_EQ(d.okClicks, c.ok);
         EXPECT_EQ(d.cancelClicks, c.cancel);
         EXPECT_EQ(d.otherClicks, c.other);
@@ -197,6 +201,67 @@ TEST(DialogKeys, CtrlTabLeavesTheGrid) {
             << (focus != nullptr ? focus->metaObject()->className() : "no focus");
         EXPECT_EQ(d.grid->Cells(1, 1), c.editing ? "75" : "7");
         EXPECT_EQ(d.okClicks + d.cancelClicks + d.otherClicks, 0);
+    }
+}
+
+// Tab and Shift+Tab stop only on the cells below the fixed rows and right of the fixed columns:
+// Tab from the control before the grid lands on the first of them, and the keys go round them
+// row by row, from a cell or from its open editor, never stopping on a heading.
+TEST(DialogKeys, TabInTheGridPassesTheFixedCells) {
+    using Cell = std::pair<int, int>;  // row, column
+    struct Case {
+        const char* what;
+        int fixedRows, fixedCols;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::vector<Cell> stops;  // on entering, then after each key
+    };
+    const Case cases[] = {
+        {"a heading row, Tab",
+         1,
+         0,
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         {{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {1, 0}}},
+        {"a heading row, Shift+Tab",
+         1,
+         0,
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         {{1, 0}, {2, 2}, {2, 1}, {2, 0}, {1, 2}, {1, 1}, {1, 0}}},
+        {"a heading row and column, Tab", 1, 1, Qt::Key_Tab, Qt::NoModifier, {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 1}}},
+        {"a heading row and column, Shift+Tab",
+         1,
+         1,
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         {{1, 1}, {2, 2}, {2, 1}, {1, 2}, {1, 1}}},
+        {"no fixed cells, Tab",
+         0,
+         0,
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d;
+        d.grid->SetColCount(3);
+        d.grid->SetRowCount(3);
+        d.grid->SetFixedRows(c.fixedRows);
+        d.grid->SetFixedCols(c.fixedCols);
+        d.ShowAndFocus(d.other);  // the control before the grid
+        QTest::keyClick(d.other, Qt::Key_Tab);
+        std::vector<Cell> stops;
+        for (size_t i = 0; i < c.stops.size(); ++i) {
+            if (i > 0) QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+            QApplication::processEvents();
+            // A cell reached by Tab may open its editor, which lies inside the grid.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus == d.grid || d.grid->isAncestorOf(focus)) << "the keys stay in the grid";
+            stops.emplace_back(d.grid->currentRow(), d.grid->currentColumn());
+        }
+        EXPECT_EQ(stops, c.stops);
     }
 }
 
