@@ -145,7 +145,8 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
 // A window that took the keyboard from another program (by a click, or by coming up with it)
 // gives it back to that program's window instead (an alarm put away with the mouse over the
 // client leaves the client the F-keys), and never to a window of ours that lies under it. Where
-// none of these is left, the topmost window still on screen gets it. The same happens when the
+// none of these is left, the topmost window still on screen gets it; under a window manager,
+// which gives on the keyboard of a window that goes itself, only that of one sent behind. The same happens when the
 // program ends while one of its windows holds the keyboard, or has just put it away.
 class TFocusReturn : public QObject {
     // How the keyboard came to the window that has it.
@@ -286,8 +287,15 @@ private:
             if (arrival.holder != 0 && WindowViewable(arrival.holder) && SetInputFocus(arrival.holder)) return;
         }
         if (!ending && ActivatePrevious(leaving.window)) return;
-        if (managed) return;
         const unsigned long from = leaving.id;
+        if (managed) {
+            // A window manager leaves the keyboard on a window that only went behind the others,
+            // however it came there (the window manager itself may have given it, when the
+            // operator switched windows there): it goes to the window now on top, unless it has
+            // moved on meanwhile.
+            const bool sentBehind = leaving.window != nullptr && leaving.window->isVisible();
+            if (!sentBehind || InputFocusWindow() != from) return;
+        }
         const unsigned long top = TopmostShownWindow(
             [from, ending](unsigned long id) { return id == from || (ending && IsProgramWindow(id)); });
         if (top != 0) SetInputFocus(top);

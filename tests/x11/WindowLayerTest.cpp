@@ -43,16 +43,8 @@ protected:
         return vk::ui::InputFocusWindow() == w->winId() && QApplication::activeWindow() == w;
     }
     // Waits for the focus to reach `w`; the limit only ends a test whose focus went elsewhere.
-    static bool FocusArrives(QWidget* w) { return vktest::PumpUntil([w] { return HasFocus(w); }, 5s); }
-    // The keyboard goes back to `program`'s window and stays there (nothing of ours takes it
-    // afterwards), and the operator's next key lands there.
-    static void KeyboardBackIn(vktest::TOtherProgram& program) {
-        EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == program.Window(); }, 5s))
-            << "focus on X window " << vk::ui::InputFocusWindow();
-        vktest::PumpUntil([] { return false; }, 300ms);
-        EXPECT_EQ(vk::ui::InputFocusWindow(), program.Window());
-        EXPECT_TRUE(vktest::TypeKey("F2"));
-        EXPECT_TRUE(program.Reports("key F2"));
+    static bool FocusArrives(QWidget* w) {
+        return vktest::PumpUntil([w] { return HasFocus(w); }, 5s);
     }
 };
 
@@ -210,7 +202,7 @@ TEST_F(NoWindowManager, AnAlarmClosedWithTheMouseGivesTheKeyboardBackToTheOtherP
         }
         ASSERT_TRUE(vktest::PumpUntil([] { return !ShowErrorForm->Visible(); }, 5s));
         if (c.otherStays) {
-            KeyboardBackIn(*other);
+            vktest::ExpectKeyboardBackIn(*other);
         } else {
             EXPECT_TRUE(FocusArrives(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
         }
@@ -273,7 +265,7 @@ TEST_F(NoWindowManager, AWindowThatCameUpWithTheKeyboardGivesItBackWhenItGoes) {
         case Way::Close: window.Close(); break;
         case Way::SendToBack: window.SendToBack(); break;
         }
-        KeyboardBackIn(*expected);
+        vktest::ExpectKeyboardBackIn(*expected);
     }
 }
 
