@@ -160,9 +160,10 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
 // A window that took the keyboard from another program (by a click, or by coming up with it)
 // gives it back to that program's window instead (an alarm put away with the mouse over the
 // client leaves the client the F-keys), and never to a window of ours that lies under it. Where
-// none of these is left, the topmost window still on screen gets it; under a window manager,
-// which gives on the keyboard of a window that goes itself, only that of one sent behind. The same happens when the
-// program ends while one of its windows holds the keyboard, or has just put it away.
+// none of these is left, the topmost window still on screen gets it (under a window manager,
+// which moves the keyboard on itself from a window that goes, only from one sent behind). The
+// same happens when the program ends while one of its windows holds the keyboard, or has just
+// put it away.
 class TFocusReturn : public QObject {
     // How the keyboard came to the window that has it.
     struct TArrival {
