@@ -1,5 +1,9 @@
 #include "platform/ui/Actions.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -83,7 +87,23 @@ TMenuItem TMenuItem::AddSubmenu(const std::string& caption) {
     return TMenuItem(menu_->addMenu(vk::ui::QStr(caption)), images_);
 }
 
-TMainMenu::TMainMenu(TForm* form) : bar_(new QMenuBar(form)) { form->setMenuBar(bar_); }
+TMainMenu::TMainMenu(TForm* form) : bar_(new QMenuBar(form)) {
+    form->setMenuBar(bar_);
+    // F10 puts the keyboard on the menu bar, its first title marked, as a lone Alt does, and
+    // takes it off again. The bar moves there only on the Alt key it watches in its window, so
+    // a lone Alt (pressed with nothing else held, then released) is played to the window; after
+    // F10's own event is through.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), form);
+    QObject::connect(f10, &QShortcut::activated, bar_, [bar = bar_] {
+        QTimer::singleShot(0, bar, [bar] {
+            QWidget* window = bar->window();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+            QCoreApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &release);
+        });
+    });
+}
 
 TMenuItem TMainMenu::AddItem(const std::string& caption) { return TMenuItem(bar_->addMenu(vk::ui::QStr(caption)), images_); }
 

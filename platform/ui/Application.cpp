@@ -85,6 +85,21 @@ public:
         return icon;
     }
 
+    // A menu bar's title is marked while the keyboard is on the bar (F10 or a lone Alt put it
+    // there), as it is while its menu is open: the style itself marks only an open one's.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuBarItem && (option->state & State_Selected) && widget != nullptr && widget->hasFocus()) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem marked = *item;
+                marked.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_SmallIconSize) {
             // The style measures a menu's items with the menu named in the option only.
@@ -145,8 +160,10 @@ int RealMessageBox(const std::string& text, const std::string& caption, unsigned
 // A window that took the keyboard from another program (by a click, or by coming up with it)
 // gives it back to that program's window instead (an alarm put away with the mouse over the
 // client leaves the client the F-keys), and never to a window of ours that lies under it. Where
-// none of these is left, the topmost window still on screen gets it. The same happens when the
-// program ends while one of its windows holds the keyboard, or has just put it away.
+// none of these is left, the topmost window still on screen gets it (under a window manager,
+// which moves the keyboard on itself from a window that goes, only from one sent behind). The
+// same happens when the program ends while one of its windows holds the keyboard, or has just
+// put it away.
 class TFocusReturn : public QObject {
     // How the keyboard came to the window that has it.
     struct TArrival {
@@ -286,8 +303,15 @@ private:
             if (arrival.holder != 0 && WindowViewable(arrival.holder) && SetInputFocus(arrival.holder)) return;
         }
         if (!ending && ActivatePrevious(leaving.window)) return;
-        if (managed) return;
         const unsigned long from = leaving.id;
+        if (managed) {
+            // A window manager leaves the keyboard on a window that only went behind the others,
+            // however it came there (the window manager itself may have given it, when the
+            // operator switched windows there): it goes to the window now on top, unless it has
+            // moved on meanwhile.
+            const bool sentBehind = leaving.window != nullptr && leaving.window->isVisible();
+            if (!sentBehind || InputFocusWindow() != from) return;
+        }
         const unsigned long top = TopmostShownWindow(
             [from, ending](unsigned long id) { return id == from || (ending && IsProgramWindow(id)); });
         if (top != 0) SetInputFocus(top);

@@ -1,13 +1,18 @@
 #include "platform/ui/PagePrinter.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +80,43 @@ bool PrintDocument(const QTextDocument& source, QPrinter& printer, const std::st
     return p.end();
 }
 
+namespace {
+
+// Enter on a focused tool button presses it, as Space does.
+class TEnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::NoModifier)
+            return false;
+        static_cast<QAbstractButton*>(o)->click();
+        return true;
+    }
+};
+
+// The preview's print button serves the keyboard too: Ctrl+P prints, and Tab reaches the button
+// (a tool bar's buttons take no focus of their own), where Enter or Space presses it. The button
+// is the one whose action bears the dialog's own word for printing.
+void PrintByKeyboard(QPrintPreviewDialog& d) {
+    const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QToolBar* bar : d.findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            if (a->text() != print) continue;
+            a->setShortcut(QKeySequence::Print);
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+                button->setFocusPolicy(Qt::TabFocus);
+                button->installEventFilter(new TEnterPresses(button));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 TPagePrinter::TPagePrinter() {
     PrintDialog = [](QPrinter& printer, QWidget* parent) {
         QPrintDialog d(&printer, parent);
@@ -84,6 +126,7 @@ TPagePrinter::TPagePrinter() {
         QPrintPreviewDialog d(&printer, parent);
         d.setWindowState(Qt::WindowMaximized);
         FillAvailableScreen(&d);
+        PrintByKeyboard(d);
         QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&paint](QPrinter* pr) { paint(pr); });
         return d.exec() == QDialog::Accepted;
     };

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <utility>
 #include <vector>
 
 namespace vk::ui {
@@ -221,6 +222,39 @@ uint32_t TopLevel(xcb_connection_t* c, uint32_t id) {
     return 0;
 }
 
+// Whether the window `id` carries the property `property` (of any type).
+bool HasProperty(xcb_connection_t* c, uint32_t id, uint32_t property) {
+    TGetPropertyReply* r = Xcb().get_property_reply(c, Xcb().get_property(c, 0, id, property, 0, 0, 0), nullptr);
+    if (r == nullptr) return false;
+    const bool has = r->type != 0;
+    std::free(r);
+    return has;
+}
+
+// The program's window that the root window's child `top` holds: a window manager puts each
+// program's window into a frame of its own and marks it with WM_STATE; without one (or in a
+// window the window manager left alone) it is `top` itself.
+uint32_t ProgramWindowIn(xcb_connection_t* c, uint32_t top) {
+    const uint32_t state = Atom(c, "WM_STATE");
+    if (state == 0 || HasProperty(c, top, state)) return top;
+    std::vector<uint32_t> level{top};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<uint32_t> next;
+        for (const uint32_t w : level) {
+            TQueryTreeReply* r = Xcb().query_tree_reply(c, Xcb().query_tree(c, w), nullptr);
+            if (r == nullptr) continue;
+            const auto* children = reinterpret_cast<const uint32_t*>(r + 1);
+            next.insert(next.end(), children, children + r->children_len);
+            std::free(r);
+        }
+        for (const uint32_t w : next) {
+            if (HasProperty(c, w, state)) return w;
+        }
+        level = std::move(next);
+    }
+    return top;
+}
+
 // ---- presses
 
 TPress g_press;
@@ -394,9 +428,9 @@ unsigned long TopmostShownWindow(const std::function<bool(unsigned long)>& passO
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         TWindowAttributesReply a{};
         if (!Answer(Xcb().get_window_attributes_reply(c, Xcb().get_window_attributes(c, *it), nullptr), a)) continue;
-        if (a.map_state == kMapStateViewable && a.window_class == kClassInputOutput && !a.override_redirect &&
-            !passOver(*it))
-            return *it;
+        if (a.map_state != kMapStateViewable || a.window_class != kClassInputOutput || a.override_redirect) continue;
+        const uint32_t window = ProgramWindowIn(c, *it);
+        if (!passOver(window)) return window;
     }
     return 0;
 }

@@ -43,8 +43,8 @@ bool IsProgramWindow(unsigned long id);
 // this program or in no window, and without an X server.
 unsigned long OtherProgramsKeyboard();
 // The topmost window the X server shows that can take the keyboard (an input window that is not
-// a menu or hint placed by its program itself), passing over those `passOver` names; 0 for none,
-// and without an X server.
+// a menu or hint placed by its program itself; under a window manager the program's window in
+// the topmost frame), passing over those `passOver` names; 0 for none, and without an X server.
 unsigned long TopmostShownWindow(const std::function<bool(unsigned long)>& passOver);
 // Gives the keyboard to the X window `id` (0: to no window, as when another program's window
 // took it and went). False when it did not arrive there, and without an X server.

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
+#include "platform/ui/XDisplay.h"
 #include "support/GuiWait.h"
 
 extern char** environ;
@@ -135,6 +138,21 @@ bool PressAt(int x, int y) {
 
 bool ReleaseButton() { return Run({"xdotool", "mouseup", "1"}); }
 
-bool TypeKey(const std::string& name) { return Run({"xdotool", "key", name}); }
+bool TypeKey(const std::string& name) { return RunXdotool({"key", name}); }
+
+void ExpectKeyboardBackIn(TOtherProgram& program) {
+    EXPECT_TRUE(PumpUntil([&] { return vk::ui::InputFocusWindow() == program.Window(); }, std::chrono::seconds(5)))
+        << "focus on X window " << vk::ui::InputFocusWindow();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(vk::ui::InputFocusWindow(), program.Window());
+    EXPECT_TRUE(TypeKey("F2"));
+    EXPECT_TRUE(program.Reports("key F2"));
+}
+
+bool RunXdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    return Run(command);
+}
 
 }  // namespace vktest

@@ -48,5 +48,10 @@ bool ReleaseButton();
 // The operator's keyboard: a key pressed and released (an X key name: F2, Return), wherever the
 // X server sends the keyboard.
 bool TypeKey(const std::string& name);
+// Expects the keyboard to go back to `program`'s window and stay there (nothing of ours takes it
+// afterwards), and the operator's next key to land there.
+void ExpectKeyboardBackIn(TOtherProgram& program);
+// Any other xdotool command (its arguments after "xdotool"); true when it ended well.
+bool RunXdotool(const std::vector<std::string>& args);
 
 }  // namespace vktest

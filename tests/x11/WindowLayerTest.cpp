@@ -43,16 +43,8 @@ protected:
         return vk::ui::InputFocusWindow() == w->winId() && QApplication::activeWindow() == w;
     }
     // Waits for the focus to reach `w`; the limit only ends a test whose focus went elsewhere.
-    static bool FocusArrives(QWidget* w) { return vktest::PumpUntil([w] { return HasFocus(w); }, 5s); }
-    // The keyboard goes back to `program`'s window and stays there (nothing of ours takes it
-    // afterwards), and the operator's next key lands there.
-    static void KeyboardBackIn(vktest::TOtherProgram& program) {
-        EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == program.Window(); }, 5s))
-            << "focus on X window " << vk::ui::InputFocusWindow();
-        vktest::PumpUntil([] { return false; }, 300ms);
-        EXPECT_EQ(vk::ui::InputFocusWindow(), program.Window());
-        EXPECT_TRUE(vktest::TypeKey("F2"));
-        EXPECT_TRUE(program.Reports("key F2"));
+    static bool FocusArrives(QWidget* w) {
+        return vktest::PumpUntil([w] { return HasFocus(w); }, 5s);
     }
 };
 
@@ -210,7 +202,7 @@ TEST_F(NoWindowManager, AnAlarmClosedWithTheMouseGivesTheKeyboardBackToTheOtherP
         }
         ASSERT_TRUE(vktest::PumpUntil([] { return !ShowErrorForm->Visible(); }, 5s));
         if (c.otherStays) {
-            KeyboardBackIn(*other);
+            vktest::ExpectKeyboardBackIn(*other);
         } else {
             EXPECT_TRUE(FocusArrives(&main)) << "focus on X window " << vk::ui::InputFocusWindow();
         }
@@ -221,11 +213,12 @@ TEST_F(NoWindowManager, AnAlarmClosedWithTheMouseGivesTheKeyboardBackToTheOtherP
 // A window that comes up over another program's and takes the keyboard from it, without a click
 // (the service started again while the operator types in the client, its window not hidden at
 // start), gives it back when it leaves the operator's way: hidden, closed or sent behind the
-// others. The keyboard goes to the window that had it; where that window is gone by then, or no
-// window had it, to the topmost window still on screen. The next key lands there.
+// others. The keyboard goes to the window that had it, even where another window has come over
+// that one meanwhile; where that window is gone by then, or no window had it, to the topmost
+// window still on screen. The next key lands there.
 TEST_F(NoWindowManager, AWindowThatCameUpWithTheKeyboardGivesItBackWhenItGoes) {
     enum class Way { Hide, Close, SendToBack };
-    enum class Before { Other, OtherGone, NoWindow };
+    enum class Before { Other, OtherCovered, OtherGone, NoWindow };
     struct Case {
         const char* name;
         Way way;
@@ -235,6 +228,8 @@ TEST_F(NoWindowManager, AWindowThatCameUpWithTheKeyboardGivesItBackWhenItGoes) {
         {"hidden", Way::Hide, Before::Other},
         {"closed", Way::Close, Before::Other},
         {"sent behind", Way::SendToBack, Before::Other},
+        {"hidden, another window over the one that had it", Way::Hide, Before::OtherCovered},
+        {"sent behind, another window over the one that had it", Way::SendToBack, Before::OtherCovered},
         {"hidden, the window that had it gone", Way::Hide, Before::OtherGone},
         {"sent behind, the window that had it gone", Way::SendToBack, Before::OtherGone},
         {"closed, no window had it", Way::Close, Before::NoWindow},
@@ -259,12 +254,18 @@ TEST_F(NoWindowManager, AWindowThatCameUpWithTheKeyboardGivesItBackWhenItGoes) {
             upper.reset();  // its window goes while ours is up
             expected = &lower;
         }
+        if (c.before == Before::OtherCovered) {
+            // The other program's lower window comes to the top while ours is up.
+            lower.Send("raise");
+            ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::StackedAbove(lower.Window(), window.winId()); }, 5s));
+            ASSERT_TRUE(vk::ui::StackedAbove(lower.Window(), upper->Window()));
+        }
         switch (c.way) {
         case Way::Hide: window.Hide(); break;
         case Way::Close: window.Close(); break;
         case Way::SendToBack: window.SendToBack(); break;
         }
-        KeyboardBackIn(*expected);
+        vktest::ExpectKeyboardBackIn(*expected);
     }
 }
 

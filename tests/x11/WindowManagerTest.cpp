@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <string>
+#include <vector>
+
 #include "OtherProgram.h"
 #include "foundation/ui/ShowErr.h"
 #include "platform/core/DateTime.h"
@@ -23,6 +26,19 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(vk::ui::OnXDisplay()) << "not on an X server";
         ASSERT_TRUE(vktest::PumpUntil([] { return vk::ui::WindowManagerRuns(); }, 10s)) << "no window manager";
+    }
+    // Waits until `other`'s window has the keyboard and no window of ours has it.
+    static bool KeyboardIn(const vktest::TOtherProgram& other) {
+        return vktest::PumpUntil(
+            [&] { return vk::ui::InputFocusWindow() == other.Window() && QApplication::activeWindow() == nullptr; },
+            5s);
+    }
+    // Shows `window` ("Служба") and waits until the window manager has given it the keyboard.
+    static bool ComesUpWithTheKeyboard(TForm& window) {
+        window.SetCaption("Служба");
+        window.SetBounds(100, 100, 400, 300);
+        window.Show();
+        return vktest::PumpUntil([&] { return QApplication::activeWindow() == &window; }, 5s);
     }
 };
 
@@ -85,25 +101,52 @@ TEST_F(UnderAWindowManager, AWindowThatCameUpWithTheKeyboardLeavesItToTheOtherPr
         SCOPED_TRACE(hide ? "hidden" : "sent behind");
         vktest::TOtherProgram other;
         ASSERT_NE(other.Window(), 0u);
-        ASSERT_TRUE(vktest::PumpUntil(
-            [&] { return vk::ui::InputFocusWindow() == other.Window() && QApplication::activeWindow() == nullptr; },
-            5s));
+        ASSERT_TRUE(KeyboardIn(other));
         TForm window;
-        window.SetCaption("Служба");
-        window.SetBounds(100, 100, 400, 300);
-        window.Show();
-        ASSERT_TRUE(vktest::PumpUntil([&] { return QApplication::activeWindow() == &window; }, 5s))
-            << "the window manager gave the new window no keyboard";
+        ASSERT_TRUE(ComesUpWithTheKeyboard(window)) << "the window manager gave the new window no keyboard";
         if (hide)
             window.Hide();
         else
             window.SendToBack();
-        EXPECT_TRUE(vktest::PumpUntil([&] { return vk::ui::InputFocusWindow() == other.Window(); }, 5s))
-            << "focus on X window " << vk::ui::InputFocusWindow();
-        vktest::PumpUntil([] { return false; }, 300ms);  // nothing of ours takes it afterwards
-        EXPECT_EQ(vk::ui::InputFocusWindow(), other.Window());
-        EXPECT_TRUE(vktest::TypeKey("F2"));
-        EXPECT_TRUE(other.Reports("key F2"));
+        vktest::ExpectKeyboardBackIn(other);
+    }
+}
+
+// A window of ours the window manager gave the keyboard (the operator came back to "Служба" by
+// Alt+Tab, or a task bar activated it, after its "Скрыть" had once sent it behind the client):
+// sent behind again, it leaves the keyboard to the window now on top, whose next F-key lands
+// there; hidden, the window manager gives the keyboard there itself.
+TEST_F(UnderAWindowManager, AWindowTheWindowManagerActivatedLeavesTheKeyboardToTheWindowOnTop) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> activate;  // the xdotool command that brings it back
+        bool hide;
+    };
+    const Case cases[] = {
+        {"Alt+Tab, sent behind", {"key", "alt+Tab"}, false},
+        {"task bar, sent behind", {"windowactivate"}, false},
+        {"Alt+Tab, hidden", {"key", "alt+Tab"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vktest::TOtherProgram other;
+        ASSERT_NE(other.Window(), 0u);
+        ASSERT_TRUE(KeyboardIn(other));
+        TForm window;
+        ASSERT_TRUE(ComesUpWithTheKeyboard(window));
+        window.SendToBack();
+        ASSERT_TRUE(KeyboardIn(other)) << "focus on X window " << vk::ui::InputFocusWindow();
+        std::vector<std::string> activate = c.activate;
+        if (activate.front() == "windowactivate") activate.push_back(std::to_string(window.winId()));
+        ASSERT_TRUE(vktest::RunXdotool(activate));
+        ASSERT_TRUE(vktest::PumpUntil([&] { return QApplication::activeWindow() == &window; }, 5s))
+            << "the window manager did not bring it back";
+        ASSERT_TRUE(vktest::PumpUntil([&] { return vk::ui::StackedAbove(window.winId(), other.Window()); }, 5s));
+        if (c.hide)
+            window.Hide();
+        else
+            window.SendToBack();
+        vktest::ExpectKeyboardBackIn(other);
     }
 }
 
