@@ -68,7 +68,13 @@ int main(int argc, char** argv) {
         for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
             const std::string command = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (command == "raise") w.raise();
+            if (command == "raise") {
+                w.raise();
+                // Out to the X server now: a request made in answer to this input can otherwise
+                // wait in the connection's buffer until some later X traffic of this program
+                // sends it, and an idle window may have none.
+                QGuiApplication::sync();
+            }
         }
     });
     return QApplication::exec();
