@@ -300,7 +300,7 @@ private:
             // window that had it before; a window that only went behind the others keeps it.
             const bool hidden = leaving.window == nullptr || !leaving.window->isVisible();
             if (hidden && managed) return;
-            if (arrival.holder != 0 && WindowViewable(arrival.holder) && SetInputFocus(arrival.holder)) return;
+            if (arrival.holder != 0 && WindowViewable(arrival.holder) && HandKeyboard(arrival.holder, managed)) return;
         }
         if (!ending && ActivatePrevious(leaving.window)) return;
         const unsigned long from = leaving.id;
@@ -314,7 +314,13 @@ private:
         }
         const unsigned long top = TopmostShownWindow(
             [from, ending](unsigned long id) { return id == from || (ending && IsProgramWindow(id)); });
-        if (top != 0) SetInputFocus(top);
+        if (top != 0) HandKeyboard(top, managed);
+    }
+    // Gives the keyboard to the X window `id`. A window manager is asked to: it may still have
+    // to act on what it was asked before (the window that goes asked for the keyboard as it
+    // came up), and the keyboard set here directly would go back to that window afterwards.
+    static bool HandKeyboard(unsigned long id, bool managed) {
+        return managed ? RequestActivation(id) : SetInputFocus(id);
     }
     static bool StillLeft(unsigned long from, bool ending) {
         const unsigned long focus = InputFocusWindow();

@@ -65,6 +65,13 @@ struct TGetPropertyReply {  // the value follows it
     uint32_t length, type, bytes_after, value_len;
     uint8_t pad0[12];
 };
+struct TClientMessage {
+    uint8_t response_type, format;
+    uint16_t sequence;
+    uint32_t window, type;
+    uint32_t data[5];
+};
+static_assert(sizeof(TClientMessage) == 32, "an X event is 32 bytes");
 struct TScreenIterator {
     const uint32_t* data;  // the screen, whose first field is its root window
     int rem, index;
@@ -105,6 +112,10 @@ constexpr uint8_t kMapStateViewable = 2;
 constexpr uint16_t kClassInputOutput = 1;
 constexpr uint32_t kAtomWindow = 33;
 constexpr int kRequestChecked = 1;
+constexpr uint8_t kClientMessage = 33;
+// A window manager takes requests sent to the root window for these events.
+constexpr uint32_t kSubstructureNotifyAndRedirect = 0x80000 | 0x100000;
+constexpr uint32_t kSourceOperator = 2;  // a request for the operator (as a task bar makes it)
 
 struct TXcb {
     TCookie (*force_screen_saver)(xcb_connection_t*, uint8_t) = nullptr;
@@ -112,6 +123,7 @@ struct TXcb {
     TCookie (*get_screen_saver)(xcb_connection_t*) = nullptr;
     TScreenSaverReply* (*get_screen_saver_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     TCookie (*get_input_focus)(xcb_connection_t*) = nullptr;
+    TCookie (*send_event)(xcb_connection_t*, uint8_t, uint32_t, uint32_t, const char*) = nullptr;
     TCookie (*set_input_focus)(xcb_connection_t*, uint8_t, uint32_t, uint32_t) = nullptr;
     TInputFocusReply* (*get_input_focus_reply)(xcb_connection_t*, TCookie, void**) = nullptr;
     TCookie (*get_window_attributes)(xcb_connection_t*, uint32_t) = nullptr;
@@ -147,7 +159,7 @@ const TXcb& Xcb() {
                Bind(lib, "xcb_set_screen_saver", x.set_screen_saver) &&
                Bind(lib, "xcb_get_screen_saver", x.get_screen_saver) &&
                Bind(lib, "xcb_get_screen_saver_reply", x.get_screen_saver_reply) &&
-               Bind(lib, "xcb_get_input_focus", x.get_input_focus) &&
+               Bind(lib, "xcb_get_input_focus", x.get_input_focus) && Bind(lib, "xcb_send_event", x.send_event) &&
                Bind(lib, "xcb_set_input_focus", x.set_input_focus) &&
                Bind(lib, "xcb_get_input_focus_reply", x.get_input_focus_reply) &&
                Bind(lib, "xcb_get_window_attributes", x.get_window_attributes) &&
@@ -442,6 +454,20 @@ bool SetInputFocus(unsigned long id) {
     Xcb().set_input_focus(c, kRevertToNone, static_cast<uint32_t>(id), 0 /* the current time */);
     // The answer of a request sent after it: the server has moved the focus by then.
     return InputFocusWindow() == id;
+}
+
+bool RequestActivation(unsigned long id) {
+    xcb_connection_t* c = Connection();
+    if (c == nullptr) return false;
+    TClientMessage m{};
+    m.response_type = kClientMessage;
+    m.format = 32;
+    m.window = static_cast<uint32_t>(id);
+    m.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    m.data[0] = kSourceOperator;  // data[1]: the time, now
+    Xcb().send_event(c, 0, Root(c), kSubstructureNotifyAndRedirect, reinterpret_cast<const char*>(&m));
+    Xcb().flush(c);
+    return true;
 }
 
 bool WindowViewable(unsigned long id) {

@@ -49,6 +49,10 @@ unsigned long TopmostShownWindow(const std::function<bool(unsigned long)>& passO
 // Gives the keyboard to the X window `id` (0: to no window, as when another program's window
 // took it and went). False when it did not arrive there, and without an X server.
 bool SetInputFocus(unsigned long id);
+// Asks the window manager to give the X window `id` the keyboard (and raise it), as the
+// operator's own doing: the window manager acts on it in turn, after what it was asked before
+// (a window of ours that came up asked for the keyboard itself). False without an X server.
+bool RequestActivation(unsigned long id);
 // Whether the X server shows the window `id` (mapped, with every ancestor mapped); false
 // without an X server.
 bool WindowViewable(unsigned long id);

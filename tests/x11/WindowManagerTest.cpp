@@ -4,7 +4,12 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
+#include <signal.h>
+
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,21 +98,68 @@ TEST_F(UnderAWindowManager, AnAlarmClosedWithTheMouseLeavesTheKeyboardToTheOther
     }
 }
 
+// The window manager, stopped as a busy one lags, until it is let go: what it is asked meanwhile
+// waits, and it acts on it in turn when it goes on.
+class THeldWindowManager {
+public:
+    THeldWindowManager() {
+        std::ifstream file(VK_TEST_XWM_DIR "/wm.pid");
+        if (file >> pid_ && pid_ > 0 && kill(pid_, SIGSTOP) != 0) pid_ = 0;
+    }
+    ~THeldWindowManager() {
+        if (pid_ > 0) kill(pid_, SIGCONT);
+    }
+    THeldWindowManager(const THeldWindowManager&) = delete;
+    THeldWindowManager& operator=(const THeldWindowManager&) = delete;
+    bool Held() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+};
+
 // A window of ours that came up over the client and took the keyboard ("Служба" restarted by
 // hand): sent behind the others ("Скрыть" without a notification area) or hidden, it leaves the
-// keyboard to the client, whose next F-key lands there.
+// keyboard to the client, whose next F-key lands there. So also when it is put away before the
+// window manager has acted on the window's own request for the keyboard as it came up (the
+// window manager lags behind under load): the window manager gives the window the keyboard
+// first, and the client gets it after.
 TEST_F(UnderAWindowManager, AWindowThatCameUpWithTheKeyboardLeavesItToTheOtherProgram) {
-    for (const bool hide : {false, true}) {
-        SCOPED_TRACE(hide ? "hidden" : "sent behind");
+    struct Case {
+        const char* name;
+        bool hide;
+        bool lagging;  // the window manager acts only after the window is put away
+    };
+    const Case cases[] = {
+        {"sent behind", false, false},
+        {"hidden", true, false},
+        {"sent behind, the window manager lagging", false, true},
+        {"hidden, the window manager lagging", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         vktest::TOtherProgram other;
         ASSERT_NE(other.Window(), 0u);
         ASSERT_TRUE(KeyboardIn(other));
         TForm window;
         ASSERT_TRUE(ComesUpWithTheKeyboard(window)) << "the window manager gave the new window no keyboard";
-        if (hide)
+        std::optional<THeldWindowManager> lagging;
+        if (c.lagging) {
+            lagging.emplace();
+            ASSERT_TRUE(lagging->Held()) << "no window manager process in " VK_TEST_XWM_DIR;
+            window.activateWindow();  // its request as it came up, not yet acted on
+        }
+        if (c.hide)
             window.Hide();
         else
             window.SendToBack();
+        if (lagging) {
+            // The program hands the keyboard on once its messages run: a zero timer posted after
+            // the put-away fires after that.
+            bool handedOn = false;
+            QTimer::singleShot(0, [&] { handedOn = true; });
+            ASSERT_TRUE(vktest::PumpUntil([&] { return handedOn; }, 5s));
+            lagging.reset();
+        }
         vktest::ExpectKeyboardBackIn(other);
     }
 }
